@@ -1,0 +1,43 @@
+# Helpers shared by every folder.
+
+# lr51_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [GUI] [GERMAN filter])
+# One GoogleTest program per call; its cases are registered with CTest one by one.
+# Every test runs with TZ and the locale pinned so that no result depends on the
+# machine it runs on. GUI tests get a main() that makes the QApplication and run on
+# Qt's offscreen platform. GERMAN registers the cases matching the gtest filter once
+# more under de_DE.UTF-8, to prove that numbers and times do not follow the locale.
+# Label worker/window tests "threads": the ThreadSanitizer build of .ci/run runs those.
+function(lr51_add_test)
+  cmake_parse_arguments(T "GUI" "NAME;GERMAN" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  set(env "TZ=Europe/Berlin" "LC_ALL=C.UTF-8")
+  if(T_GUI)
+    target_link_libraries(${T_NAME} PRIVATE lr51_gui_test_main Qt6::Test)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  else()
+    target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${env}" LABELS "${T_LABELS}" TIMEOUT 300)
+  if(T_GERMAN)
+    add_test(NAME ${T_NAME}.de_DE COMMAND ${T_NAME} --gtest_filter=${T_GERMAN})
+    set_tests_properties(${T_NAME}.de_DE PROPERTIES
+      ENVIRONMENT "TZ=Europe/Berlin;LC_ALL=de_DE.UTF-8;QT_QPA_PLATFORM=offscreen"
+      LABELS "${T_LABELS}" TIMEOUT 300)
+  endif()
+endfunction()
+
+# lr51_fuzz_target(NAME name SOURCES ... LIBS ...): a libFuzzer program, built with -DLR51_FUZZ=ON (clang).
+function(lr51_fuzz_target)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT LR51_FUZZ)
+    return()
+  endif()
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  set_property(GLOBAL APPEND PROPERTY LR51_FUZZ_TARGETS ${F_NAME})
+endfunction()

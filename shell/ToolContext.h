@@ -1,0 +1,66 @@
+#pragma once
+// What a tool's window gets of the outside world, passed in at construction: main()
+// wires the real ones (see SystemContext), tests wire the simulated instrument and
+// recorders (shell/testing). No other way leads from a window to the platform.
+
+#include <QString>
+#include <chrono>
+#include <optional>
+#include <string_view>
+
+#include "devicelib/HidPlatform.h"
+
+class QWidget;
+
+namespace lr51 {
+
+enum class MessageIcon { kError, kInformation };
+
+// Message boxes. Show() returns when the user has closed the box; it may be called on a
+// worker thread, and then the box is still shown by the window thread and owned by
+// `owner`, while the calling thread waits.
+class MessagePresenter {
+ public:
+  virtual ~MessagePresenter() = default;
+  virtual void Show(QWidget* owner, const QString& text, const QString& caption,
+                    MessageIcon icon) = 0;
+};
+
+struct SaveFileRequest {
+  QString filter;            // in the platform's own notation, e.g. "CSV (*.csv);;All Files (*)"
+  QString defaultExtension;  // without the dot
+  QString proposedName;
+};
+
+// The save dialog and the folder browser; nullopt when the user cancels.
+class FileChooser {
+ public:
+  virtual ~FileChooser() = default;
+  virtual std::optional<QString> SaveFileName(QWidget* owner, const SaveFileRequest& request) = 0;
+  virtual std::optional<QString> BrowseFolder(QWidget* owner, const QString& title) = 0;
+};
+
+// The debugger output: one line per call, written at once; callable from any thread.
+class DebugSink {
+ public:
+  virtual ~DebugSink() = default;
+  virtual void Write(std::string_view line) = 0;
+};
+
+// System time (shown and logged as local time) and the monotonic clock.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual std::chrono::system_clock::time_point Now() const = 0;
+  virtual std::chrono::steady_clock::time_point SteadyNow() const = 0;
+};
+
+struct ToolContext {
+  HidPlatform& hid;
+  MessagePresenter& messages;
+  FileChooser& files;
+  DebugSink& debug;
+  Clock& clock;
+};
+
+}  // namespace lr51
