@@ -1,0 +1,60 @@
+#pragma once
+// A text file of UTF-16LE lines, each ending in CR LF, appended one system write per
+// line: Tallyscribe's log and Derezarori's export. A crash loses at most the line being
+// written; a line the system refuses leaves no trace of itself in the file.
+
+#include <QString>
+#include <QStringView>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+namespace lr51 {
+
+class CLineFile {
+ public:
+  CLineFile() = default;
+  CLineFile(const CLineFile&) = delete;
+  CLineFile& operator=(const CLineFile&) = delete;
+  ~CLineFile();  // closes as Close() does
+
+  // Full path of the file that Open opens.
+  QString fileName;
+
+  // Nothing happens when fileName is empty (the present state is returned). Otherwise a
+  // file still open is closed first, then fileName is opened for writing: created when
+  // missing, existing content kept, with no sharing (an advisory exclusive lock: a second
+  // CLineFile, in this or another program, cannot open it meanwhile). 1 on success, 0 on
+  // failure, also stored as IsOpen().
+  int Open();
+
+  // Appends `text` and CR LF at the end of the file in one write. False when the line is
+  // not in the file: the file is not open (the line is dropped silently, not counted), or
+  // the system refused the write or took only part of it (counted in FailedLines; a part
+  // is cut off again, so the file ends with the last whole line). The run goes on either
+  // way. Call from one thread at a time. Written lines are forced to the medium
+  // (fdatasync) when the last sync is a second old or older.
+  bool WriteLine(QStringView text);
+
+  // Syncs the file to the medium (fsync), closes it and checks the close. False when the
+  // sync or the close failed now, or any sync failed while it was open (data may be
+  // lost). Nothing happens (true) when it is not open. IsOpen() is 0 afterwards.
+  bool Close();
+
+  int IsOpen() const { return isOpen_; }
+
+  // Lines refused by the system since the last successful Open; readable from any thread.
+  std::uint64_t FailedLines() const { return failedLines_.load(std::memory_order_relaxed); }
+  // Whether a sync to the medium failed since the last successful Open.
+  bool SyncFailed() const { return syncFailed_.load(std::memory_order_relaxed); }
+
+ private:
+  void SyncIfDue();
+  int fd_ = -1;
+  int isOpen_ = 0;
+  std::atomic<std::uint64_t> failedLines_{0};
+  std::atomic<bool> syncFailed_{false};
+  std::chrono::steady_clock::time_point lastSync_{};
+};
+
+}  // namespace lr51

@@ -1,0 +1,27 @@
+#pragma once
+// The real message boxes: a QMessageBox with an OK button, the caption as title and the
+// error or information icon, owned by the given window.
+
+#include <QObject>
+
+#include "shell/ToolContext.h"
+
+namespace lr51 {
+
+// Construct it on the window thread (the thread of the QApplication). Show() called on
+// that thread runs the box modally there; called on a worker, it hands the box to the
+// window thread with a blocking queued call and returns when the user has closed it.
+// The window thread must keep dispatching events meanwhile (the wait loop does).
+class QtMessagePresenter final : public QObject, public MessagePresenter {
+  Q_OBJECT
+ public:
+  QtMessagePresenter();
+  void Show(QWidget* owner, const QString& text, const QString& caption,
+            MessageIcon icon) override;
+};
+
+// The box itself; must run on the window thread.
+void ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
+                    MessageIcon icon);
+
+}  // namespace lr51
