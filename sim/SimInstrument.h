@@ -42,11 +42,13 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "devicelib/ConfigRecord.h"
 #include "devicelib/HidPlatform.h"
 
 namespace lr51 {
@@ -73,7 +75,7 @@ enum class SimOpenFault {
 inline constexpr std::size_t kSimQueueDepth = 63;
 inline constexpr double kSimDefaultRate = 1000.0;  // reports per second
 
-using SimConfigAnswer = std::array<std::uint8_t, 65>;
+using SimConfigAnswer = std::array<std::uint8_t, kParameterReportLength>;
 
 // One report that reached the instrument, in the order of arrival across both interfaces.
 struct SimWrittenReport {
@@ -86,7 +88,7 @@ struct SimWrittenReport {
 // reports only (answers on the parameter interface are counted in answersDelivered).
 // minValue and maxValue are meaningful only when delivered > 0.
 struct SimCounters {
-  std::uint64_t produced = 0;   // measurement reports sent while at least one reader was open
+  std::uint64_t produced = 0;   // measurement reports sent, whether anyone read them or not
   std::uint64_t delivered = 0;  // measurement reports taken by a read
   std::uint64_t dropped = 0;    // reports dropped because a queue was full (both interfaces)
   std::uint64_t answersDelivered = 0;
@@ -164,13 +166,14 @@ class SimInstrument {
   // --- access without a platform (benchmarks, the service); the empty handle when the
   // open fault of this mode applies or the instrument is unplugged.
   DeviceHandle OpenInterface(SimInterface interface, OpenMode mode);
-  std::u16string ProductString(SimInterface interface) const;
+  static std::u16string ProductString(SimInterface interface);
 
   // Used by SimPlatform.
   void SetPlugged(bool plugged);
 
  private:
   std::shared_ptr<SimCore> core_;
+  std::mutex pacerMutex_;  // SetPacing from two threads starts one producer, not two
   std::unique_ptr<SimPacer> pacer_;
 };
 

@@ -89,6 +89,7 @@ class SimPlatform : public HidPlatform {
     SimInstrument* instrument = nullptr;
     SimInterface interface = SimInterface::kMeasurement;
     std::shared_ptr<SimExtraDevice> extra;
+    std::string path;
   };
   void Announce(const std::u16string& name);
 
@@ -101,7 +102,7 @@ class SimPlatform : public HidPlatform {
   bool watchFails_ = false;
   int listCalls_ = 0;
   int openCalls_ = 0;
-  int foreignArrivals_ = 0;
+  int extraCount_ = 0;
 };
 
 }  // namespace lr51

@@ -1,0 +1,186 @@
+#include "sim/SimCore.h"
+
+#include <algorithm>
+
+namespace lr51 {
+namespace {
+
+constexpr std::uint8_t kReadConfig = 0x00;
+constexpr std::uint8_t kStoreStartupStage = 0x02;
+constexpr int kStages = 6;
+
+}  // namespace
+
+bool SimQueue::Push(const SimReport& report) {
+  if (size_ == ring_.size()) return false;
+  ring_[(head_ + size_) % ring_.size()] = report;
+  ++size_;
+  return true;
+}
+
+bool SimQueue::Pop(SimReport& report) {
+  if (size_ == 0) return false;
+  report = ring_[head_];
+  head_ = (head_ + 1) % ring_.size();
+  --size_;
+  return true;
+}
+
+SimCore::SimCore(std::u16string serialString) : serial(std::move(serialString)) {}
+
+std::unique_ptr<SimOpening> SimCore::Attach(SimInterface interface, OpenMode mode) {
+  std::lock_guard lock(mutex);
+  if (!plugged) return nullptr;
+  const SimOpenFault fault = openFault[Index(interface)];
+  const bool probe = mode == OpenMode::kProbe || mode == OpenMode::kProbeNoAccess;
+  if ((fault == SimOpenFault::kProbeFails && mode == OpenMode::kProbe) ||
+      (fault == SimOpenFault::kAllProbesFail && probe) ||
+      (fault == SimOpenFault::kWorkingOpenFails && mode == OpenMode::kWorking)) {
+    return nullptr;
+  }
+  auto opening = std::make_unique<SimOpening>();
+  opening->interface = interface;
+  opening->mode = mode;
+  opening->generation = generation;
+  openings.push_back(opening.get());
+  ++openCount[Index(interface)];
+  return opening;
+}
+
+void SimCore::Detach(SimOpening& opening) {
+  std::lock_guard lock(mutex);
+  std::erase(openings, &opening);
+  --openCount[Index(opening.interface)];
+}
+
+bool SimCore::Alive(const SimOpening& opening) const {
+  return plugged && opening.generation == generation;
+}
+
+void SimCore::TakeLocked(SimOpening& opening, const SimReport& report) {
+  if (opening.interface == SimInterface::kParameter) {
+    ++counters.answersDelivered;
+    return;
+  }
+  if (report.length >= 3) {
+    const auto value = static_cast<std::uint16_t>(report.bytes[1] | (report.bytes[2] << 8));
+    if (counters.delivered == 0) {
+      counters.minValue = counters.maxValue = value;
+    } else {
+      counters.minValue = std::min(counters.minValue, value);
+      counters.maxValue = std::max(counters.maxValue, value);
+    }
+  }
+  ++counters.delivered;
+}
+
+ReadResult SimCore::Read(SimOpening& opening, std::span<std::uint8_t> buffer,
+                         std::chrono::milliseconds wait) {
+  std::unique_lock lock(mutex);
+  if (opening.mode != OpenMode::kWorking) return {ReadStatus::kError, 0};
+  ++readsInFlight;
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  ReadResult result{ReadStatus::kTimeout, 0};
+  for (;;) {
+    if (!Alive(opening)) {
+      result = {ReadStatus::kEndOfFile, 0};
+      break;
+    }
+    SimReport report;
+    if (opening.queue.Pop(report)) {
+      const std::size_t n = std::min<std::size_t>(report.length, buffer.size());
+      std::copy_n(report.bytes.begin(), n, buffer.begin());
+      TakeLocked(opening, report);
+      result = {ReadStatus::kOk, n};
+      break;
+    }
+    if (noAnswer && pacing != SimPacing::kPaced) break;
+    if (pacing == SimPacing::kFreeRunning && opening.interface == SimInterface::kMeasurement &&
+        !noAnswer) {
+      ProduceLocked(1);
+      continue;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    ++waiting;
+    arrived.wait_until(lock, deadline);
+    --waiting;
+  }
+  --readsInFlight;
+  return result;
+}
+
+int SimCore::Write(SimOpening& opening, std::span<const std::uint8_t> report) {
+  std::lock_guard lock(mutex);
+  if (!Alive(opening) || refuseWrites) return -1;
+  const std::size_t n = std::min(report.size(), writeLimit.value_or(report.size()));
+  const auto accepted = report.first(n);
+  written.push_back({opening.interface, {accepted.begin(), accepted.end()}});
+  // Only a whole report means anything to the instrument.
+  if (n == report.size() && n > 0 && report[0] == 0x00) {
+    if (opening.interface == SimInterface::kMeasurement) {
+      if (n == 2 && report[1] < kStages) activeStage = report[1];
+    } else if (n == kParameterReportLength) {
+      AnswerCommandLocked(report);
+    }
+  }
+  return static_cast<int>(n);
+}
+
+void SimCore::AnswerCommandLocked(std::span<const std::uint8_t> command) {
+  if (noAnswer) return;
+  SimReport answer;
+  answer.length = static_cast<std::uint8_t>(kParameterReportLength);
+  switch (command[1]) {
+    case kReadConfig:
+      std::copy(configAnswer.begin(), configAnswer.end(), answer.bytes.begin());
+      break;
+    case kStoreStartupStage:
+      answer.bytes[1] = kStoreStartupStage;
+      answer.bytes[2] = startupStatus;
+      if (startupStatus == 0) startupStage = command[2] & 7;
+      break;
+    default:
+      return;
+  }
+  SendLocked(SimInterface::kParameter, answer);
+}
+
+void SimCore::SendLocked(SimInterface interface, const SimReport& report) {
+  bool queued = false;
+  for (SimOpening* opening : openings) {
+    if (opening->interface != interface || opening->mode != OpenMode::kWorking) continue;
+    if (opening->queue.Push(report)) {
+      queued = true;
+    } else {
+      ++counters.dropped;
+    }
+  }
+  if (queued && waiting > 0) arrived.notify_all();
+}
+
+void SimCore::ProduceValueLocked(std::uint16_t value) {
+  SimReport report;
+  report.length = static_cast<std::uint8_t>(std::min<std::size_t>(reportLength, 65));
+  report.bytes[1] = static_cast<std::uint8_t>(value & 0xFF);
+  report.bytes[2] = static_cast<std::uint8_t>(value >> 8);
+  report.bytes[5] = static_cast<std::uint8_t>(0x04 << activeStage);
+  ++counters.produced;
+  SendLocked(SimInterface::kMeasurement, report);
+}
+
+void SimCore::ProduceLocked(std::size_t count) {
+  if (!plugged || noAnswer) return;
+  for (std::size_t i = 0; i < count; ++i) ProduceValueLocked(model.Next(activeStage, rate));
+}
+
+void SimCore::SetPluggedLocked(bool on) {
+  if (plugged == on) return;
+  plugged = on;
+  // A re-plugged instrument is a new connection: handles of the old one stay dead.
+  ++generation;
+  for (SimOpening* opening : openings) opening->queue.Clear();
+  if (on) activeStage = std::min(startupStage, kStages - 1);
+  arrived.notify_all();
+}
+
+}  // namespace lr51

@@ -1,0 +1,42 @@
+#include "sim/SimHandle.h"
+
+#include "devicelib/DeviceTable.h"
+
+namespace lr51 {
+
+SimHandle::SimHandle(std::shared_ptr<SimCore> core, std::unique_ptr<SimOpening> opening)
+    : core_(std::move(core)), opening_(std::move(opening)) {}
+
+SimHandle::~SimHandle() { core_->Detach(*opening_); }
+
+bool SimHandle::GetAttributes(HidAttributes& out) {
+  std::lock_guard lock(core_->mutex);
+  if (!core_->Alive(*opening_)) return false;
+  out = {kVendorId, kProductId, core_->versionNumber};
+  return true;
+}
+
+bool SimHandle::GetProductString(std::u16string& out) {
+  std::lock_guard lock(core_->mutex);
+  if (!core_->Alive(*opening_)) return false;
+  out = opening_->interface == SimInterface::kMeasurement ? kMeasurementProduct
+                                                          : kParameterProduct;
+  return true;
+}
+
+bool SimHandle::GetSerialString(std::u16string& out) {
+  std::lock_guard lock(core_->mutex);
+  if (!core_->Alive(*opening_)) return false;
+  out = core_->serial;
+  return true;
+}
+
+ReadResult SimHandle::Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait) {
+  return core_->Read(*opening_, buffer, wait);
+}
+
+int SimHandle::Write(std::span<const std::uint8_t> report) {
+  return core_->Write(*opening_, report);
+}
+
+}  // namespace lr51
