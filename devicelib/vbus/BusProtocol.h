@@ -1,0 +1,81 @@
+#pragma once
+// The messages of the virtual instrument bus: the local service that serves simulated
+// instruments (lr51-sim) and the platform backend through which every program reaches
+// them. A frame is a 16-bit little-endian body length followed by the body; the body is
+// a type byte and the type's fields. Everything read from the socket is outside input:
+// the decoder checks every length and value and rejects what does not fit.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "devicelib/HidPlatform.h"
+
+namespace lr51::vbus {
+
+inline constexpr std::size_t kMaxBody = 4096;
+inline constexpr std::size_t kMaxPath = 128;        // bytes of an interface path or arrival name
+inline constexpr std::size_t kMaxPaths = 64;        // interfaces in one listing
+inline constexpr std::size_t kMaxStringUnits = 127; // UTF-16 units of a product or serial string
+inline constexpr std::size_t kMaxReport = 65;       // longest report of the instrument
+inline constexpr std::uint16_t kMaxWaitMs = 1000;
+
+enum class MessageType : std::uint8_t {
+  kList = 1,        // client: which interfaces are there?
+  kListReply,       // service: paths
+  kOpen,            // client: bind this connection to an interface (mode, path)
+  kStatus,          // service: ok or not
+  kGetAttributes,   // client
+  kAttributes,      // service: ok, vendor, product, version
+  kGetProduct,      // client
+  kGetSerial,       // client
+  kString,          // service: ok, UTF-16 units
+  kRead,            // client: wait in ms, longest report wanted
+  kReport,          // service: read status, report bytes
+  kWrite,           // client: report bytes
+  kWriteResult,     // service: bytes written or negative
+  kWatch,           // client: send me arrivals on this connection
+  kArrival,         // service: name of an interface that arrived
+  kControl,         // client: unplug, plug, light level
+};
+
+enum class ControlOp : std::uint8_t { kUnplug = 1, kPlug, kLightLevel };
+
+struct BusMessage {
+  MessageType type = MessageType::kStatus;
+  std::vector<std::string> paths;  // kListReply
+  std::string text;                // kOpen: path; kArrival: name
+  OpenMode mode = OpenMode::kProbe;  // kOpen
+  bool ok = false;                 // kStatus, kAttributes, kString
+  HidAttributes attributes;        // kAttributes
+  std::u16string string;           // kString
+  std::uint16_t waitMs = 0;        // kRead
+  std::uint8_t maxLength = 0;      // kRead
+  ReadStatus status = ReadStatus::kError;  // kReport
+  std::vector<std::uint8_t> report;        // kReport, kWrite
+  std::int16_t result = 0;                 // kWriteResult
+  ControlOp op = ControlOp::kPlug;         // kControl
+  std::uint8_t instrument = 0;             // kControl
+  std::int32_t value = 0;                  // kControl: light level in thousandths
+
+  bool operator==(const BusMessage&) const = default;
+};
+
+// A message of the given type with every field at its default.
+inline BusMessage Message(MessageType type) {
+  BusMessage m;
+  m.type = type;
+  return m;
+}
+
+// The whole frame, length header included. A message whose fields exceed the bounds
+// above is cut to them (the encoder never produces what the decoder rejects).
+std::vector<std::uint8_t> EncodeFrame(const BusMessage& message);
+
+// Decodes one body (without its length header); nullopt for anything malformed: an
+// unknown type, a field out of range, a length that does not match, bytes left over.
+std::optional<BusMessage> DecodeBody(std::span<const std::uint8_t> body);
+
+}  // namespace lr51::vbus
