@@ -3,6 +3,7 @@
 // (in percent) of how much the window has grown since its initial size.
 
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <vector>
 
@@ -39,7 +40,7 @@ class CDynamicLayout final : public QObject {
 
  private:
   struct Item {
-    QWidget* control;
+    QPointer<QWidget> control;  // a control may go before the layout
     DynamicSettings settings;
     QRect initial;
   };

@@ -24,7 +24,6 @@ class CWaitDlg : public QDialog {
 
  protected:
   bool event(QEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:

@@ -1,0 +1,116 @@
+#include "shell/CVersionInfo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "shell/ElfSection.h"
+
+namespace lr51 {
+namespace {
+
+constexpr char kSelf[] = "/proc/self/exe";
+
+std::uint32_t Word(const std::uint8_t* p, bool bigEndian) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) {
+    v |= static_cast<std::uint32_t>(p[i]) << (bigEndian ? 8 * (3 - i) : 8 * i);
+  }
+  return v;
+}
+
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const QByteArray& path) : fd_(::open(path.constData(), O_RDONLY | O_CLOEXEC)) {}
+  ~ReadOnlyFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  // The size of a regular file; a device, pipe or folder has no record to read.
+  std::optional<std::uint64_t> RegularSize() const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+
+  bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
+    std::size_t done = 0;
+    while (done < out.size()) {
+      const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
+                                static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+};
+
+QString RunningProgramPath() {
+  char buffer[4096];
+  const ssize_t n = ::readlink(kSelf, buffer, sizeof buffer - 1);
+  if (n <= 0) return QString::fromLatin1(kSelf);
+  return QFile::decodeName(QByteArray(buffer, static_cast<int>(n)));
+}
+
+}  // namespace
+
+CVersionInfo::CVersionInfo() { Load(QString()); }
+
+bool CVersionInfo::Load(const QString& path) {
+  const bool self = path.isEmpty();
+  path_ = self ? RunningProgramPath() : path;
+  data_.reset();
+  size_ = 0;
+  fixed_ = nullptr;
+
+  // The running program is read through /proc, which finds it even when its file has
+  // been replaced or removed since the start.
+  const ReadOnlyFile file(self ? QByteArray(kSelf) : QFile::encodeName(path_));
+  const std::optional<std::uint64_t> fileSize = file.RegularSize();
+  if (!fileSize) return false;
+  const auto readAt = [&file](std::uint64_t offset, std::span<std::uint8_t> out) {
+    return file.ReadAt(offset, out);
+  };
+  std::optional<ElfSectionBytes> section = ReadElfSection(readAt, *fileSize, kVersionSection, 4096);
+  if (!section || section->bytes.size() < kVersionRecordSize) return false;
+
+  const std::uint8_t* record = section->bytes.data();
+  const std::uint32_t magic = Word(record, section->bigEndian);
+  const std::uint32_t recordSize = Word(record + 4, section->bigEndian);
+  if (magic != kVersionMagic || recordSize < kVersionRecordSize ||
+      recordSize > section->bytes.size()) {
+    return false;
+  }
+  size_ = static_cast<std::uint32_t>(section->bytes.size());
+  data_ = std::make_unique<std::uint8_t[]>(size_);
+  std::memcpy(data_.get(), record, size_);
+  bigEndian_ = section->bigEndian;
+  fixed_ = data_.get() + offsetof(VersionRecord, fileVersionMS);
+  return true;
+}
+
+QString CVersionInfo::VersionText() const {
+  if (!data_ || !fixed_) return QStringLiteral("Unbekannt");
+  const std::uint32_t ms = Word(fixed_, bigEndian_);
+  const std::uint32_t ls = Word(fixed_ + 4, bigEndian_);
+  char text[32];
+  std::snprintf(text, sizeof text, "%d.%d.%d.%d", static_cast<int>(ms >> 16),
+                static_cast<int>(ms & 0xFFFF), static_cast<int>(ls >> 16),
+                static_cast<int>(ls & 0xFFFF));
+  return QString::fromLatin1(text);
+}
+
+QString CVersionInfo::VersionText(const QString& prefix) const { return prefix + VersionText(); }
+
+}  // namespace lr51

@@ -1,0 +1,22 @@
+#include "shell/CloseAllDevices.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+namespace lr51 {
+namespace {
+// Claims the number for this event type, so no other registered type takes it.
+const int kRegistered = QEvent::registerEventType(WM_CLOSE_ALL_DEVICES);
+}  // namespace
+
+CloseAllDevicesEvent::CloseAllDevicesEvent(std::uintptr_t wParam, std::intptr_t lParam)
+    : QEvent(kCloseAllDevicesEvent), wParam_(wParam), lParam_(lParam) {}
+
+bool SendCloseAllDevices(QWidget* view) {
+  static_cast<void>(kRegistered);
+  if (!view) return false;
+  CloseAllDevicesEvent event(2, 0);
+  return QCoreApplication::sendEvent(view, &event);
+}
+
+}  // namespace lr51
