@@ -18,6 +18,7 @@ struct HidAttributes {
   std::uint16_t vendorId = 0;
   std::uint16_t productId = 0;
   std::uint16_t versionNumber = 0;  // the device's release number (bcdDevice)
+  bool operator==(const HidAttributes&) const = default;
 };
 
 // How an interface is opened. The instrument is never held exclusively: every mode

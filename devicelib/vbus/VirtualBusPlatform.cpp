@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 
 #include "devicelib/vbus/BusConnection.h"
@@ -187,12 +188,21 @@ class BusArrivals : public ArrivalSource {
     }
   }
 
+  // A service that starts is the arrival of what it serves: each interface is reported
+  // under its path with the ids it answers, as an arrival name carries them.
   void ReportListing(const Callback& onArrival) {
-    auto c = BusConnection::Connect(socketPath_);
-    if (!c) return;
-    auto answer = c->Exchange(Message(MessageType::kList), MessageType::kListReply, kAnswerMargin);
-    if (!answer) return;
-    for (const std::string& path : answer->paths) onArrival(std::u16string(path.begin(), path.end()));
+    VirtualBusPlatform bus(socketPath_);
+    const auto paths = bus.ListInterfaces();
+    if (!paths) return;
+    for (const std::string& path : *paths) {
+      HidAttributes attributes;
+      const DeviceHandle probe = bus.Open(path, OpenMode::kProbeNoAccess);
+      if (!probe || !probe->GetAttributes(attributes)) continue;
+      char ids[32];
+      std::snprintf(ids, sizeof ids, "#VID_%04X&PID_%04X", attributes.vendorId, attributes.productId);
+      const std::string name = path + ids;
+      onArrival(std::u16string(name.begin(), name.end()));
+    }
   }
 
   std::string socketPath_;

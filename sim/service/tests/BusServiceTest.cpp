@@ -1,0 +1,194 @@
+// lr51-sim's service and the bus backend together: the programs' view of a simulated
+// instrument through the socket must be the view they have of a real one.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "devicelib/DeviceTable.h"
+#include "devicelib/MeasurementChannel.h"
+#include "devicelib/ParameterChannel.h"
+#include "devicelib/ResultCodes.h"
+#include "devicelib/Transport.h"
+#include "devicelib/vbus/BusConnection.h"
+#include "devicelib/vbus/VirtualBusPlatform.h"
+#include "sim/SimPlatform.h"
+#include "sim/service/BusService.h"
+
+namespace lr51::vbus {
+namespace {
+
+using namespace std::chrono_literals;
+
+class BusServiceTest : public ::testing::Test {
+ protected:
+  BusServiceTest() {
+    char pattern[] = "/tmp/lr51-bus-test-XXXXXX";
+    root_ = mkdtemp(pattern);
+    socketPath_ = root_ + "/lumenrider51/bus.sock";
+  }
+  ~BusServiceTest() override {
+    StopService();
+    std::filesystem::remove_all(root_);
+  }
+
+  void StartService() {
+    service_ = std::make_unique<BusService>(sim_, socketPath_);
+    std::string error;
+    ASSERT_TRUE(service_->Start(error)) << error;
+    runner_ = std::thread([this] { service_->Run(); });
+  }
+  void StopService() {
+    if (!service_) return;
+    service_->Stop();
+    runner_.join();
+    service_.reset();
+  }
+
+  std::string root_;
+  std::string socketPath_;
+  SimPlatform sim_;
+  std::unique_ptr<BusService> service_;
+  std::thread runner_;
+};
+
+TEST_F(BusServiceTest, WithoutAServiceNothingIsListedAndNothingFails) {
+  VirtualBusPlatform bus(socketPath_);
+  const auto listed = bus.ListInterfaces();
+  ASSERT_TRUE(listed.has_value());
+  EXPECT_TRUE(listed->empty());
+  EXPECT_EQ(bus.Open("vbus:sim:0:MI_00", OpenMode::kWorking), nullptr);
+  EXPECT_NE(bus.WatchArrivals(), nullptr);
+}
+
+TEST_F(BusServiceTest, AnInstrumentIsFoundReadAndWrittenAsOnTheUsbBus) {
+  SimInstrument& instrument = sim_.AddInstrument(u"00C0FFEE");
+  StartService();
+  VirtualBusPlatform bus(socketPath_);
+  DeviceTable table;
+  ASSERT_EQ(FindDevices(bus, table), 1);
+  EXPECT_EQ(table.entries[0].serialNumber, 0x00C0FFEEu);
+  EXPECT_EQ(table.entries[0].product, kParameterProduct);
+  ASSERT_EQ(ReadConfig(table), 65);
+  EXPECT_EQ(table.config.raw, instrument.ConfigAnswer());
+
+  ASSERT_EQ(SetAmplification(table.entries[0].measurementHandle, 3), 2);
+  EXPECT_EQ(instrument.WrittenTo(SimInterface::kMeasurement).back(), (std::vector<std::uint8_t>{0x00, 0x03}));
+
+  const std::uint16_t values[] = {1, 65535, 4660};
+  instrument.EmitValues(values);
+  for (std::uint16_t v : values) {
+    ASSERT_EQ(ReadMeasurement(table), 7);
+    EXPECT_EQ(table.lastValue, v);
+    EXPECT_EQ(table.lastAmplification, 0x20);
+  }
+}
+
+TEST_F(BusServiceTest, EveryOpenInterfaceGetsItsOwnCopyOfEveryReport) {
+  SimInstrument& instrument = sim_.AddInstrument();
+  StartService();
+  VirtualBusPlatform bus(socketPath_);
+  DeviceTable first, second;
+  ASSERT_EQ(FindDevices(bus, first), 1);
+  ASSERT_EQ(FindDevices(bus, second), 1);
+  std::vector<std::uint16_t> values(50);
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::uint16_t>(100 + i);
+  instrument.EmitValues(values);
+  for (DeviceTable* t : {&first, &second}) {
+    for (std::uint16_t v : values) {
+      ASSERT_EQ(ReadMeasurement(*t), 7);
+      ASSERT_EQ(t->lastValue, v);
+    }
+  }
+  EXPECT_EQ(instrument.Counters().delivered, 2 * values.size());
+  EXPECT_EQ(instrument.Counters().dropped, 0u);
+}
+
+TEST_F(BusServiceTest, AnUnpluggedInstrumentReadsAsGoneAndIsListedNoMore) {
+  SimInstrument& instrument = sim_.AddInstrument();
+  StartService();
+  VirtualBusPlatform bus(socketPath_);
+  DeviceTable table;
+  ASSERT_EQ(FindDevices(bus, table), 1);
+  ASSERT_TRUE(SendControl(socketPath_, static_cast<std::uint8_t>(ControlOp::kUnplug), 0, 0));
+  EXPECT_FALSE(instrument.Plugged());
+  EXPECT_EQ(ReadMeasurement(table), kEndOfFile);
+  DeviceTable again;
+  EXPECT_EQ(FindDevices(bus, again), 0);
+  EXPECT_FALSE(SendControl(socketPath_, static_cast<std::uint8_t>(ControlOp::kPlug), 7, 0));
+}
+
+TEST_F(BusServiceTest, AMalformedMessageClosesThatConnectionAndNothingElse) {
+  sim_.AddInstrument();
+  StartService();
+  VirtualBusPlatform bus(socketPath_);
+  DeviceTable table;
+  ASSERT_EQ(FindDevices(bus, table), 1);
+
+  auto rogue = BusConnection::Connect(socketPath_);
+  ASSERT_NE(rogue, nullptr);
+  const std::uint8_t garbage[] = {0x03, 0x00, 0xEE, 0xEE, 0xEE};
+  ASSERT_EQ(send(rogue->Fd(), garbage, sizeof garbage, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof garbage));
+  BusMessage answer;
+  EXPECT_EQ(rogue->Receive(answer, 2000ms), ReceiveStatus::kClosed);
+
+  sim_.Instrument(0).EmitValues(std::vector<std::uint16_t>{42});
+  ASSERT_EQ(ReadMeasurement(table), 7);
+  EXPECT_EQ(table.lastValue, 42);
+}
+
+TEST_F(BusServiceTest, ArrivalsReachAWatcherAlsoWhenTheServiceStartsLater) {
+  SimInstrument& instrument = sim_.AddInstrument();
+  VirtualBusPlatform bus(socketPath_);
+  auto arrivals = bus.WatchArrivals();
+  ASSERT_NE(arrivals, nullptr);
+  std::vector<std::u16string> names;
+  auto waitFor = [&](std::size_t count) {
+    for (int i = 0; i < 100 && names.size() < count; ++i) {
+      pollfd p{arrivals->PollFd(), POLLIN, 0};
+      if (poll(&p, 1, 50) > 0) arrivals->Dispatch([&](const std::u16string& n) { names.push_back(n); });
+    }
+  };
+
+  StartService();
+  waitFor(2);
+  ASSERT_GE(names.size(), 2u);
+  for (const auto& n : names) EXPECT_NE(n.find(u"VID_07C0&PID_1185"), std::u16string::npos);
+
+  names.clear();
+  sim_.Unplug(instrument);
+  sim_.Plug(instrument);
+  waitFor(2);
+  ASSERT_GE(names.size(), 1u);
+  EXPECT_NE(names[0].find(u"VID_07C0"), std::u16string::npos);
+  EXPECT_NE(names[0].find(u"PID_1185"), std::u16string::npos);
+}
+
+TEST_F(BusServiceTest, AFolderOthersMayEnterIsRefused) {
+  const std::string folder = root_ + "/lumenrider51";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  BusService service(sim_, socketPath_);
+  std::string error;
+  EXPECT_FALSE(service.Start(error));
+  EXPECT_NE(error.find("private"), std::string::npos) << error;
+}
+
+TEST_F(BusServiceTest, ASecondServiceOnTheSameSocketIsRefused) {
+  StartService();
+  SimPlatform other;
+  BusService second(other, socketPath_);
+  std::string error;
+  EXPECT_FALSE(second.Start(error));
+  EXPECT_NE(error.find("already"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace lr51::vbus
