@@ -1,1 +1,87 @@
+// Reports paced by the producer thread, and free-running reports for benchmarks. Rates
+// are checked only as loose ratios of what the clock saw: the machine is shared.
+
 #include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <thread>
+
+#include "devicelib/HidPlatform.h"
+#include "sim/SimInstrument.h"
+
+namespace lr51 {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+ReadStatus ReadOne(const DeviceHandle& handle, std::chrono::milliseconds wait) {
+  std::array<std::uint8_t, 7> buffer{};
+  return handle->Read(buffer, wait).status;
+}
+
+// A reader that keeps up sees the chosen rate: what was produced over what the clock
+// saw, within a factor that only a badly stalled machine could miss.
+TEST(PacingTest, PacedRateIsRoughlyTheChosenOne) {
+  for (double rate : {1000.0, 8000.0}) {
+    SCOPED_TRACE(rate);
+    SimInstrument instrument;
+    const DeviceHandle h = instrument.OpenInterface(SimInterface::kMeasurement, OpenMode::kWorking);
+    const auto start = Clock::now();
+    instrument.SetPacing(SimPacing::kPaced, rate);
+    std::uint64_t read = 0;
+    while (Clock::now() - start < 400ms) {
+      if (ReadOne(h, 100ms) == ReadStatus::kOk) ++read;
+    }
+    instrument.SetPacing(SimPacing::kOnDemand);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const SimCounters c = instrument.Counters();
+    EXPECT_GT(static_cast<double>(c.produced), 0.5 * rate * seconds);
+    EXPECT_LT(static_cast<double>(c.produced), 1.5 * rate * seconds);
+    EXPECT_EQ(c.delivered, read);
+  }
+}
+
+// A reader that stops reading finds 63 reports waiting and the rest counted as lost;
+// once pacing ends nothing more is produced.
+TEST(PacingTest, ReaderThatFallsBehindLosesTheNewest) {
+  SimInstrument instrument;
+  const DeviceHandle h = instrument.OpenInterface(SimInterface::kMeasurement, OpenMode::kWorking);
+  instrument.SetPacing(SimPacing::kPaced, 8000.0);
+  while (instrument.Counters().produced < 200) std::this_thread::sleep_for(5ms);
+  instrument.SetPacing(SimPacing::kOnDemand);
+  const SimCounters c = instrument.Counters();
+  EXPECT_EQ(instrument.Queued(SimInterface::kMeasurement), kSimQueueDepth);
+  EXPECT_EQ(c.dropped, c.produced - kSimQueueDepth);
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(instrument.Counters().produced, c.produced);
+}
+
+// Paced and silent: the read waits its whole bound, as on the real instrument.
+TEST(PacingTest, NoAnswerWhilePacedWaitsTheBound) {
+  SimInstrument instrument;
+  const DeviceHandle h = instrument.OpenInterface(SimInterface::kMeasurement, OpenMode::kWorking);
+  instrument.SetNoAnswer(true);
+  instrument.SetPacing(SimPacing::kPaced, 8000.0);
+  const auto start = Clock::now();
+  EXPECT_EQ(ReadOne(h, 30ms), ReadStatus::kTimeout);
+  EXPECT_GE(Clock::now() - start, 30ms);
+  EXPECT_EQ(instrument.ReadsInFlight(), 0);
+  EXPECT_EQ(instrument.Counters().produced, 0u);
+}
+
+// Free-running: every read gets a report, none is ever lost, and each reader sees them all.
+TEST(PacingTest, FreeRunningReportsComeAsFastAsTheyAreRead) {
+  SimInstrument instrument;
+  instrument.SetPacing(SimPacing::kFreeRunning);
+  const DeviceHandle a = instrument.OpenInterface(SimInterface::kMeasurement, OpenMode::kWorking);
+  const DeviceHandle b = instrument.OpenInterface(SimInterface::kMeasurement, OpenMode::kWorking);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(ReadOne(a, 0ms), ReadStatus::kOk);
+  EXPECT_EQ(instrument.Counters().produced, 1000u);
+  EXPECT_EQ(instrument.Queued(SimInterface::kMeasurement), kSimQueueDepth);  // b's, full
+  EXPECT_EQ(instrument.Counters().dropped, 1000u - kSimQueueDepth);
+}
+
+}  // namespace
+}  // namespace lr51
