@@ -1,0 +1,320 @@
+#include "Tallyscribe/CTallyscribeDlg.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QThread>
+#include <QTimerEvent>
+#include <cstdio>
+#include <thread>
+
+#include "Tallyscribe/CUpDownCtrl.h"
+#include "Tallyscribe/LogFileNames.h"
+#include "Tallyscribe/LoggerThreads.h"
+#include "Tallyscribe/PrepareLogFile.h"
+#include "Tallyscribe/RuntimeText.h"
+#include "Tallyscribe/TallyscribeIds.h"
+#include "shell/CSystemMenu.h"
+#include "shell/CWaitDlg.h"
+#include "shell/DialogUnits.h"
+#include "shell/ProgramIcon.h"
+#include "shell/Report.h"
+#include "shell/WaitLoop.h"
+
+namespace lr51 {
+
+namespace {
+
+QString Id(int id) { return QString::number(id); }
+
+template <typename Control>
+Control* Make(QWidget* dialog, const DialogUnits& units, int id, int x, int y, int cx, int cy) {
+  auto* control = new Control(dialog);
+  if (id != 0) control->setObjectName(Id(id));
+  PlaceControl(control, units, x, y, cx, cy);
+  return control;
+}
+
+QLabel* Label(QWidget* dialog, const DialogUnits& units, int id, const char* text, int x, int y,
+              int cx, int cy) {
+  auto* label = Make<QLabel>(dialog, units, id, x, y, cx, cy);
+  label->setText(QString::fromLatin1(text));
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return label;
+}
+
+QPushButton* Button(QWidget* dialog, const DialogUnits& units, int id, const char* text, int x,
+                    int y, int cx, int cy) {
+  auto* button = Make<QPushButton>(dialog, units, id, x, y, cx, cy);
+  button->setText(QString::fromLatin1(text));
+  return button;
+}
+
+QString CountText(std::uint64_t count) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(count));
+  return QString::fromLatin1(text);
+}
+
+}  // namespace
+
+CTallyscribeDlg::CTallyscribeDlg(ToolContext& context, QWidget* parent)
+    : QDialog(parent), LoggerShared(context) {
+  setObjectName(Id(kIddTallyscribeDialog));
+  setWindowTitle(QStringLiteral("Lumenrider51-K7 Tallyscribe"));
+  // A fixed-size popup with caption and system menu, without minimize or maximize box.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setWindowIcon(ProgramIcon(ToolId::kTallyscribe));
+  BuildControls();
+  OnInitDialog();
+}
+
+CTallyscribeDlg::~CTallyscribeDlg() { CloseSteps(); }
+
+void CTallyscribeDlg::BuildControls() {
+  const DialogUnits units = DialogUnits::Dialog();
+  SizeDialog(this, units, 485, 110);
+  setFixedSize(size());
+
+  // Created in the template's order, which is also the order of the Tab key.
+  Label(this, units, 0, "Path", 7, 7, 26, 14);
+  folderEdit_ = Make<QLineEdit>(this, units, kIdcFolder, 50, 7, 372, 14);
+  openButton_ = Button(this, units, kIdcOpen, "Open", 428, 7, 50, 14);
+  Label(this, units, 0, "Filename", 7, 24, 41, 14);
+  fileNameEdit_ = Make<QLineEdit>(this, units, kIdcFileName, 50, 24, 190, 14);
+  dateButton_ = Button(this, units, kIdcDateString, "DateString", 243, 25, 50, 14);
+  Label(this, units, 0, "Runtime", 7, 42, 41, 14);
+  runtimeEdit_ = Make<QLineEdit>(this, units, kIdcRuntime, 50, 42, 40, 14);
+  runtimeEdit_->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), runtimeEdit_));
+  runtimeSpin_ = Make<CUpDownCtrl>(this, units, kIdcRuntimeSpin, 90, 42, 11, 14);
+  Label(this, units, 0, "Seconds (0 for endless)", 104, 42, 84, 14);
+  Label(this, units, 0, "Amplification", 7, 59, 41, 14);
+  // The template's 30 units of height include the dropped list; closed, the box is as
+  // high as the fields beside it.
+  amplificationBox_ = Make<QComboBox>(this, units, kIdcAmplification, 50, 60, 38, 14);
+  for (const char* item : {"0", "1", "2", "3", "4", "5"}) {
+    amplificationBox_->addItem(QString::fromLatin1(item));
+  }
+  amplificationBox_->model()->sort(0);
+  amplificationBox_->setEditable(false);
+  runButton_ = Button(this, units, kIdcRun, "Run", 134, 62, 85, 35);
+  stopButton_ = Button(this, units, kIdcStop, "Stop", 220, 62, 85, 35);
+  stopButton_->setEnabled(false);
+  auto* group = Make<QGroupBox>(this, units, 0, 340, 35, 138, 68);
+  group->lower();
+  Label(this, units, 0, "Count", 345, 47, 41, 14);
+  countLabel_ = Label(this, units, kIdcCount, "0", 389, 47, 81, 14);
+  Label(this, units, 0, "Runtime", 345, 63, 41, 14)->hide();
+  runtimeLabel_ = Label(this, units, kIdcRuntimeShown, "0", 389, 63, 81, 14);
+  runtimeLabel_->hide();
+  progress_ = Make<QProgressBar>(this, units, kIdcProgress, 345, 80, 125, 14);
+  progress_->setTextVisible(false);
+
+  openButton_->setToolTip(QStringLiteral("Select Path"));
+  dateButton_->setToolTip(QStringLiteral("Creates a date stamp as a file name"));
+  runtimeEdit_->setToolTip(QStringLiteral("Measurement runtime in seconds. 0 for endless"));
+  runButton_->setToolTip(QStringLiteral("Start measurement"));
+  stopButton_->setToolTip(QStringLiteral("Stop measurement"));
+  amplificationBox_->setToolTip(QStringLiteral("Amplification factor"));
+
+  connect(runButton_, &QPushButton::clicked, this, &CTallyscribeDlg::OnRun);
+  connect(stopButton_, &QPushButton::clicked, this, &CTallyscribeDlg::OnStop);
+  connect(openButton_, &QPushButton::clicked, this, &CTallyscribeDlg::OnOpen);
+  connect(dateButton_, &QPushButton::clicked, this, &CTallyscribeDlg::OnDateString);
+  connect(runtimeEdit_, &QLineEdit::textChanged, this, &CTallyscribeDlg::OnRuntimeChanged);
+  connect(runtimeSpin_, &CUpDownCtrl::DeltaPos, this, &CTallyscribeDlg::OnRuntimeDeltaPos);
+}
+
+void CTallyscribeDlg::OnInitDialog() {
+  systemMenu_ = new CSystemMenu(this, [this](int id) { OnSysCommand(id); });
+  AppendAboutEntry(*systemMenu_, QString::fromUtf8(kAboutEntryText));
+  progress_->setRange(0, 10);
+  progress_->setValue(0);
+  amplificationBox_->setCurrentIndex(0);
+  runtimeSpin_->SetRange(kRuntimeSpinMin, kRuntimeSpinMax);
+  runtimeSeconds.store(1, std::memory_order_relaxed);
+  runtimeEdit_->setText(QStringLiteral("1"));
+  folderEdit_->setFocus();
+}
+
+void CTallyscribeDlg::OnSysCommand(int id) { lr51::OnSysCommand(this, ToolId::kTallyscribe, id); }
+
+int CTallyscribeDlg::AmplificationSelection() {
+  if (QThread::currentThread() == thread()) return amplificationBox_->currentIndex();
+  // Asked by DataThread: answered when the window's thread next handles its events.
+  int selection = -1;
+  QMetaObject::invokeMethod(
+      this, [this] { return amplificationBox_->currentIndex(); }, Qt::BlockingQueuedConnection,
+      &selection);
+  return selection;
+}
+
+void CTallyscribeDlg::OnRun() {
+  // No second run while a DataThread is alive: it would share the marks and the file.
+  if (state_ != RunState::kIdle || DataThreadAlive()) return;
+
+  const PrepareResult prepared = PrepareLogFile(logFile, folderEdit_->text(),
+                                                fileNameEdit_->text(),
+                                                amplificationBox_->currentIndex());
+  if (!prepared.ok) {
+    ReportMessage(context, this, prepared.text, prepared.caption, true);
+    return;
+  }
+
+  readingCount.store(0, std::memory_order_relaxed);
+  ClearMarks(dataFlags, 0xFF);
+  ClearMarks(timeFlags, 0xFF);
+  StartThread_Data(this);
+  // A plain sleep: DataThread's question for the stage waits until Run has returned.
+  std::this_thread::sleep_for(kStartWait);
+
+  // A thread that was created but has not yet marked itself running will do so at once
+  // and log; it is watched like any other run, never left behind unwatched.
+  if (HasMarks(dataFlags, kRunning) || DataThreadAlive()) {
+    runButton_->setEnabled(false);
+    stopButton_->setEnabled(true);
+    state_ = RunState::kRunning;
+    tickTimer_ = startTimer(kTickPeriod);
+  }
+}
+
+void CTallyscribeDlg::timerEvent(QTimerEvent* e) {
+  if (tickTimer_ != 0 && e->timerId() == tickTimer_) {
+    OnTick();
+  } else {
+    QDialog::timerEvent(e);
+  }
+}
+
+void CTallyscribeDlg::OnTick() {
+  if (state_ != RunState::kRunning) return;
+  ShowCount();
+  // A Stop or a close waiting in the queue is handled now and ends the run itself.
+  QCoreApplication::processEvents();
+  if (state_ != RunState::kRunning) return;
+
+  if (HasMarks(dataFlags, kEnded) && HasMarks(timeFlags, kEnded)) {
+    state_ = RunState::kEnding;
+    killTimer(tickTimer_);
+    tickTimer_ = 0;
+    ReportInfo(context, this, QStringLiteral("The measurement has been completed"),
+               QStringLiteral("Complete"));
+    FinishRun();
+  } else if (HasMarks(dataFlags, kEnded)) {
+    // DataThread gave up on its own; without its TimeThread no tick would ever end it.
+    state_ = RunState::kEnding;
+    killTimer(tickTimer_);
+    tickTimer_ = 0;
+    dataThread.join();
+    if (dataExitCode == kExitNoInstrument) {
+      ReportMessage(context, this, QStringLiteral("No Lumenrider51-K7 found"),
+                    QStringLiteral("Device Error"), true);
+    }
+    FinishRun();
+  } else {
+    // Steps past the maximum start again from the minimum: a sign of life, not progress.
+    const int next = progress_->value() + 1;
+    progress_->setValue(next > progress_->maximum() ? progress_->minimum() : next);
+  }
+}
+
+bool CTallyscribeDlg::ThreadsEnded() const {
+  const bool dataDone = !DataThreadAlive() || HasMarks(dataFlags, kEnded);
+  const bool timeDone = !HasMarks(timeFlags, kRunning) || HasMarks(timeFlags, kEnded);
+  return dataDone && timeDone;
+}
+
+void CTallyscribeDlg::RequestStop() {
+  SetMarks(dataFlags, kStopRequested);
+  SetMarks(timeFlags, kStopRequested);
+}
+
+void CTallyscribeDlg::OnStop() {
+  if (state_ != RunState::kRunning) return;
+  state_ = RunState::kEnding;
+  RequestStop();
+  WaitWithWindow(this, kIddWaitTallyscribe, [this] { return ThreadsEnded(); });
+  FinishRun();
+}
+
+void CTallyscribeDlg::ShowCount() {
+  countLabel_->setText(CountText(readingCount.load(std::memory_order_relaxed)));
+}
+
+void CTallyscribeDlg::FinishRun() {
+  if (state_ == RunState::kIdle) return;
+  state_ = RunState::kIdle;
+  if (tickTimer_ != 0) {
+    killTimer(tickTimer_);
+    tickTimer_ = 0;
+  }
+  if (dataThread.joinable()) dataThread.join();
+  // The count the file holds, not the one of the last tick.
+  ShowCount();
+  runButton_->setEnabled(true);
+  stopButton_->setEnabled(false);
+
+  const std::uint64_t refused = logFile.FailedLines();
+  const bool closed = logFile.Close();
+  if (refused > 0) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%llu readings could not be written to the log file.",
+                  static_cast<unsigned long long>(refused));
+    ReportMessage(context, this, QString::fromLatin1(text), QStringLiteral("File error"), true);
+  } else if (!closed) {
+    ReportMessage(context, this,
+                  QStringLiteral("The log file could not be saved completely; readings may "
+                                 "be missing."),
+                  QStringLiteral("File error"), true);
+  }
+}
+
+void CTallyscribeDlg::CloseSteps() {
+  if (state_ != RunState::kIdle || DataThreadAlive()) {
+    state_ = RunState::kEnding;
+    RequestStop();
+    if (tickTimer_ != 0) {
+      killTimer(tickTimer_);
+      tickTimer_ = 0;
+    }
+    WaitLoop([this] { return ThreadsEnded(); });
+    FinishRun();
+  }
+  // Also the file of a run whose thread could not be started.
+  logFile.Close();
+}
+
+void CTallyscribeDlg::done(int result) {
+  CloseSteps();
+  QDialog::done(result);
+}
+
+void CTallyscribeDlg::OnOpen() {
+  const std::optional<QString> folder =
+      context.files.BrowseFolder(nullptr, QStringLiteral("Select a folder"));
+  if (folder && !folder->isEmpty()) folderEdit_->setText(*folder);
+}
+
+void CTallyscribeDlg::OnDateString() {
+  fileNameEdit_->setText(MakeDateFileName(context.clock.Now()));
+}
+
+void CTallyscribeDlg::OnRuntimeChanged(const QString& text) {
+  runtimeSeconds.store(ParseRuntimeText(text), std::memory_order_relaxed);
+}
+
+void CTallyscribeDlg::OnRuntimeDeltaPos(int step) {
+  const std::int32_t stepped =
+      StepRuntime(runtimeSeconds.load(std::memory_order_relaxed), step);
+  runtimeSeconds.store(stepped, std::memory_order_relaxed);
+  runtimeEdit_->setText(QString::number(stepped));
+}
+
+}  // namespace lr51

@@ -1,0 +1,82 @@
+#pragma once
+// Tallyscribe's one window (template 102): folder, file name, runtime and stage of a
+// run, Run and Stop, the count of lines written and a progress bar as a sign of life.
+
+#include <QDialog>
+#include <memory>
+
+#include "Tallyscribe/LoggerShared.h"
+#include "shell/ToolContext.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace lr51 {
+
+class CSystemMenu;
+class CUpDownCtrl;
+
+class CTallyscribeDlg : public QDialog, public LoggerShared {
+  Q_OBJECT
+ public:
+  explicit CTallyscribeDlg(ToolContext& context, QWidget* parent = nullptr);
+  // A run still going is ended as closing the window ends it.
+  ~CTallyscribeDlg() override;
+
+  QWidget* Owner() override { return this; }
+  int AmplificationSelection() override;
+
+  // Closing by any way (close box, Escape, the system menu) ends a run first.
+  void done(int result) override;
+
+ protected:
+  void timerEvent(QTimerEvent* e) override;
+
+ private:
+  enum class RunState {
+    kIdle,
+    kRunning,  // the tick watches the threads
+    kEnding,   // Stop, the tick or the closing steps are ending it
+  };
+
+  void BuildControls();
+  void OnInitDialog();
+  void OnRun();
+  void OnStop();
+  void OnOpen();
+  void OnDateString();
+  void OnRuntimeChanged(const QString& text);
+  void OnRuntimeDeltaPos(int step);
+  void OnTick();
+  void OnSysCommand(int id);
+
+  bool ThreadsEnded() const;
+  void RequestStop();
+  void CloseSteps();
+  // Back to idle after the threads have ended: the final count, Run and Stop, the file
+  // closed, and what could not be written told to the user.
+  void FinishRun();
+  void ShowCount();
+
+  QLineEdit* fileNameEdit_ = nullptr;
+  QLineEdit* folderEdit_ = nullptr;
+  QPushButton* runButton_ = nullptr;
+  QComboBox* amplificationBox_ = nullptr;
+  QPushButton* stopButton_ = nullptr;
+  QLabel* countLabel_ = nullptr;
+  QLabel* runtimeLabel_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  CUpDownCtrl* runtimeSpin_ = nullptr;
+  QLineEdit* runtimeEdit_ = nullptr;
+  QPushButton* openButton_ = nullptr;
+  QPushButton* dateButton_ = nullptr;
+  CSystemMenu* systemMenu_ = nullptr;
+
+  RunState state_ = RunState::kIdle;
+  int tickTimer_ = 0;  // Qt's number for timer 101 while it runs
+};
+
+}  // namespace lr51

@@ -1,0 +1,153 @@
+#include "Tallyscribe/LoggerThreads.h"
+
+#include <QString>
+#include <algorithm>
+#include <string>
+#include <system_error>
+
+#include "Tallyscribe/LogFileNames.h"
+#include "devicelib/DeviceTable.h"
+#include "devicelib/MeasurementChannel.h"
+#include "shell/Report.h"
+
+namespace lr51 {
+
+namespace {
+
+void Report(LoggerShared* dlg, const char* caption, const char* text) {
+  ReportMessage(dlg->context, dlg->Owner(), QString::fromLatin1(text),
+                QString::fromLatin1(caption), false);
+}
+
+// Starts `body` on `worker` and reports it as the thread named `name`. A thread object
+// that still holds a thread is refused like a failed start: a second worker must never
+// take the place of one that may still be running.
+template <typename Body>
+void StartNamedThread(LoggerShared* dlg, std::thread& worker, const char* name, Body body) {
+  bool started = false;
+  if (!worker.joinable()) {
+    try {
+      worker = std::thread(std::move(body));
+      started = true;
+    } catch (const std::system_error&) {
+      started = false;
+    }
+  }
+  const QString thread = QStringLiteral("Thread: '") + QString::fromLatin1(name) + u'\'';
+  if (started) {
+    ReportMessage(dlg->context, dlg->Owner(), thread + QStringLiteral(" gestartet"),
+                  QStringLiteral("Success"), false);
+  } else {
+    ReportMessage(dlg->context, dlg->Owner(),
+                  thread + QStringLiteral(" konnte nicht gestartet werden"),
+                  QStringLiteral("Fehler"), true);
+  }
+}
+
+// The line widened into a buffer that is reused for every reading: the stamp is 8-bit
+// text and every character of it maps to one UTF-16 code unit.
+QStringView Widen(const std::string& text, std::u16string& buffer) {
+  buffer.assign(text.begin(), text.end());
+  return QStringView(buffer.data(), static_cast<qsizetype>(buffer.size()));
+}
+
+}  // namespace
+
+void StartThread_Data(LoggerShared* dlg) {
+  if (dlg == nullptr) return;
+  StartNamedThread(dlg, dlg->dataThread, "StartThread_Data",
+                   [dlg] { dlg->dataExitCode = DataThread(dlg); });
+}
+
+void StartThread_Time(LoggerShared* dlg) {
+  if (dlg == nullptr) return;
+  StartNamedThread(dlg, dlg->timeThread, "StartThread_Time", [dlg] { TimeThread(dlg); });
+}
+
+int DataThread(LoggerShared* dlg) {
+  if (dlg == nullptr) return kExitNoDialog;
+  Report(dlg, "SUCCESS", "DATA-Thread started!");
+  SetMarks(dlg->dataFlags, kRunning);
+
+  DeviceTable table;
+  if (FindDevices(dlg->context.hid, table) <= 0) {
+    Report(dlg, "ERROR", "DATA-Thread: No LR51!");
+    SetMarks(dlg->dataFlags, kStopRequested);
+    SetMarks(dlg->timeFlags, kStopRequested);
+    CloseDevices(table);
+    SetMarks(dlg->dataFlags, kEnded);
+    return kExitNoInstrument;
+  }
+
+  // A missing selection (-1) is no stage: the instrument keeps the one it has.
+  const int stage = dlg->AmplificationSelection();
+  const DeviceHandle& measurement = table.entries[0].measurementHandle;
+  if (stage >= 0 && stage < kStageCount && measurement) SetAmplification(measurement, stage);
+
+  // The first reports after a stage change still settle; they are read and dropped,
+  // whatever a stop request says meanwhile.
+  for (int i = 0; i < kWarmUpReports; ++i) ReadMeasurement(table);
+
+  // The runtime counts from here, not from the press of Run.
+  if (dlg->runtimeSeconds.load(std::memory_order_relaxed) > 0) StartThread_Time(dlg);
+
+  std::u16string buffer;
+  buffer.reserve(32);
+  while (!HasMarks(dlg->dataFlags, kStopRequested)) {
+    // A failed or short read leaves lastValue at 0 and is logged as a reading of 0.
+    ReadMeasurement(table);
+    const std::string line = LogLine(dlg->context.clock.Now(), table.lastValue);
+    // A line the system refuses is counted by the file itself; the run goes on.
+    if (dlg->logFile.WriteLine(Widen(line, buffer))) {
+      dlg->readingCount.fetch_add(1, std::memory_order_relaxed);
+    }
+  }
+
+  CloseDevices(table);
+  // TimeThread has been asked to stop by whoever ended this run (or has itself asked
+  // for the end); asked once more, it leaves at its next check, and it is awaited here
+  // so that it never outlives the run it times.
+  if (dlg->timeThread.joinable()) {
+    SetMarks(dlg->timeFlags, kStopRequested);
+    dlg->timeThread.join();
+  }
+  ClearMarks(dlg->dataFlags, kRunning);
+  SetMarks(dlg->dataFlags, kEnded);
+  Report(dlg, "SUCCESS", "DATA-Thread end!");
+  return kExitNormal;
+}
+
+int TimeThread(LoggerShared* dlg) {
+  using namespace std::chrono;
+  if (dlg == nullptr) return kExitNoDialog;
+  Report(dlg, "SUCCESS", "TIME-Thread started!");
+  SetMarks(dlg->timeFlags, kRunning);
+
+  const Clock& clock = dlg->context.clock;
+  const steady_clock::time_point start = clock.SteadyNow();
+  // Read once: a change of the runtime field does not reach a running thread.
+  const duration<double> runtime(
+      static_cast<double>(dlg->runtimeSeconds.load(std::memory_order_relaxed)));
+
+  // Sleeping most of the runtime keeps the processor free; the last stretch is polled
+  // so that the run still ends within a fraction of a millisecond of its runtime.
+  while (!HasMarks(dlg->timeFlags, kStopRequested)) {
+    const duration<double> left = runtime - (clock.SteadyNow() - start);
+    if (left <= duration<double>::zero()) {
+      SetMarks(dlg->dataFlags, kStopRequested);
+      break;
+    }
+    if (left > kTimePollWindow) {
+      std::this_thread::sleep_for(
+          std::min<nanoseconds>(duration_cast<nanoseconds>(left - kTimePollWindow),
+                                kTimeSleepSlice));
+    }
+  }
+
+  ClearMarks(dlg->timeFlags, kRunning);
+  SetMarks(dlg->timeFlags, kEnded);
+  Report(dlg, "SUCCESS", "TIME-Thread end!");
+  return kExitNormal;
+}
+
+}  // namespace lr51

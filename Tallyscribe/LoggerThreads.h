@@ -1,0 +1,35 @@
+#pragma once
+// The two workers of a run. DataThread owns the instrument for the run: it finds it,
+// sets the chosen stage, discards the warm-up reports and then writes one log line per
+// report until asked to stop. TimeThread, for runs with a runtime, asks it to stop when
+// the runtime is over.
+
+#include <chrono>
+
+#include "Tallyscribe/LoggerShared.h"
+
+namespace lr51 {
+
+inline constexpr int kWarmUpReports = 200;
+
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitNoInstrument = 1;
+inline constexpr int kExitNoDialog = 4;
+
+// TimeThread sleeps in slices this long, so that its own stop mark is answered within a
+// few milliseconds, and polls the clock without pause only for the last kPollWindow of
+// the runtime, where a sleep could overshoot the end.
+inline constexpr std::chrono::milliseconds kTimeSleepSlice{2};
+inline constexpr std::chrono::milliseconds kTimePollWindow{2};
+
+// Start DataThread or TimeThread on a new thread (held in dlg->dataThread or
+// dlg->timeThread) and report the outcome to the debugger output; a failure also in an
+// error box. The caller judges the start by the thread's running mark.
+void StartThread_Data(LoggerShared* dlg);
+void StartThread_Time(LoggerShared* dlg);
+
+// The thread bodies; they return the exit code.
+int DataThread(LoggerShared* dlg);
+int TimeThread(LoggerShared* dlg);
+
+}  // namespace lr51
