@@ -1,0 +1,44 @@
+#pragma once
+// Monitor's main frame: menu bar, the dockable toolbar, the view as its only client and
+// the close that lets the instrument go first.
+
+#include <QMainWindow>
+
+#include "shell/ToolContext.h"
+
+class QToolBar;
+
+namespace lr51 {
+
+class CMonitorDoc;
+class CMonitorView;
+
+class CMainFrame final : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // The context is borrowed and must outlive the frame.
+  explicit CMainFrame(ToolContext& context, QWidget* parent = nullptr);
+  ~CMainFrame() override;
+
+  CMonitorView* View() const { return view_; }
+  CMonitorDoc* Document() const { return document_; }
+
+ public slots:
+  void OnAppAbout();
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void CreateMenus();
+  void CreateToolBar();
+
+  CMonitorDoc* document_ = nullptr;
+  CMonitorView* view_ = nullptr;
+  QAction* aboutAction_ = nullptr;
+  QAction* exitAction_ = nullptr;
+  QToolBar* toolBar_ = nullptr;
+};
+
+}  // namespace lr51

@@ -1,0 +1,336 @@
+#include "Monitor/CMonitorView.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <cstdio>
+
+#include "Monitor/CommandIcons.h"
+#include "Monitor/MonitorIds.h"
+#include "chart/ArgbColor.h"
+#include "chart/CGraph.h"
+#include "devicelib/MeasurementChannel.h"
+#include "devicelib/ParameterChannel.h"
+#include "devicelib/ShownForms.h"
+#include "shell/CDynamicLayout.h"
+#include "shell/CloseAllDevices.h"
+#include "shell/DialogUnits.h"
+#include "shell/MeasureThread.h"
+#include "shell/Report.h"
+#include "shell/WaitLoop.h"
+
+namespace lr51 {
+namespace {
+
+using namespace monitor;
+
+enum class Kind { kDropDown, kLabel, kCentred, kChart, kButton };
+
+// Form 101 in the order of its template (which is also the tab order).
+struct ControlRow {
+  Kind kind;
+  int id;  // 0: a label without a number
+  const char* text;
+  int x, y, cx, cy;
+  DynamicSettings dynamic;
+  bool visible;
+};
+
+constexpr ControlRow kForm[] = {
+    {Kind::kDropDown, kAmplificationBox, "", 55, 268, 52, 30, {0, 100, 0, 0}, true},
+    {Kind::kLabel, 0, "Amplification", 7, 268, 40, 12, {0, 100, 0, 0}, true},
+    {Kind::kCentred, kActualText, "0", 354, 270, 73, 12, {100, 100, 0, 0}, true},
+    {Kind::kDropDown, kDeviceBox, "", 55, 252, 120, 30, {0, 100, 0, 0}, false},
+    {Kind::kChart, kChartControl, "", 7, 7, 539, 239, {0, 0, 100, 100}, true},
+    {Kind::kLabel, 0, "Device", 7, 252, 22, 12, {0, 100, 0, 0}, false},
+    {Kind::kCentred, kMinText, "0", 277, 270, 73, 12, {100, 100, 0, 0}, true},
+    {Kind::kCentred, kMinCaption, "Min", 277, 252, 73, 12, {100, 100, 0, 0}, true},
+    {Kind::kCentred, kActualCaption, "Actual", 354, 252, 73, 12, {100, 100, 0, 0}, true},
+    {Kind::kCentred, kMaxCaption, "Max", 430, 252, 73, 12, {100, 100, 0, 0}, true},
+    {Kind::kCentred, kMaxText, "0", 430, 270, 73, 12, {100, 100, 0, 0}, true},
+    {Kind::kButton, kResetButton, "Reset", 507, 252, 35, 29, {100, 100, 0, 0}, true},
+};
+
+constexpr int kFormWidth = 553;
+constexpr int kFormHeight = 293;
+constexpr const char* kInitialStages[] = {"3", "4", "5", "6", "7", "8"};
+
+QString IdText(int id) { return QString::number(id); }
+
+void SplitCommandString(QAction* action, const char* entry) {
+  // Status line text before the first line feed, tooltip after it.
+  const QStringList parts = QString::fromUtf8(entry).split(QLatin1Char('\n'));
+  action->setStatusTip(parts.value(0));
+  action->setToolTip(parts.value(1));
+  action->setText(parts.value(1));
+}
+
+}  // namespace
+
+CMonitorView::CMonitorView(ToolContext& context, QWidget* parent)
+    : QWidget(parent), context_(context) {
+  setObjectName(IdText(kFormTemplate));
+  CreateControls();
+  CreateCommands();
+}
+
+CMonitorView::~CMonitorView() {
+  // Normally close-all has ended the run already; a view destroyed some other way still
+  // must not leave a worker behind that uses the table and the chart.
+  if (worker_.joinable()) EndWorker();
+}
+
+void CMonitorView::CreateControls() {
+  const DialogUnits du = DialogUnits::Dialog();
+  SizeDialog(this, du, kFormWidth, kFormHeight);
+  formSize_ = size();
+  layout_ = new CDynamicLayout(this);
+  for (const ControlRow& row : kForm) {
+    QWidget* control = nullptr;
+    const QString text = QString::fromUtf8(row.text);
+    switch (row.kind) {
+      case Kind::kDropDown: {
+        auto* box = new QComboBox(this);
+        control = box;
+        break;
+      }
+      case Kind::kLabel:
+        control = new QLabel(text, this);
+        static_cast<QLabel*>(control)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        break;
+      case Kind::kCentred:
+        control = new QLabel(text, this);
+        static_cast<QLabel*>(control)->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        break;
+      case Kind::kChart:
+        control = chart_ = new CGraph(this);
+        break;
+      case Kind::kButton:
+        control = resetButton_ = new QPushButton(text, this);
+        break;
+    }
+    if (row.id != 0) control->setObjectName(IdText(row.id));
+    PlaceControl(control, du, row.x, row.y, row.cx, row.cy);
+    if (row.kind == Kind::kDropDown) {
+      // The template's height of a drop-down list is that of its open list; closed, the
+      // box is as high as its font needs.
+      control->resize(control->width(), control->sizeHint().height());
+    }
+    control->setVisible(row.visible);
+    layout_->Add(control, row.dynamic);
+  }
+
+  amplificationBox_ = findChild<QComboBox*>(IdText(kAmplificationBox));
+  deviceBox_ = findChild<QComboBox*>(IdText(kDeviceBox));
+  actualText_ = findChild<QLabel*>(IdText(kActualText));
+  minText_ = findChild<QLabel*>(IdText(kMinText));
+  maxText_ = findChild<QLabel*>(IdText(kMaxText));
+
+  for (const char* stage : kInitialStages) amplificationBox_->addItem(QString::fromUtf8(stage));
+  amplificationBox_->setEnabled(false);
+  // The user's pick, not a selection made by Connect, switches the instrument.
+  connect(amplificationBox_, &QComboBox::activated, this, &CMonitorView::OnAmplificationChange);
+  connect(resetButton_, &QPushButton::clicked, this, &CMonitorView::OnReset);
+  layout_->Start();
+}
+
+void CMonitorView::CreateCommands() {
+  struct CommandRow {
+    Command slot;
+    int id;
+    const char* entry;
+    void (CMonitorView::*handler)();
+  };
+  const CommandRow rows[] = {
+      {kConnect, kConnectCommand, kConnectString, &CMonitorView::OnConnect},
+      {kStart, kStartCommand, kStartString, &CMonitorView::OnStart},
+      {kStop, kStopCommand, kStopString, &CMonitorView::OnStop},
+  };
+  for (const CommandRow& row : rows) {
+    auto* action = new QAction(CommandIcon(row.id), QString(), this);
+    action->setObjectName(IdText(row.id));
+    action->setData(row.id);
+    SplitCommandString(action, row.entry);
+    connect(action, &QAction::triggered, this, row.handler);
+    commands_[row.slot] = action;
+  }
+  UpdateCommands();
+}
+
+QAction* CMonitorView::CommandAction(int command) const {
+  for (QAction* action : commands_) {
+    if (action->data().toInt() == command) return action;
+  }
+  return nullptr;
+}
+
+QSize CMonitorView::sizeHint() const { return formSize_; }
+
+void CMonitorView::UpdateCommands() {
+  for (int i = 0; i < kCommandCount; ++i) commands_[i]->setEnabled(commandEnabled[i] == 1);
+}
+
+void CMonitorView::OnInitialUpdate() {
+  if (QWidget* frame = window(); frame != this) frame->adjustSize();
+
+  commandEnabled = {1, 0, 0};
+  UpdateCommands();
+  amplificationBox_->setCurrentIndex(0);
+
+  chart_->valueMax = 4095;
+  chart_->UpdateScale();
+  chart_->lineColor = ParseColor(QStringLiteral("#D224DBFF"));
+  chart_->verticalGridCount = 10;
+  chart_->horizontalGridCount = 10;
+  chart_->verticalGridOn = true;
+  chart_->horizontalGridOn = true;
+  chart_->verticalGridColor = ParseColor(QStringLiteral("#aeaeae80"));
+  chart_->horizontalGridColor = ParseColor(QStringLiteral("#aeaeae80"));
+  chart_->SetAxisLabels(QStringLiteral("Frames"), QStringLiteral("Data"));
+  chart_->xLabelBackColor = ParseColor(QStringLiteral("#CCFF00FF"));
+  chart_->xLabelTextColor = ParseColor(QStringLiteral("#000000FF"));
+  chart_->yLabelBackColor = ParseColor(QStringLiteral("#E900FFFF"));
+  chart_->yLabelTextColor = ParseColor(QStringLiteral("#FFFFFFFF"));
+  chart_->update();
+
+  resetRequested.store(false);
+  initialised = true;
+  runFlags.fetch_and(0);
+}
+
+void CMonitorView::OnConnect() {
+  // The worker reads entry 0 of the table for every report, and FindDevices rewrites the
+  // table: a run in progress is ended first and begun again afterwards.
+  const bool resume = worker_.joinable() && stopsWaiting_ == 0;
+  if (worker_.joinable()) {
+    EndWorker();
+    if (devicesClosed_) return;  // the window closed while the run was ending
+    commandEnabled[kStart] = 1;
+    commandEnabled[kStop] = 0;
+    UpdateCommands();
+  }
+
+  const int count = FindDevices(context_.hid, table_);
+  char line[40];
+  std::snprintf(line, sizeof line, "Devicenumber: %d\n", count);
+  context_.debug.Write(line);
+
+  if (count == 0) {
+    ReportMessage(context_, this,
+                  QStringLiteral("No Lumenrider51-K7 found on USB. Please check the USB connection."),
+                  QStringLiteral("No device"), true);
+  } else if (count == 1) {
+    ReadConfig(table_);  // a failed read leaves the record as it was
+    deviceBox_->clear();
+    deviceBox_->addItem(QString::fromStdString(SerialNumberText(table_.config.serialNumber)));
+    deviceBox_->model()->sort(0);
+    deviceBox_->setCurrentIndex(0);
+
+    amplificationBox_->clear();
+    for (std::uint16_t code : table_.config.stageCode) {
+      char item[16];
+      std::snprintf(item, sizeof item, "10^%d", AmplificationExponent(code));
+      amplificationBox_->addItem(QString::fromLatin1(item));
+    }
+    ReadMeasurement(table_);
+    const int index = AmplificationExponent(table_.lastAmplification) - 3;
+    amplificationBox_->setCurrentIndex(index >= 0 && index < kStageCount ? index : -1);
+    amplificationBox_->setEnabled(true);
+    commandEnabled[kStart] = 1;
+    UpdateCommands();
+  } else {
+    ReportMessage(context_, this,
+                  QStringLiteral("Too many Lumenrider51K7-USB found. Please connect only one "
+                                 "device at the same time."),
+                  QStringLiteral("Too many devices"), true);
+  }
+
+  if (resume && !devicesClosed_) OnStart();
+}
+
+void CMonitorView::OnStart() {
+  // A worker that was started but has not set its running bit yet is still this run.
+  if ((runFlags.load() & kRunning) != 0 || worker_.joinable()) return;
+  if (!StartMeasureThread(context_, this, worker_, [this] { MeasureThread(this); })) return;
+  commandEnabled[kStart] = 0;
+  commandEnabled[kStop] = 1;
+  UpdateCommands();
+}
+
+void CMonitorView::OnStop() {
+  if (!worker_.joinable()) return;  // nothing runs: there is no end to wait for
+  EndWorker();
+  commandEnabled[kStart] = 1;
+  commandEnabled[kStop] = 0;
+  UpdateCommands();
+}
+
+void CMonitorView::EndWorker() {
+  runFlags.fetch_or(kStopRequested);
+  // The worker's publication waits for this thread, so the wait keeps dispatching. A
+  // handler that runs during the wait may end the run itself (Stop, Connect or close-all
+  // again); then the thread has been joined already.
+  ++stopsWaiting_;
+  WaitLoop([this] { return !worker_.joinable() || (runFlags.load() & kEnded) != 0; });
+  --stopsWaiting_;
+  if (worker_.joinable()) worker_.join();
+  runFlags.fetch_and(0);
+}
+
+void CMonitorView::OnReset() { resetRequested.store(true); }
+
+void CMonitorView::OnAmplificationChange() {
+  // The worker reads on the same handle meanwhile; the interface takes a write during a
+  // read, and the table's handle is only read here.
+  const int selected = amplificationBox_->currentIndex();
+  if (selected >= 0 && selected < kStageCount) {
+    SetAmplification(table_.entries[0].measurementHandle, selected);
+  }
+}
+
+bool CMonitorView::event(QEvent* e) {
+  if (e->type() == kCloseAllDevicesEvent) {
+    OnCloseAllDevices(static_cast<CloseAllDevicesEvent*>(e)->WParam());
+    e->accept();
+    return true;  // answers 0 in every case
+  }
+  return QWidget::event(e);
+}
+
+void CMonitorView::OnCloseAllDevices(std::uintptr_t wParam) {
+  if (wParam != 2) return;
+  // The worker may be inside a read on these handles or a publication into this view:
+  // it ends first, as after Stop.
+  devicesClosed_ = true;
+  if (worker_.joinable()) {
+    EndWorker();
+    commandEnabled[kStart] = 1;
+    commandEnabled[kStop] = 0;
+    UpdateCommands();
+  }
+  context_.debug.Write("Close All\n");
+  CloseDevices(table_);
+}
+
+void CMonitorView::resizeEvent(QResizeEvent* e) {
+  // The dynamic layout has already moved the controls and resized the chart.
+  QWidget::resizeEvent(e);
+  if (initialised) {
+    chart_->UpdateScale();
+    chart_->update();
+  }
+}
+
+void CMonitorView::ShowStatistics(int actual, int minimum, int maximum) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", actual);
+  actualText_->setText(QString::fromLatin1(text));
+  std::snprintf(text, sizeof text, "%d", maximum);
+  maxText_->setText(QString::fromLatin1(text));
+  std::snprintf(text, sizeof text, "%d", minimum);
+  minText_->setText(QString::fromLatin1(text));
+}
+
+}  // namespace lr51

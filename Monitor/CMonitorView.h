@@ -1,0 +1,100 @@
+#pragma once
+// Monitor's view: form 101 with the chart, the three statistics, the amplification
+// selector and Reset. It owns the instrument's table and the measuring worker.
+
+#include <QWidget>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "devicelib/DeviceTable.h"
+#include "shell/ToolContext.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace lr51 {
+
+class CDynamicLayout;
+class CGraph;
+
+// Bits of runFlags.
+inline constexpr std::uint8_t kRunning = 1;
+inline constexpr std::uint8_t kStopRequested = 2;
+inline constexpr std::uint8_t kEnded = 4;
+
+int MeasureThread(QObject* argument);
+
+class CMonitorView final : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The context is borrowed and must outlive the view.
+  explicit CMonitorView(ToolContext& context, QWidget* parent = nullptr);
+  ~CMonitorView() override;
+
+  // The framework's initial update: called once the view sits in its frame.
+  void OnInitialUpdate();
+
+  // Connect, Start and Stop; each enabled exactly when its flag is 1.
+  QAction* CommandAction(int command) const;
+
+  std::uint8_t RunFlags() const { return runFlags.load(); }
+  QSize sizeHint() const override;
+
+ public slots:
+  void OnConnect();
+  void OnStart();
+  void OnStop();
+  void OnReset();
+
+ protected:
+  bool event(QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  friend int MeasureThread(QObject* argument);
+  enum Command { kConnect, kStart, kStop, kCommandCount };
+
+  void CreateControls();
+  void CreateCommands();
+  void UpdateCommands();
+  void OnAmplificationChange();
+  void OnCloseAllDevices(std::uintptr_t wParam);
+  // Stop's protocol: ask the worker to end and dispatch events until it has; then join.
+  void EndWorker();
+  // On the window thread, for the worker's publication: Actual, Max, Min in this order.
+  void ShowStatistics(int actual, int minimum, int maximum);
+
+  ToolContext& context_;
+  DeviceTable table_;
+  CGraph* chart_ = nullptr;
+  QComboBox* amplificationBox_ = nullptr;
+  QComboBox* deviceBox_ = nullptr;
+  QLabel* actualText_ = nullptr;
+  QLabel* minText_ = nullptr;
+  QLabel* maxText_ = nullptr;
+  QPushButton* resetButton_ = nullptr;
+  CDynamicLayout* layout_ = nullptr;
+  QSize formSize_;
+
+  std::array<std::int32_t, kCommandCount> commandEnabled{1, 0, 0};
+  std::array<QAction*, kCommandCount> commands_{};
+  bool initialised = false;
+  // Set by close-all: the instrument has been let go and the window is going.
+  bool devicesClosed_ = false;
+  // How many Stop protocols are waiting right now (handlers run again during a wait).
+  int stopsWaiting_ = 0;
+
+  // Shared with MeasureThread.
+  std::atomic<std::uint8_t> runFlags{0};
+  std::atomic<bool> resetRequested{false};
+
+  // Declared last: the worker uses everything above and never outlives it.
+  std::thread worker_;
+};
+
+}  // namespace lr51
