@@ -1,0 +1,12 @@
+#pragma once
+// The HID platform of the programs: every interface the machine offers, real ones first.
+
+#include <memory>
+
+#include "devicelib/HidPlatform.h"
+
+namespace lr51 {
+
+std::unique_ptr<HidPlatform> MakeSystemPlatform();
+
+}  // namespace lr51
