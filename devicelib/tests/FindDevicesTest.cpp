@@ -174,15 +174,18 @@ TEST(FindDevicesTest, ProbeFallsBackToOpeningWithoutAccess) {
   ExpectEntryHolds(table, 0, instrument);
 }
 
-// The instrument is still counted, its strings kept; the handle is the invalid value and
-// every later read or write on it gives -3.
+// The instrument is still counted, its strings kept; the handle is the invalid value,
+// also over a handle a search before had stored, and every later read or write on it
+// gives -3.
 TEST(FindDevicesTest, FailedWorkingOpenIsStoredAsInvalidHandle) {
   SimPlatform platform;
   SimInstrument& instrument = platform.AddInstrument(u"0001A2B3");
-  instrument.SetOpenFault(SimInterface::kMeasurement, SimOpenFault::kWorkingOpenFails);
   DeviceTable table;
   ASSERT_EQ(FindDevices(platform, table), 1);
+  instrument.SetOpenFault(SimInterface::kMeasurement, SimOpenFault::kWorkingOpenFails);
+  ASSERT_EQ(FindDevices(platform, table), 1);
   EXPECT_FALSE(table.entries[0].measurementHandle);
+  EXPECT_EQ(instrument.OpenInterfaces(SimInterface::kMeasurement), 0);
   EXPECT_TRUE(table.entries[0].parameterHandle);
   EXPECT_EQ(table.entries[0].serialNumber, 0x0001A2B3u);
 

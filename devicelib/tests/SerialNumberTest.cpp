@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "devicelib/DeviceTable.h"
@@ -14,6 +16,23 @@ struct SerialRow {
   std::u16string serial;
   std::uint32_t number;
 };
+
+// Shown in a failure as the units of the string, escaped where not printable ASCII.
+void PrintTo(const SerialRow& row, std::ostream* os) {
+  *os << '"';
+  for (char16_t u : row.serial) {
+    if (u >= 0x20 && u < 0x7F) {
+      *os << static_cast<char>(u);
+    } else {
+      char escaped[16];
+      std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(u));
+      *os << escaped;
+    }
+  }
+  char number[16];
+  std::snprintf(number, sizeof number, "0x%08X", static_cast<unsigned>(row.number));
+  *os << "\" -> " << number;
+}
 
 class ParseSerialNumberTest : public ::testing::TestWithParam<SerialRow> {};
 

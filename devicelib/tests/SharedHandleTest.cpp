@@ -20,12 +20,10 @@ TEST(SharedHandleTest, CloseDuringReadKeepsInterfaceOpenUntilTheReadReturns) {
   DeviceTable table;
   ASSERT_EQ(FindDevices(platform, table), 1);
 
-  // The worker reads with its own copy of the handle, as the tools' workers do.
-  const DeviceHandle handle = table.entries[0].measurementHandle;
+  // The worker reads through the table, as Derezarori's worker does; the window thread
+  // closes the table only once the read is under way.
   std::atomic<int> result{0};
-  std::uint16_t value = 0;
-  std::uint8_t code = 0;
-  std::thread worker([&] { result = ReadMeasurement(handle, value, code); });
+  std::thread worker([&] { result = ReadMeasurement(table); });
   while (instrument.ReadsInFlight() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
   CloseDevices(table);
@@ -36,7 +34,8 @@ TEST(SharedHandleTest, CloseDuringReadKeepsInterfaceOpenUntilTheReadReturns) {
   instrument.EmitValues({&sent, 1});
   worker.join();
   EXPECT_EQ(result, 7);
-  EXPECT_EQ(value, 4242);
+  EXPECT_EQ(table.lastValue, 4242);
+  EXPECT_EQ(instrument.OpenInterfaces(), 0);
 }
 
 }  // namespace
