@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "devicelib/vbus/BusConnection.h"
@@ -23,6 +24,7 @@ struct BusService::Client {
   BusConnection connection;
   std::mutex sendMutex;  // arrivals are sent from the forwarding thread
   DeviceHandle device;
+  std::string openedPath;  // touched by the connection's own thread only
   std::atomic<bool> watcher{false};
   std::atomic<bool> done{false};
   ConnectionStats stats;
@@ -84,6 +86,20 @@ int Listen(const std::string& path, std::string& error) {
     return -1;
   }
   return fd;
+}
+
+void LogWrite(const std::string& path, const std::vector<std::uint8_t>& report, int result) {
+  std::string line = "lr51-sim: write " + path + ":";
+  char hex[4];
+  for (std::uint8_t b : report) {
+    std::snprintf(hex, sizeof hex, " %02X", b);
+    line += hex;
+  }
+  if (result < 0) line += " (refused)";
+  line += "\n";
+  // One write per line, so lines of several connections never interleave.
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -201,6 +217,7 @@ void BusService::Serve(std::shared_ptr<Client> client) {
         if (!client->device) {
           client->device = platform_.Open(in.text, in.mode);
           out.ok = client->device != nullptr;
+          client->openedPath = in.text;
           if (out.ok && in.mode == OpenMode::kWorking) {
             std::lock_guard lock(mutex_);
             client->stats.path = in.text;
@@ -240,6 +257,7 @@ void BusService::Serve(std::shared_ptr<Client> client) {
         out = Message(MessageType::kWriteResult);
         out.result = static_cast<std::int16_t>(
             client->device ? std::clamp(client->device->Write(in.report), -1, 32767) : -1);
+        if (logWrites_) LogWrite(client->openedPath, in.report, out.result);
         break;
       case MessageType::kWatch:
         client->watcher = true;

@@ -37,6 +37,10 @@ class BusService {
   void Stop();
 
   std::vector<ConnectionStats> Stats() const;
+
+  // Prints every report a client writes, with the interface it went to, on standard
+  // output: "lr51-sim: write <path>: 00 03".
+  void SetLogWrites(bool on) { logWrites_ = on; }
   const std::string& SocketPath() const { return socketPath_; }
 
  private:
@@ -51,6 +55,7 @@ class BusService {
   int listenFd_ = -1;
   int wakeFds_[2] = {-1, -1};
   std::atomic<bool> stopping_{false};
+  bool logWrites_ = false;
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<Client>> clients_;
   std::vector<std::pair<std::shared_ptr<Client>, std::thread>> threads_;  // null client: the arrival forwarder

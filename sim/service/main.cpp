@@ -33,6 +33,7 @@ Options:
   --unplugged         start with every instrument unplugged (plug them with --plug)
   --socket PATH       serve on PATH instead of the runtime folder's socket
   --stats             print what each open interface was sent when the service ends
+  --log-writes        print every report written to an instrument, as it arrives
 
 Faults (for tests):
   --no-answer         reports stop and commands go unanswered (reads time out)
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
   double light = -1;
   unsigned long serial = 0x0001A2B3;
   bool unplugged = false, stats = false, noAnswer = false, shortReports = false, refuseWrites = false,
-       refuseStartup = false, parameterFirst = false, foreignBetween = false, unknownProduct = false;
+       refuseStartup = false, logWrites = false, parameterFirst = false, foreignBetween = false, unknownProduct = false;
   long controlUnplug = -1, controlPlug = -1, controlInstrument = 0;
   double controlLight = -1;
   std::string socketPath = lr51::vbus::BusSocketPath();
@@ -122,6 +123,8 @@ int main(int argc, char** argv) {
       unplugged = true;
     } else if (a == "--socket") {
       socketPath = value();
+    } else if (a == "--log-writes") {
+      logWrites = true;
     } else if (a == "--stats") {
       stats = true;
     } else if (a == "--no-answer") {
@@ -190,6 +193,7 @@ int main(int argc, char** argv) {
   }
 
   lr51::vbus::BusService service(platform, socketPath);
+  service.SetLogWrites(logWrites);
   std::string error;
   if (!service.Start(error)) Fail(error);
 
