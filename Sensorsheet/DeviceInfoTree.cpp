@@ -37,7 +37,7 @@ DeviceInfoItem BuildDeviceInfoTree(const ConfigRecord& config, std::uint16_t fir
 
   DeviceInfoItem hardware = Item("Hardware");
   hardware.children = {
-      Item("Serialnumber: " + SerialNumberText(config.serialNumber)),   // "Serialnumber: %08X"
+      Item("Serialnumber: " + SerialNumberText(config.serialNumber)),  // "Serialnumber: %08X"
       Item(Number("Firmware version: %04X", firmwareVersion)),
       Item("Production date: " + ProductionDateText(config.productionDate)),
   };
@@ -52,7 +52,7 @@ DeviceInfoItem BuildDeviceInfoTree(const ConfigRecord& config, std::uint16_t fir
   photodiode.children = {
       // "Type: Custom [%d]", "Type: BPX65 [%d]"
       Item("Type: " + PhotodiodeTypeText(PhotodiodeType(p)) + " " + material),
-      Item("Spectrum: " + SpectrumText(PhotodiodeSpectrum(p)) + " nm"),     // "Spectrum: %d nm"
+      Item("Spectrum: " + SpectrumText(PhotodiodeSpectrum(p)) + " nm"),      // "Spectrum: %d nm"
       Item("Efficency: " + EfficiencyText(PhotodiodeEfficiency(p)) + " %"),  // "Efficency: %d %%"
       // "Size: %0.2f mm²"
       Item("Size: " + SizeText(PhotodiodeSizeUnits(p), PhotodiodeSizeTenths(p)) + " mm\u00B2"),

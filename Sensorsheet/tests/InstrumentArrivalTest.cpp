@@ -13,7 +13,7 @@ struct ArrivalCase {
 TEST(InstrumentArrival, ActsOnlyOnBothIdsInAnyCase) {
   const ArrivalCase cases[] = {
       {u"\\\\?\\HID#VID_07C0&PID_1185&MI_00#sim-0001A2B3", true},
-      {u"\\\\?\\hid#vid_07c0&pid_1185&mi_01#7&1a2b", true},       // the system may write it lower-case
+      {u"\\\\?\\hid#vid_07c0&pid_1185&mi_01#7&1a2b", true},  // the system may write it lower-case
       {u"/sys/devices/usb1/1-2/1-2:1.0/VID_07C0/PID_1185", true},  // ids anywhere in the name
       {u"\\\\?\\HID#VID_046D&PID_C077#mouse", false},              // another device
       {u"\\\\?\\HID#VID_07C0&PID_1186&MI_00#other", false},        // same maker, other product

@@ -1,0 +1,140 @@
+#include "Sensorsheet/CSensorsheetDlg.h"
+
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QTreeWidget>
+
+#include "Sensorsheet/InstrumentArrival.h"
+#include "devicelib/DeviceTable.h"
+#include "devicelib/MeasurementChannel.h"
+#include "devicelib/ParameterChannel.h"
+#include "shell/DialogUnits.h"
+#include "shell/ProgramIcon.h"
+#include "shell/ToolId.h"
+
+namespace lr51 {
+namespace {
+
+constexpr int kConfigAnswerLength = static_cast<int>(kParameterReportLength);
+
+QTreeWidgetItem* AppendItem(QTreeWidgetItem* parent, const DeviceInfoItem& item) {
+  auto* node = new QTreeWidgetItem(parent, QStringList{QString::fromStdString(item.text)});
+  for (const DeviceInfoItem& child : item.children) AppendItem(node, child);
+  return node;
+}
+
+}  // namespace
+
+CSensorsheetDlg::CSensorsheetDlg(ToolContext& context, QWidget* parent)
+    : QDialog(parent), context_(context) {
+  setWindowTitle(QStringLiteral("Lumenrider51 Device Info"));
+  const DialogUnits units = DialogUnits::Dialog();
+  SizeDialog(this, units, 241, 254);
+  // The border is resizable, but the controls keep their place and size; below the
+  // template's size they would only be cut off.
+  setMinimumSize(size());
+  setSizeGripEnabled(true);
+
+  searchButton_ = new QPushButton(QStringLiteral("Search"), this);
+  searchButton_->setObjectName(QString::number(kIdcSearch));
+  searchButton_->setDefault(true);
+  PlaceControl(searchButton_, units, 183, 233, 50, 14);
+
+  tree_ = new QTreeWidget(this);
+  tree_->setObjectName(QString::number(kIdcDeviceTree));
+  tree_->setHeaderHidden(true);
+  tree_->setColumnCount(1);
+  tree_->setRootIsDecorated(true);
+  PlaceControl(tree_, units, 7, 7, 225, 222);
+
+  connect(searchButton_, &QPushButton::clicked, this, &CSensorsheetDlg::Search);
+
+  arrivalTimer_.setSingleShot(true);
+  arrivalTimer_.setInterval(kArrivalDelay);
+  connect(&arrivalTimer_, &QTimer::timeout, this, &CSensorsheetDlg::OnArrivalDelayOver);
+
+  OnInitDialog();
+}
+
+CSensorsheetDlg::~CSensorsheetDlg() = default;
+
+void CSensorsheetDlg::OnInitDialog() {
+  setWindowIcon(ProgramIcon(ToolId::kSensorsheet));
+
+  arrivals_ = context_.hid.WatchArrivals();
+  if (!arrivals_) {
+    // Searches by button still work; only the refresh on arrival is lost.
+    context_.messages.Show(this, QStringLiteral("RegisterDeviceNotification fehlgeschlagen!"),
+                           QStringLiteral("Sensorsheet"), MessageIcon::kError);
+    return;
+  }
+  arrivalNotifier_ = new QSocketNotifier(arrivals_->PollFd(), QSocketNotifier::Read, this);
+  connect(arrivalNotifier_, &QSocketNotifier::activated, this,
+          &CSensorsheetDlg::OnArrivalsReadable);
+}
+
+void CSensorsheetDlg::OnArrivalsReadable() {
+  arrivals_->Dispatch([this](const std::u16string& name) { OnArrival(name); });
+}
+
+void CSensorsheetDlg::OnArrival(const std::u16string& interfaceName) {
+  if (!IsInstrumentArrival(interfaceName)) return;
+  // An instrument arrives as two interfaces, one after the other: the Search that the
+  // first one scheduled serves both, so a second arrival during the wait changes nothing.
+  if (arrivalTimer_.isActive()) return;
+  // Waiting on a timer rather than in a sleep keeps the window painting meanwhile.
+  arrivalTimer_.start();
+}
+
+void CSensorsheetDlg::OnArrivalDelayOver() {
+  // A message box of a running Search dispatches events; the arrival's Search waits
+  // for it to end rather than running inside it.
+  if (searching_) {
+    arrivalTimer_.start();
+    return;
+  }
+  Search();
+}
+
+void CSensorsheetDlg::Search() {
+  if (searching_) return;
+  searching_ = true;
+
+  DeviceTable table;
+  const int found = FindDevices(context_.hid, table);
+  if (found == 0) {
+    context_.messages.Show(this, QStringLiteral("No Lumenrider51K7-USB found"),
+                           QStringLiteral("Info"), MessageIcon::kInformation);
+  } else if (found > 1) {
+    context_.messages.Show(
+        this, QStringLiteral("Please connect only one Lumenrider51K7-USB at the same time"),
+        QStringLiteral("Info"), MessageIcon::kInformation);
+  } else {
+    table.config = ConfigRecord{};
+    if (ReadConfig(table) != kConfigAnswerLength) {
+      // The user sees nothing; the tree keeps the last instrument read.
+      context_.debug.Write("Error: ReadConfig() \n");
+    } else {
+      tree_->clear();
+      const std::uint16_t firmware = FirmwareVersion(table.entries[0].parameterHandle);
+      // A failed read leaves the code at 0, shown as 10^0.
+      ReadMeasurement(table);
+      ShowTree(BuildDeviceInfoTree(table.config, firmware, table.lastAmplification));
+    }
+  }
+  CloseDevices(table);
+  searching_ = false;
+}
+
+void CSensorsheetDlg::ShowTree(const DeviceInfoItem& root) {
+  auto* rootItem = new QTreeWidgetItem(tree_, QStringList{QString::fromStdString(root.text)});
+  for (const DeviceInfoItem& group : root.children) AppendItem(rootItem, group);
+
+  // Root, then Hardware, Amplification, Photodiode and Erase.
+  tree_->expandItem(rootItem);
+  for (int group : {0, 3, 2, 1}) {
+    if (group < rootItem->childCount()) tree_->expandItem(rootItem->child(group));
+  }
+}
+
+}  // namespace lr51

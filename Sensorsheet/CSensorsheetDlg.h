@@ -1,0 +1,52 @@
+#pragma once
+// Sensorsheet's only window: the Search button and the tree of what the instrument
+// stores about itself, refreshed by itself about a second after an instrument arrives.
+
+#include <QDialog>
+#include <QTimer>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "Sensorsheet/DeviceInfoTree.h"
+#include "shell/ToolContext.h"
+
+class QPushButton;
+class QSocketNotifier;
+class QTreeWidget;
+
+namespace lr51 {
+
+inline constexpr int kIddSensorsheetDialog = 102;
+inline constexpr int kIdcSearch = 1001;
+inline constexpr int kIdcDeviceTree = 1002;
+
+// The instrument needs a moment after its interfaces arrive before it answers.
+inline constexpr std::chrono::milliseconds kArrivalDelay{1000};
+
+class CSensorsheetDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit CSensorsheetDlg(ToolContext& context, QWidget* parent = nullptr);
+  ~CSensorsheetDlg() override;
+
+  // The Search command: find the one instrument, read it and rebuild the tree.
+  void Search();
+
+ private:
+  void OnInitDialog();
+  void OnArrivalsReadable();
+  void OnArrival(const std::u16string& interfaceName);
+  void OnArrivalDelayOver();
+  void ShowTree(const DeviceInfoItem& root);
+
+  ToolContext& context_;
+  QPushButton* searchButton_ = nullptr;
+  QTreeWidget* tree_ = nullptr;
+  std::unique_ptr<ArrivalSource> arrivals_;  // kept until the window goes
+  QSocketNotifier* arrivalNotifier_ = nullptr;
+  QTimer arrivalTimer_;
+  bool searching_ = false;
+};
+
+}  // namespace lr51

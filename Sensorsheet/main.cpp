@@ -1,0 +1,9 @@
+// Sensorsheet: the instrument's stored identity and configuration as a tree.
+#include "Sensorsheet/CSensorsheetApp.h"
+#include "devicelib/SystemPlatform.h"
+
+int main(int argc, char** argv) {
+  const auto platform = lr51::MakeSystemPlatform();
+  lr51::CSensorsheetApp app;
+  return app.Run(argc, argv, *platform);
+}
