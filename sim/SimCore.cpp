@@ -64,7 +64,8 @@ void SimCore::TakeLocked(SimOpening& opening, const SimReport& report) {
   }
   if (report.length >= 3) {
     const auto value = static_cast<std::uint16_t>(report.bytes[1] | (report.bytes[2] << 8));
-    if (counters.delivered == 0) {
+    if (!valueSeen) {
+      valueSeen = true;
       counters.minValue = counters.maxValue = value;
     } else {
       counters.minValue = std::min(counters.minValue, value);

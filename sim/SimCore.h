@@ -90,6 +90,7 @@ class SimCore {
   std::uint64_t generation = 0;
 
   SimCounters counters;
+  bool valueSeen = false;  // minValue and maxValue hold a delivered value
   std::vector<SimWrittenReport> written;
   std::vector<SimOpening*> openings;
   std::array<int, 2> openCount{0, 0};

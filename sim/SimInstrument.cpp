@@ -202,6 +202,7 @@ SimCounters SimInstrument::Counters() const {
 void SimInstrument::ResetCounters() {
   std::lock_guard lock(core_->mutex);
   core_->counters = {};
+  core_->valueSeen = false;
 }
 
 std::vector<SimWrittenReport> SimInstrument::Written() const {

@@ -86,7 +86,7 @@ struct SimWrittenReport {
 
 // What readers got and lost. Delivered, dropped, minimum and maximum count measurement
 // reports only (answers on the parameter interface are counted in answersDelivered).
-// minValue and maxValue are meaningful only when delivered > 0.
+// minValue and maxValue are meaningful once a report of at least 3 bytes was delivered.
 struct SimCounters {
   std::uint64_t produced = 0;   // measurement reports sent, whether anyone read them or not
   std::uint64_t delivered = 0;  // measurement reports taken by a read

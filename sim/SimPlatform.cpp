@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "devicelib/DeviceTable.h"
 #include "sim/SimArrivals.h"
@@ -83,12 +84,7 @@ void SimPlatform::InsertUnknownProductInterface(std::size_t position, std::u16st
 }
 
 void SimPlatform::ForeignDeviceArrives(std::uint16_t vendorId, std::uint16_t productId) {
-  std::size_t count = 0;
-  {
-    std::lock_guard lock(mutex_);
-    count = entries_.size();
-  }
-  InsertForeignDevice(count, vendorId, productId);
+  InsertForeignDevice(std::numeric_limits<std::size_t>::max(), vendorId, productId);
   Announce(ArrivalName(vendorId, productId, 0, u"foreign"));
 }
 

@@ -55,7 +55,8 @@ class SimPlatform : public HidPlatform {
   void Plug(SimInstrument& instrument);
 
   // --- extra entries; `position` counts entries of the listing, unplugged ones included
-  // (an instrument takes two). Their working handles read nothing (timeouts).
+  // (an instrument takes two). Their handles answer queries; a read on them reports a
+  // timeout at once.
   void InsertForeignDevice(std::size_t position, std::uint16_t vendorId = kSimForeignVendor,
                            std::uint16_t productId = kSimForeignProduct,
                            std::u16string product = u"USB Optical Mouse");

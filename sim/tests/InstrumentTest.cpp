@@ -228,6 +228,10 @@ TEST_F(InstrumentTest, WriteFaults) {
 }
 
 TEST_F(InstrumentTest, ShortReportsAndRawReports) {
+  // A report too short to carry a value is delivered but leaves minimum and maximum alone.
+  instrument.EmitRaw(Bytes{0x00, 0x05});
+  EXPECT_EQ(ReadOne(measurement, 7).bytes, (Bytes{0x00, 0x05}));
+  instrument.SetLight(SteadyLight(5000.0));
   instrument.SetReportLength(6);
   instrument.Emit(1);
   EXPECT_EQ(ReadOne(measurement, 7).bytes.size(), 6u);
@@ -236,7 +240,10 @@ TEST_F(InstrumentTest, ShortReportsAndRawReports) {
   // A reader's buffer shorter than the report gets the front of it.
   instrument.EmitRaw(Bytes{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06});
   EXPECT_EQ(ReadOne(measurement, 3).bytes, (Bytes{0x00, 0x01, 0x02}));
-  EXPECT_EQ(instrument.Counters().delivered, 3u);
+  const SimCounters c = instrument.Counters();
+  EXPECT_EQ(c.delivered, 4u);
+  EXPECT_EQ(c.minValue, 0x0201);
+  EXPECT_EQ(c.maxValue, 0x1388);
 }
 
 // No answer: nothing is sent and commands go unanswered; on demand the read reports its
