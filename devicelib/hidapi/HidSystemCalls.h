@@ -16,9 +16,9 @@ namespace lr51 {
 struct InterfaceFacts {
   std::uint16_t vendorId = 0;
   std::uint16_t productId = 0;
-  std::uint16_t versionNumber = 0;           // bcdDevice; 0 when the bus has none
-  std::string productString;                 // UTF-8: the device's product string
-  std::string serialString;                  // UTF-8
+  std::uint16_t versionNumber = 0;             // bcdDevice; 0 when the bus has none
+  std::string productString;                   // UTF-8: the device's product string
+  std::string serialString;                    // UTF-8
   std::optional<std::string> interfaceString;  // UTF-8: present only when the interface has one
 };
 

@@ -70,6 +70,8 @@ DeviceHandle HidapiPlatform::Open(const std::string& path, OpenMode mode) {
   }
 }
 
-std::unique_ptr<ArrivalSource> HidapiPlatform::WatchArrivals() { return UdevArrivalSource::Create(); }
+std::unique_ptr<ArrivalSource> HidapiPlatform::WatchArrivals() {
+  return UdevArrivalSource::Create();
+}
 
 }  // namespace lr51

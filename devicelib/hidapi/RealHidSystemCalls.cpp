@@ -1,14 +1,35 @@
 #include "devicelib/hidapi/RealHidSystemCalls.h"
 
 #include <libudev.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "devicelib/hidapi/UdevInterfaceFacts.h"
 
 namespace lr51 {
 namespace {
+
+// hidapi 0.13 loses its device record when asked to open a node that is no hidraw node,
+// so such a node never gets that far.
+bool IsHidrawNode(const char* path) {
+  struct stat node {};
+  if (stat(path, &node) != 0 || !S_ISCHR(node.st_mode)) return false;
+  char link[64];
+  std::snprintf(link, sizeof link, "/sys/dev/char/%u:%u/subsystem", major(node.st_rdev),
+                minor(node.st_rdev));
+  char target[PATH_MAX];
+  const ssize_t length = readlink(link, target, sizeof target - 1);
+  if (length <= 0) return false;
+  target[length] = '\0';
+  const char* slash = std::strrchr(target, '/');
+  return std::strcmp(slash != nullptr ? slash + 1 : target, "hidraw") == 0;
+}
 
 class Calls final : public HidSystemCalls {
  public:
@@ -18,7 +39,9 @@ class Calls final : public HidSystemCalls {
   }
   hid_device_info* Enumerate() override { return hid_enumerate(0, 0); }
   void FreeEnumeration(hid_device_info* list) override { hid_free_enumeration(list); }
-  hid_device* OpenPath(const char* path) override { return hid_open_path(path); }
+  hid_device* OpenPath(const char* path) override {
+    return IsHidrawNode(path) ? hid_open_path(path) : nullptr;
+  }
   void Close(hid_device* device) override { hid_close(device); }
   int Write(hid_device* device, const unsigned char* data, std::size_t length) override {
     return hid_write(device, data, length);

@@ -47,7 +47,8 @@ std::optional<HidIds> IdsOfHidraw(udev_device* hidraw) {
       if (auto ids = ParseHidId(*id)) return ids;
     }
   }
-  if (udev_device* usb = udev_device_get_parent_with_subsystem_devtype(hidraw, "usb", "usb_device")) {
+  if (udev_device* usb =
+          udev_device_get_parent_with_subsystem_devtype(hidraw, "usb", "usb_device")) {
     const auto vendor = SysAttr(usb, "idVendor");
     const auto product = SysAttr(usb, "idProduct");
     const auto vendorId = vendor ? ParseHex16(*vendor) : std::nullopt;

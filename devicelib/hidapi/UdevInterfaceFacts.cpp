@@ -24,7 +24,8 @@ std::optional<InterfaceFacts> ReadInterfaceFacts(const std::string& path) {
   facts.vendorId = ids->vendorId;
   facts.productId = ids->productId;
   // Parents returned by udev belong to the child; they are not released here.
-  if (udev_device* hid = udev_device_get_parent_with_subsystem_devtype(hidraw.get(), "hid", nullptr)) {
+  if (udev_device* hid =
+          udev_device_get_parent_with_subsystem_devtype(hidraw.get(), "hid", nullptr)) {
     facts.productString = Property(hid, "HID_NAME").value_or("");
     facts.serialString = Property(hid, "HID_UNIQ").value_or("");
   }
@@ -33,7 +34,8 @@ std::optional<InterfaceFacts> ReadInterfaceFacts(const std::string& path) {
           udev_device_get_parent_with_subsystem_devtype(hidraw.get(), "usb", "usb_device")) {
     facts.productString = SysAttr(usb, "product").value_or("");
     facts.serialString = SysAttr(usb, "serial").value_or("");
-    if (const auto bcd = SysAttr(usb, "bcdDevice")) facts.versionNumber = ParseHex16(*bcd).value_or(0);
+    if (const auto bcd = SysAttr(usb, "bcdDevice"))
+      facts.versionNumber = ParseHex16(*bcd).value_or(0);
   }
   // The attribute exists only when the interface has a string of its own.
   if (udev_device* usbInterface =

@@ -43,9 +43,9 @@ class PipeArrivals final : public ArrivalSource {
 
 struct Member {
   std::optional<Paths> listing{};
-  Paths opens{};             // paths it can open
-  Paths* opened = nullptr;   // where it notes each open it was asked for
-  int arrivalFd = -1;        // read end of its arrival pipe; -1: cannot watch
+  Paths opens{};            // paths it can open
+  Paths* opened = nullptr;  // where it notes each open it was asked for
+  int arrivalFd = -1;       // read end of its arrival pipe; -1: cannot watch
   std::string name{};
 };
 
@@ -97,7 +97,10 @@ TEST(CompositePlatform, ListsTheMembersInOrderAndFailsOnlyWhenAllFail) {
 TEST(CompositePlatform, OpensThroughTheMemberThatListedThePath) {
   Paths opened;
   auto platform = Compose({
-      {.listing = Paths{"/dev/hidraw0"}, .opens = {"/dev/hidraw0", "vbus:1"}, .opened = &opened, .name = "hid"},
+      {.listing = Paths{"/dev/hidraw0"},
+       .opens = {"/dev/hidraw0", "vbus:1"},
+       .opened = &opened,
+       .name = "hid"},
       {.listing = Paths{"vbus:1"}, .opens = {"vbus:1"}, .opened = &opened, .name = "bus"},
   });
   ASSERT_TRUE(platform.ListInterfaces());

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 
 namespace lr51::test {
@@ -159,7 +159,8 @@ int FakeHidSystem::ReadTimeout(hid_device* device, unsigned char* data, std::siz
   d.record.sliceMs.push_back(milliseconds);
   d.record.readInFlight = true;
   changed_.notify_all();
-  changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return !d.reads.empty(); });
+  changed_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                    [&] { return !d.reads.empty(); });
   int result = 0;
   int error = 0;
   if (!d.reads.empty()) {

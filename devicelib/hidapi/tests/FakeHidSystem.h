@@ -29,7 +29,9 @@ struct FakeRead {
   std::wstring errorText{};
 
   static FakeRead Report(std::vector<std::uint8_t> bytes) { return {std::move(bytes)}; }
-  static FakeRead Failure(int error, std::wstring text) { return {{}, true, error, std::move(text)}; }
+  static FakeRead Failure(int error, std::wstring text) {
+    return {{}, true, error, std::move(text)};
+  }
 };
 
 struct FakeDeviceSpec {
@@ -48,7 +50,7 @@ class FakeHidSystem final : public HidSystemCalls {
   void AddDevice(const std::string& path, FakeDeviceSpec spec);
   void SetListing(std::vector<std::string> paths);  // repeats allowed, as hidapi lists
   void SetInitResult(int result);
-  void SetEnumerationAvailable(bool available);      // false: the bus cannot be scanned
+  void SetEnumerationAvailable(bool available);  // false: the bus cannot be scanned
   void QueueRead(const std::string& path, FakeRead read);
   void AnswerEveryWrite(const std::string& path, std::vector<std::uint8_t> report);
   void SetWriteResult(const std::string& path, int result);
@@ -58,15 +60,15 @@ class FakeHidSystem final : public HidSystemCalls {
   struct Record {
     int opens = 0;
     int closes = 0;
-    int reads = 0;                       // hid_read_timeout calls
-    int readsWhenWriteCame = -1;         // reads begun when the last write arrived
-    std::vector<int> sliceMs;            // the timeout of every read call
+    int reads = 0;                // hid_read_timeout calls
+    int readsWhenWriteCame = -1;  // reads begun when the last write arrived
+    std::vector<int> sliceMs;     // the timeout of every read call
     std::vector<std::vector<std::uint8_t>> written;
     bool readInFlight = false;
   };
   Record RecordOf(const std::string& path);
-  int Overlaps();         // calls that entered while another ran on the same device
-  int UseAfterClose();    // calls on a closed device
+  int Overlaps();       // calls that entered while another ran on the same device
+  int UseAfterClose();  // calls on a closed device
   // Blocks until `path` has begun at least `reads` reads.
   void AwaitReads(const std::string& path, int reads);
 

@@ -18,7 +18,8 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr char kPath[] = "/dev/hidraw7";
-constexpr std::wstring_view kHangUp = L"hid_read_timeout: unexpected poll error (device disconnected)";
+constexpr std::wstring_view kHangUp =
+    L"hid_read_timeout: unexpected poll error (device disconnected)";
 
 class HidapiDeviceTest : public ::testing::Test {
  protected:
@@ -40,8 +41,8 @@ struct ReadCase {
   std::chrono::milliseconds wait;
   bool nodeStays;
   ReadStatus status;
-  Bytes expected;     // the whole report as the library sees it
-  int reads = -1;     // calls into hidapi, when it matters
+  Bytes expected;  // the whole report as the library sees it
+  int reads = -1;  // calls into hidapi, when it matters
 };
 
 class ReadMapping : public HidapiDeviceTest, public ::testing::WithParamInterface<ReadCase> {};
@@ -64,6 +65,7 @@ TEST_P(ReadMapping, GivesTheLibrarysStatusAndReport) {
   }
 }
 
+// clang-format off
 const ReadCase kReadCases[] = {
     {"MeasurementReportGetsItsIdByteBack",
      {FakeRead::Report({0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC})}, 7, 1000ms, true, ReadStatus::kOk,
@@ -89,6 +91,7 @@ const ReadCase kReadCases[] = {
     {"BufferWithoutRoomForAReportIsAnErrorUntried", {FakeRead::Report({1})}, 1, 1000ms, true,
      ReadStatus::kError, {}, 0},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Hidraw, ReadMapping, ::testing::ValuesIn(kReadCases),
                          [](const auto& info) { return std::string(info.param.name); });

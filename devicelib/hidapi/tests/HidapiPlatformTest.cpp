@@ -44,7 +44,9 @@ TEST_P(Listing, GivesEachInterfaceOnceOrNoListAtAll) {
 const ListCase kListCases[] = {
     // hidapi lists an interface once per top-level usage
     {"RepeatsOfOneInterfaceAreDropped",
-     {"/dev/hidraw0", "/dev/hidraw1", "/dev/hidraw0", "/dev/hidraw2", "/dev/hidraw1"}, 0, true,
+     {"/dev/hidraw0", "/dev/hidraw1", "/dev/hidraw0", "/dev/hidraw2", "/dev/hidraw1"},
+     0,
+     true,
      Paths{"/dev/hidraw0", "/dev/hidraw1", "/dev/hidraw2"}},
     {"EmptyBusIsAnEmptyList", {}, 0, true, Paths{}},
     {"BusThatCannotBeScannedIsNoList", {}, 0, false, std::nullopt},
@@ -145,9 +147,9 @@ TEST(FindDevicesOnHidapi, PairsTheInterfacesByTheirInterfaceStrings) {
     auto fake = std::make_shared<FakeHidSystem>();
     // The device's product string is the same for both; only the interfaces differ.
     fake->AddDevice("/dev/hidraw3", {.serial = L"00C0FFEE", .facts = Facts("Photometer")});
-    fake->AddDevice("/dev/hidraw4", {.serial = L"00C0FFEE",
-                                     .opens = parameterOpens,
-                                     .facts = Facts("LR51 Parameters")});
+    fake->AddDevice(
+        "/dev/hidraw4",
+        {.serial = L"00C0FFEE", .opens = parameterOpens, .facts = Facts("LR51 Parameters")});
     fake->SetListing({"/dev/hidraw3", "/dev/hidraw3", "/dev/hidraw4"});
     HidapiPlatform platform(fake);
     {
@@ -210,12 +212,12 @@ TEST(Utf16Text, WideAndUtf8BecomeUtf16) {
       {"\xC3\xA9", u"\u00E9"},
       {"\xE2\x82\xAC", u"\u20AC"},
       {"\xF0\x9F\x92\xA1", u"\U0001F4A1"},
-      {"a\xFF" "b", u"a\uFFFD" "b"},          // a byte that starts nothing
-      {"\xC3" "b", u"\uFFFD" "b"},            // cut short: the next character survives
-      {"\xC0\x80", u"\uFFFD"},                // overlong
-      {"\xED\xA0\x80", u"\uFFFD"},            // a surrogate written out
-      {"\xF4\x90\x80\x80", u"\uFFFD"},        // beyond U+10FFFF
-      {"\xE2\x82", u"\uFFFD"},                // ends inside a character
+      {"a\xFF\x62", u"a\uFFFDb"},       // a byte that starts nothing
+      {"\xC3\x62", u"\uFFFDb"},         // cut short: the next character survives
+      {"\xC0\x80", u"\uFFFD"},          // overlong
+      {"\xED\xA0\x80", u"\uFFFD"},      // a surrogate written out
+      {"\xF4\x90\x80\x80", u"\uFFFD"},  // beyond U+10FFFF
+      {"\xE2\x82", u"\uFFFD"},          // ends inside a character
   };
   for (const Row& row : rows) EXPECT_EQ(Utf16FromUtf8(row.utf8), row.utf16) << row.utf8;
 }
