@@ -18,9 +18,18 @@ function(lr51_add_test)
   else()
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
   endif()
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" LABELS "${T_LABELS}" TIMEOUT 300)
+  # gtest_discover_tests splits a list-valued property into separate arguments (the
+  # environment would lose all but its first variable and the labels would be lost), so
+  # environment and labels are set on the discovered cases by an include file of our own,
+  # which CTest reads after the discovered list.
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  set(props "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake")
+  file(CONFIGURE OUTPUT "${props}" @ONLY CONTENT [[
+foreach(test IN LISTS @T_NAME@_TESTS)
+  set_tests_properties("${test}" PROPERTIES ENVIRONMENT "@env@" LABELS "@T_LABELS@")
+endforeach()
+]])
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${props}")
   if(T_GERMAN)
     add_test(NAME ${T_NAME}.de_DE COMMAND ${T_NAME} --gtest_filter=${T_GERMAN})
     set_tests_properties(${T_NAME}.de_DE PROPERTIES
