@@ -137,22 +137,24 @@ TEST_F(HidapiDeviceTest, FailedOrEmptyWriteIsNegative) {
 // not after the whole pending read.
 TEST_F(HidapiDeviceTest, WriteDuringAPendingReadWaitsAtMostOneSlice) {
   DeviceHandle device = OpenWorking();
-  fake->AnswerEveryWrite(kPath, {0x11, 0x22});  // the instrument answers the write
   ReadResult result;
   std::array<std::uint8_t, 3> buffer{};
   std::thread worker([&] { result = device->Read(buffer, 5000ms); });
-  fake->AwaitReads(kPath, 1);
 
-  const int readsBefore = fake->RecordOf(kPath).reads;
   const Bytes report{0x00, 0x10};
-  EXPECT_EQ(device->Write(report), 2);
+  for (int round = 1; round <= 5; ++round) {
+    fake->AwaitReads(kPath, fake->RecordOf(kPath).reads + 1);  // the read is waiting
+    const int readsBefore = fake->RecordOf(kPath).reads;
+    EXPECT_EQ(device->Write(report), 2);
+    EXPECT_LE(fake->RecordOf(kPath).readsWhenWriteCame - readsBefore, 1)
+        << "write " << round << " waited for more than the slice in progress";
+  }
+  fake->QueueRead(kPath, FakeRead::Report({0x11, 0x22}));
   worker.join();
 
-  const auto record = fake->RecordOf(kPath);
-  EXPECT_LE(record.readsWhenWriteCame - readsBefore, 1)
-      << "the write waited for more than the slice in progress";
-  EXPECT_EQ(result.status, ReadStatus::kOk);
+  EXPECT_EQ(result.status, ReadStatus::kOk) << "the read went on waiting around the writes";
   EXPECT_EQ(Bytes(buffer.begin(), buffer.end()), (Bytes{0x00, 0x11, 0x22}));
+  EXPECT_EQ(fake->RecordOf(kPath).written.size(), 5u);
   EXPECT_EQ(fake->Overlaps(), 0);
 }
 
