@@ -1,0 +1,263 @@
+// DataThread and TimeThread against the simulated instrument, without a window: a small
+// stand-in for the dialog answers the stage question and owns the marks and the file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "Tallyscribe/LoggerThreads.h"
+#include "Tallyscribe/PrepareLogFile.h"
+#include "Tallyscribe/tests/TestFiles.h"
+#include "shell/testing/TestContext.h"
+#include "sim/SimPlatform.h"
+
+namespace lr51 {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LogLines;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::Utf16Lines;
+
+class FakeDialog final : public LoggerShared {
+ public:
+  using LoggerShared::LoggerShared;
+  QWidget* Owner() override { return nullptr; }
+  int AmplificationSelection() override {
+    stageQuestions.fetch_add(1);
+    return stage.load();
+  }
+  std::atomic<int> stage{0};
+  std::atomic<int> stageQuestions{0};
+};
+
+// Waits for `done` on the test's own thread; generous, because machines are shared.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit = 30s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// The manual clock stands at 14:05:09.000 in Berlin: every line carries that stamp.
+constexpr char kStamp[] = "14:05:09.000;";
+
+class LoggerThreadsTest : public ::testing::Test {
+ protected:
+  LoggerThreadsTest() {
+    SimLight steady;
+    steady.lightLevel = 20.0;
+    steady.noise = 0.0;
+    steady.driftAmplitude = 0.0;
+    instrument.SetLight(steady);
+  }
+
+  void OpenLog(int stage) {
+    ASSERT_TRUE(PrepareLogFile(dlg.logFile, folder.QPath(), QStringLiteral("log"), stage).ok);
+    dlg.stage = stage;
+  }
+  std::string LogPath() const { return folder.File("log.csv"); }
+  void StopAndJoin() {
+    SetMarks(dlg.dataFlags, kStopRequested);
+    SetMarks(dlg.timeFlags, kStopRequested);
+    ASSERT_TRUE(WaitUntil([this] { return HasMarks(dlg.dataFlags, kEnded); }));
+    dlg.dataThread.join();
+  }
+  std::uint64_t Count() const { return dlg.readingCount.load(); }
+
+  SimPlatform platform;
+  SimInstrument& instrument = platform.AddInstrument();
+  TestContext test{platform, TestContext::ClockKind::kManual};
+  TempFolder folder;
+  FakeDialog dlg{test.Context()};
+};
+
+// The whole file byte for byte: line 1 the stage, then one line per report; a saturated
+// reading is 65535, and a read that fails (nothing answers) is logged as 0.
+TEST_F(LoggerThreadsTest, ExactBytesOfSaturatedReadingsThenFailedReads) {
+  instrument.SetLightLevel(70000.0);  // beyond what 16 bits hold at any stage
+  instrument.SetPacing(SimPacing::kFreeRunning);
+  OpenLog(5);
+  StartThread_Data(&dlg);
+  ASSERT_TRUE(WaitUntil([this] { return Count() >= 20; }));
+  instrument.SetNoAnswer(true);
+  const std::uint64_t before = Count();
+  ASSERT_TRUE(WaitUntil([&] { return Count() >= before + 20; }));
+  StopAndJoin();
+  dlg.logFile.Close();
+
+  const std::uint64_t delivered = instrument.Counters().delivered;
+  ASSERT_GT(delivered, 200u + 20u);
+  const std::uint64_t full = delivered - kWarmUpReports;  // every report after the warm-up
+  ASSERT_LT(full, Count());
+  std::vector<std::string> expected{"5"};
+  expected.insert(expected.end(), full, std::string(kStamp) + "65535");
+  expected.insert(expected.end(), Count() - full, std::string(kStamp) + "0");
+  EXPECT_EQ(ReadBytes(LogPath()), Utf16Lines(expected));
+
+  EXPECT_EQ(dlg.dataExitCode, kExitNormal);
+  EXPECT_EQ(dlg.stageQuestions.load(), 1);
+  EXPECT_EQ(instrument.WrittenTo(SimInterface::kMeasurement),
+            (std::vector<std::vector<std::uint8_t>>{{0x00, 0x05}}));
+  EXPECT_EQ(instrument.OpenInterfaces(), 0);  // the run let the instrument go
+  EXPECT_EQ(test.debug.Lines(), (std::vector<std::string>{
+                                    "Success: Thread: 'StartThread_Data' gestartet\n",
+                                    "SUCCESS: DATA-Thread started!\n",
+                                    "SUCCESS: DATA-Thread end!\n"}));
+  EXPECT_EQ(test.messages.Count(), 0u);
+}
+
+TEST_F(LoggerThreadsTest, NoInstrumentEndsAtOnceWithoutLines) {
+  SimPlatform empty;
+  TestContext emptyTest{empty, TestContext::ClockKind::kManual};
+  FakeDialog lonely{emptyTest.Context()};
+  ASSERT_TRUE(PrepareLogFile(lonely.logFile, folder.QPath(), QStringLiteral("log"), 3).ok);
+  lonely.runtimeSeconds = 1;
+  StartThread_Data(&lonely);
+  ASSERT_TRUE(WaitUntil([&] { return HasMarks(lonely.dataFlags, kEnded); }));
+  lonely.dataThread.join();
+  lonely.logFile.Close();
+
+  EXPECT_EQ(lonely.dataExitCode, kExitNoInstrument);
+  EXPECT_EQ(lonely.dataFlags.load(), kRunning | kStopRequested | kEnded);
+  EXPECT_EQ(lonely.timeFlags.load(), kStopRequested);  // TimeThread never started
+  EXPECT_EQ(lonely.stageQuestions.load(), 0);
+  EXPECT_EQ(ReadBytes(LogPath()), Utf16Lines({"3"}));
+  EXPECT_EQ(emptyTest.debug.Lines(), (std::vector<std::string>{
+                                         "Success: Thread: 'StartThread_Data' gestartet\n",
+                                         "SUCCESS: DATA-Thread started!\n",
+                                         "ERROR: DATA-Thread: No LR51!\n"}));
+  EXPECT_EQ(emptyTest.messages.Count(), 0u);  // the user hears of it from the dialog
+}
+
+// The runtime counts on the monotonic clock from the end of the warm-up: one
+// millisecond short of it the run goes on; at it, TimeThread asks for the end and both
+// threads finish on their own.
+TEST_F(LoggerThreadsTest, RuntimeReachedEndsBothThreads) {
+  instrument.SetPacing(SimPacing::kFreeRunning);
+  OpenLog(0);
+  dlg.runtimeSeconds = 3;
+  StartThread_Data(&dlg);
+  ASSERT_TRUE(WaitUntil([this] { return HasMarks(dlg.timeFlags, kRunning); }));
+  test.manualClock.Advance(2999ms);
+  const std::uint64_t before = Count();
+  ASSERT_TRUE(WaitUntil([&] { return Count() >= before + 100; }));
+  EXPECT_FALSE(HasMarks(dlg.dataFlags, kStopRequested));
+
+  test.manualClock.Advance(1ms);
+  ASSERT_TRUE(WaitUntil([this] { return HasMarks(dlg.dataFlags, kEnded); }));
+  dlg.dataThread.join();
+  EXPECT_TRUE(HasMarks(dlg.timeFlags, kEnded));
+  EXPECT_FALSE(HasMarks(dlg.timeFlags, kRunning));
+  EXPECT_EQ(dlg.dataFlags.load(), kStopRequested | kEnded);
+  EXPECT_FALSE(dlg.timeThread.joinable());  // DataThread waited for it
+  dlg.logFile.Close();
+  EXPECT_EQ(LogLines(LogPath()).size(), Count() + 1);
+  EXPECT_EQ(test.debug.Lines(), (std::vector<std::string>{
+                                    "Success: Thread: 'StartThread_Data' gestartet\n",
+                                    "SUCCESS: DATA-Thread started!\n",
+                                    "Success: Thread: 'StartThread_Time' gestartet\n",
+                                    "SUCCESS: TIME-Thread started!\n",
+                                    "SUCCESS: TIME-Thread end!\n",
+                                    "SUCCESS: DATA-Thread end!\n"}));
+}
+
+// TimeThread reads the runtime once, and leaves when its own stop mark is set although
+// its runtime is far from over.
+TEST_F(LoggerThreadsTest, TimeThreadKeepsItsRuntimeAndAnswersItsStopMark) {
+  dlg.runtimeSeconds = 100;
+  StartThread_Time(&dlg);
+  ASSERT_TRUE(WaitUntil([this] { return HasMarks(dlg.timeFlags, kRunning); }));
+  dlg.runtimeSeconds = 1;
+  test.manualClock.Advance(2s);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(HasMarks(dlg.dataFlags, kStopRequested));
+
+  SetMarks(dlg.timeFlags, kStopRequested);
+  ASSERT_TRUE(WaitUntil([this] { return HasMarks(dlg.timeFlags, kEnded); }));
+  dlg.timeThread.join();
+  EXPECT_EQ(dlg.timeFlags.load(), kStopRequested | kEnded);
+  EXPECT_EQ(dlg.dataFlags.load(), 0);
+}
+
+// The warm-up is read to its end whatever a stop request says; then not one more read.
+TEST_F(LoggerThreadsTest, StopDuringWarmUpTakesEffectAfterAllWarmUpReads) {
+  OpenLog(0);
+  StartThread_Data(&dlg);
+  ASSERT_TRUE(WaitUntil([this] { return instrument.ReadsInFlight() > 0; }));
+  SetMarks(dlg.dataFlags, kStopRequested);
+  // One report for each read that waits, so the reader is never ahead of the test.
+  ASSERT_TRUE(WaitUntil([this] {
+    if (instrument.ReadsInFlight() > 0 && instrument.Queued(SimInterface::kMeasurement) == 0) {
+      instrument.Emit(1);
+    }
+    return HasMarks(dlg.dataFlags, kEnded);
+  }));
+  dlg.dataThread.join();
+  dlg.logFile.Close();
+  EXPECT_EQ(instrument.Counters().delivered, static_cast<std::uint64_t>(kWarmUpReports));
+  EXPECT_EQ(Count(), 0u);
+  EXPECT_EQ(ReadBytes(LogPath()), Utf16Lines({"0"}));
+}
+
+// A medium that refuses every write: the run goes on to its normal end, nothing counts
+// as written, and the file counts every refused line.
+TEST_F(LoggerThreadsTest, FullMediumRefusesEveryLineAndTheRunGoesOn) {
+  dlg.logFile.fileName = QStringLiteral("/dev/full");
+  ASSERT_EQ(dlg.logFile.Open(), 1);
+  instrument.SetPacing(SimPacing::kFreeRunning);
+  StartThread_Data(&dlg);
+  ASSERT_TRUE(WaitUntil([this] { return dlg.logFile.FailedLines() >= 50; }));
+  StopAndJoin();
+  EXPECT_EQ(dlg.dataExitCode, kExitNormal);
+  EXPECT_EQ(Count(), 0u);
+  EXPECT_EQ(dlg.logFile.FailedLines(), instrument.Counters().delivered - kWarmUpReports);
+  EXPECT_TRUE(test.debug.Contains("SUCCESS: DATA-Thread end!\n"));
+}
+
+TEST_F(LoggerThreadsTest, OnlyTheFirstInstrumentIsSwitchedAndRead) {
+  SimInstrument& second = platform.AddInstrument(u"0002C4D5");
+  instrument.SetPacing(SimPacing::kFreeRunning);
+  second.SetPacing(SimPacing::kFreeRunning);
+  OpenLog(2);
+  StartThread_Data(&dlg);
+  ASSERT_TRUE(WaitUntil([this] { return Count() >= 10; }));
+  StopAndJoin();
+  EXPECT_EQ(instrument.WrittenTo(SimInterface::kMeasurement),
+            (std::vector<std::vector<std::uint8_t>>{{0x00, 0x02}}));
+  EXPECT_EQ(instrument.Counters().delivered, kWarmUpReports + Count());
+  EXPECT_TRUE(second.Written().empty());
+  EXPECT_EQ(second.Counters().delivered, 0u);
+  EXPECT_EQ(second.OpenInterfaces(), 0);
+}
+
+// A second DataThread must never start beside a living one: the start is refused as a
+// failed one, with its box, and the first run goes on undisturbed.
+TEST_F(LoggerThreadsTest, SecondStartBesideALivingDataThreadIsRefused) {
+  instrument.SetPacing(SimPacing::kFreeRunning);
+  OpenLog(0);
+  StartThread_Data(&dlg);
+  ASSERT_TRUE(WaitUntil([this] { return Count() >= 5; }));
+  StartThread_Data(&dlg);
+  ASSERT_EQ(test.messages.Count(), 1u);
+  const RecordedBox box = test.messages.Box(0);
+  EXPECT_EQ(box.caption, QStringLiteral("Fehler"));
+  EXPECT_EQ(box.text, QStringLiteral("Thread: 'StartThread_Data' konnte nicht gestartet werden"));
+  EXPECT_EQ(box.icon, MessageIcon::kError);
+  const std::uint64_t before = Count();
+  ASSERT_TRUE(WaitUntil([&] { return Count() >= before + 5; }));
+  StopAndJoin();
+  EXPECT_EQ(dlg.dataExitCode, kExitNormal);
+}
+
+TEST(LoggerThreads, WithoutDialogTheThreadsDoNothing) {
+  EXPECT_EQ(DataThread(nullptr), kExitNoDialog);
+  EXPECT_EQ(TimeThread(nullptr), kExitNoDialog);
+}
+
+}  // namespace
+}  // namespace lr51
