@@ -29,7 +29,11 @@ CMainFrame::CMainFrame(ToolContext& context, QWidget* parent) : QMainWindow(pare
   view_->OnInitialUpdate();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+  // The view goes first, while the frame is whole: it may still have to wait for its
+  // worker, dispatching events meanwhile.
+  delete takeCentralWidget();
+}
 
 void CMainFrame::CreateMenus() {
   exitAction_ = new QAction(QStringLiteral("&Exit"), this);

@@ -1,0 +1,211 @@
+// Monitor during a measurement: the worker's publication, Reset, failed reads, Start and
+// Stop, the stage change, Connect and the close while it runs. The instrument sends only
+// what a test emits, so every reading is known.
+#include <QPushButton>
+#include <QTimer>
+#include <numeric>
+
+#include "Monitor/tests/MonitorFixture.h"
+
+namespace lr51::monitor {
+namespace {
+
+using RunTest = MonitorFixture;
+
+// 21 readings whose extremes are not the last one: 1000 + i, with 300 at 5 and 3000 at 12.
+std::vector<std::uint16_t> Block(std::uint16_t base = 1000) {
+  std::vector<std::uint16_t> v(21);
+  std::iota(v.begin(), v.end(), base);
+  v[5] = static_cast<std::uint16_t>(base - 700);
+  v[12] = static_cast<std::uint16_t>(base + 2000);
+  return v;
+}
+
+std::vector<QString> Shown(int actual, int min, int max) {
+  return {QString::number(actual), QString::number(min), QString::number(max)};
+}
+
+class RunningTest : public MonitorFixture {
+ protected:
+  void SetUp() override {
+    OpenWindow();
+    ConnectOnDemand();
+    Trigger(kStartCommand);
+    ASSERT_TRUE(WaitForTake(0));  // the worker waits in its first read
+  }
+  void TearDown() override {
+    if (Enabled(kStopCommand)) StopNow();
+  }
+  // Stop while the worker waits for a report: the report it waits for is sent while the
+  // window waits, so Stop need not sit out the read's 1000 ms bound.
+  void StopNow() {
+    QTimer::singleShot(20, [this] { Emit({1}); });
+    Trigger(kStopCommand);
+  }
+};
+
+TEST_F(RunningTest, FirstTwentyReadingsChangeNothingAndThe21stPublishesAllThree) {
+  const std::vector<std::uint16_t> block = Block();
+  const int paintsBefore = paints.paints;
+  Emit({block.begin(), block.end() - 1});
+  ASSERT_TRUE(WaitForTake(20));
+  QTest::qWait(50);
+  EXPECT_EQ(Statistics(), Shown(0, 0, 0));
+  EXPECT_EQ(paints.paints, paintsBefore);
+  EXPECT_EQ(Chart()->Points().size(), 20u);  // the series grows without a redraw
+
+  Emit({block.back()});
+  QTRY_COMPARE(Statistics(), Shown(1020, 300, 3000));
+  QTRY_VERIFY(paints.paints > paintsBefore);
+  EXPECT_EQ(Chart()->Points(), std::vector<std::int32_t>(block.begin(), block.end()));
+
+  // And so again after the 42nd: Min and Max cover both blocks.
+  const std::vector<std::uint16_t> second = Block(2000);
+  Emit({second.begin(), second.end() - 1});
+  ASSERT_TRUE(WaitForTake(41));
+  EXPECT_EQ(Statistics(), Shown(1020, 300, 3000));
+  Emit({second.back()});
+  QTRY_COMPARE(Statistics(), Shown(2020, 300, 4000));
+}
+
+TEST_F(RunningTest, ResetMidRunLimitsMinAndMaxToTheReadingsAfterIt) {
+  Emit(Block());
+  QTRY_COMPARE(Statistics(), Shown(1020, 300, 3000));
+  ASSERT_TRUE(WaitForTake(21));
+
+  QTest::mouseClick(Control<QPushButton>(kResetButton), Qt::LeftButton);
+  // The read in progress began before the Reset; the next iteration takes it up.
+  std::vector<std::uint16_t> after(21, 1500);
+  after[3] = 1400;
+  after[9] = 1600;
+  Emit(after);
+  QTRY_COMPARE(Statistics(), Shown(1500, 1400, 1600));
+  EXPECT_EQ(Chart()->Points().size(), 42u);  // the curve is not cleared
+}
+
+TEST_F(RunningTest, OneFailedReadShowsMinZeroAndPutsZeroInTheCurve) {
+  std::vector<std::uint16_t> values(10, 700);
+  Emit(values);
+  const std::uint8_t shortReport[] = {0x00, 0x10, 0x02, 0x00, 0x00};  // 5 of 7 bytes
+  instrument.EmitRaw(shortReport);
+  values.assign(10, 800);
+  Emit(values);
+  QTRY_COMPARE(Statistics(), Shown(800, 0, 800));
+  EXPECT_EQ(Chart()->Points().at(10), 0);
+  EXPECT_EQ(context.messages.Count(), 0u);
+}
+
+TEST_F(RunningTest, StopWhileTheWorkerWaitsInAReadFinishesThatIteration) {
+  const std::vector<std::uint16_t> block = Block();
+  Emit({block.begin(), block.end() - 1});
+  ASSERT_TRUE(WaitForTake(20));
+  // The 21st reading arrives while Stop waits: its publication is due and must get
+  // through, although the window thread is inside Stop.
+  QTimer::singleShot(30, [&] { Emit({block.back()}); });
+  Trigger(kStopCommand);
+
+  EXPECT_EQ(instrument.ReadsInFlight(), 0);
+  EXPECT_EQ(View()->RunFlags(), 0);
+  EXPECT_EQ(Statistics(), Shown(1020, 300, 3000));
+  EXPECT_EQ(Chart()->Points().back(), 1020);
+  EXPECT_TRUE(Enabled(kStartCommand));
+  EXPECT_FALSE(Enabled(kStopCommand));
+}
+
+TEST_F(RunningTest, ANewRunStartsMinAndMaxAfreshAndContinuesTheCurve) {
+  Emit(Block());
+  QTRY_COMPARE(Statistics(), Shown(1020, 300, 3000));
+  StopNow();
+  const std::size_t held = Chart()->Points().size();
+
+  Trigger(kStartCommand);
+  ASSERT_TRUE(WaitForTake(22));
+  Emit(std::vector<std::uint16_t>(21, 2222));
+  QTRY_COMPARE(Statistics(), Shown(2222, 2222, 2222));
+  EXPECT_EQ(Chart()->Points().size(), held + 21);
+}
+
+TEST_F(RunningTest, StartWhileRunningStartsNoSecondWorker) {
+  EXPECT_FALSE(Enabled(kStartCommand));
+  Trigger(kStartCommand);  // disabled: nothing happens
+  View()->OnStart();       // the handler itself, reached again: still one worker
+  EXPECT_EQ(context.messages.Count(), 0u);
+  int started = 0;
+  for (const std::string& line : context.debug.Lines()) started += line == "Success: Thread started\n";
+  EXPECT_EQ(started, 1);
+  EXPECT_EQ(instrument.ReadsInFlight(), 1);
+  Emit(Block());
+  QTRY_COMPARE(Statistics(), Shown(1020, 300, 3000));  // one worker took all 21
+}
+
+TEST_F(RunningTest, PickingTheFourthItemDuringTheRunSendsStage3) {
+  Amplification()->setFocus();
+  for (int i = 0; i < 3; ++i) QTest::keyClick(Amplification(), Qt::Key_Down);
+  ASSERT_EQ(Amplification()->currentIndex(), 3);
+  const auto written = instrument.WrittenTo(SimInterface::kMeasurement);
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(written.back(), (std::vector<std::uint8_t>{0x00, 0x03}));
+  EXPECT_EQ(instrument.ActiveStage(), 3);
+  EXPECT_EQ(instrument.ReadsInFlight(), 1);  // the read in progress goes on
+  Emit(Block());
+  QTRY_COMPARE(Statistics(), Shown(1020, 300, 3000));
+}
+
+TEST_F(RunningTest, UnpluggedInstrumentGivesZerosUntilStopped) {
+  Emit(Block());
+  QTRY_COMPARE(Statistics(), Shown(1020, 300, 3000));
+  sim.Unplug(instrument);
+  QTRY_COMPARE(Statistics(), Shown(0, 0, 3000));
+  Trigger(kStopCommand);
+  EXPECT_EQ(View()->RunFlags(), 0);
+  EXPECT_TRUE(Enabled(kStartCommand));
+  EXPECT_EQ(context.messages.Count(), 0u);
+}
+
+// Runs at a steady pace: the worker is always close to a report.
+class PacedRunTest : public MonitorFixture {
+ protected:
+  void SetUp() override {
+    OpenWindow();
+    instrument.SetPacing(SimPacing::kPaced, 4000);
+    Trigger(kConnectCommand);
+    Trigger(kStartCommand);
+    QTRY_VERIFY(Text(kActualText) != "0");  // publishing
+  }
+};
+
+TEST_F(PacedRunTest, ConnectDuringTheRunEndsTheWorkerBeforeTheTableChangesAndGoesOn) {
+  context.debug.Clear();
+  Trigger(kConnectCommand);
+  EXPECT_TRUE(context.debug.Contains("Devicenumber: 1\n"));
+  EXPECT_TRUE(context.debug.Contains("Success: Thread started\n"));
+  EXPECT_FALSE(Enabled(kStartCommand));
+  EXPECT_TRUE(Enabled(kStopCommand));
+  // The old handles went with the old worker: one reader and one parameter handle remain.
+  EXPECT_EQ(instrument.OpenInterfaces(SimInterface::kMeasurement), 1);
+  EXPECT_EQ(instrument.OpenInterfaces(SimInterface::kParameter), 1);
+
+  const std::uint64_t delivered = instrument.Counters().delivered;
+  QTRY_VERIFY(instrument.Counters().delivered > delivered + 100);
+  Trigger(kStopCommand);
+  EXPECT_EQ(View()->RunFlags(), 0);
+}
+
+TEST_F(PacedRunTest, CloseDuringTheRunEndsTheWorkerBeforeTheHandlesClose) {
+  frame->close();
+  EXPECT_TRUE(context.debug.Contains("Close All\n"));
+  EXPECT_EQ(instrument.ReadsInFlight(), 0);
+  EXPECT_EQ(View()->RunFlags(), 0);
+  EXPECT_EQ(instrument.OpenInterfaces(), 0);
+  frame.reset();  // the view and the chart go; no worker is left to use them
+  EXPECT_EQ(instrument.ReadsInFlight(), 0);
+  EXPECT_EQ(context.messages.Count(), 0u);
+}
+
+TEST_F(PacedRunTest, DestroyingTheWindowDuringTheRunEndsTheWorkerFirst) {
+  frame.reset();  // without a close: the view still must not leave a worker behind
+  EXPECT_EQ(instrument.ReadsInFlight(), 0);
+}
+
+}  // namespace
+}  // namespace lr51::monitor
