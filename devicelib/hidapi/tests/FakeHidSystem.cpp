@@ -8,9 +8,9 @@
 
 namespace lr51::test {
 
-void FakeHidSystem::AddDevice(const std::string& path, FakeDeviceSpec spec) {
+void FakeHidSystem::AddDevice(const std::string& path, FakeDeviceSetup setup) {
   std::lock_guard lock(mutex_);
-  devices_[path].spec = std::move(spec);
+  devices_[path].setup = std::move(setup);
 }
 
 void FakeHidSystem::SetListing(std::vector<std::string> paths) {
@@ -111,14 +111,14 @@ void FakeHidSystem::FreeEnumeration(hid_device_info* list) {
 hid_device* FakeHidSystem::OpenPath(const char* path) {
   std::lock_guard lock(mutex_);
   const auto found = devices_.find(path);
-  if (found == devices_.end() || !found->second.spec.opens) return nullptr;
+  if (found == devices_.end() || !found->second.setup.opens) return nullptr;
   Device& device = found->second;
   ++device.record.opens;
   auto handle = std::make_unique<Handle>();
   handle->device = &device;
-  handle->info.vendor_id = device.spec.vendorId;
-  handle->info.product_id = device.spec.productId;
-  handle->info.release_number = device.spec.release;
+  handle->info.vendor_id = device.setup.vendorId;
+  handle->info.product_id = device.setup.productId;
+  handle->info.release_number = device.setup.release;
   handles_.push_back(std::move(handle));
   return reinterpret_cast<hid_device*>(handles_.back().get());
 }
@@ -203,14 +203,14 @@ int FakeHidSystem::GetProductString(hid_device* device, wchar_t* text, std::size
   std::lock_guard lock(mutex_);
   Handle& handle = Enter(device);
   Leave(handle);
-  return CopyWide(handle.device->spec.product, text, maxChars);
+  return CopyWide(handle.device->setup.product, text, maxChars);
 }
 
 int FakeHidSystem::GetSerialString(hid_device* device, wchar_t* text, std::size_t maxChars) {
   std::lock_guard lock(mutex_);
   Handle& handle = Enter(device);
   Leave(handle);
-  return CopyWide(handle.device->spec.serial, text, maxChars);
+  return CopyWide(handle.device->setup.serial, text, maxChars);
 }
 
 const wchar_t* FakeHidSystem::Error(hid_device* device) {
@@ -229,7 +229,7 @@ std::optional<InterfaceFacts> FakeHidSystem::DescribeInterface(const std::string
   std::lock_guard lock(mutex_);
   const auto found = devices_.find(path);
   if (found == devices_.end()) return std::nullopt;
-  return found->second.spec.facts;
+  return found->second.setup.facts;
 }
 
 bool FakeHidSystem::NodePresent(const std::string& path) {

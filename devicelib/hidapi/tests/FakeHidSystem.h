@@ -34,7 +34,7 @@ struct FakeRead {
   }
 };
 
-struct FakeDeviceSpec {
+struct FakeDeviceSetup {
   std::uint16_t vendorId = 0x07C0;
   std::uint16_t productId = 0x1185;
   std::uint16_t release = 0x0102;
@@ -47,7 +47,7 @@ struct FakeDeviceSpec {
 class FakeHidSystem final : public HidSystemCalls {
  public:
   // --- set-up
-  void AddDevice(const std::string& path, FakeDeviceSpec spec);
+  void AddDevice(const std::string& path, FakeDeviceSetup setup);
   void SetListing(std::vector<std::string> paths);  // repeats allowed, as hidapi lists
   void SetInitResult(int result);
   void SetEnumerationAvailable(bool available);  // false: the bus cannot be scanned
@@ -91,7 +91,7 @@ class FakeHidSystem final : public HidSystemCalls {
 
  private:
   struct Device {  // one path
-    FakeDeviceSpec spec;
+    FakeDeviceSetup setup;
     std::deque<FakeRead> reads;
     std::optional<std::vector<std::uint8_t>> answer;
     std::optional<int> writeResult;  // nullopt: the length written

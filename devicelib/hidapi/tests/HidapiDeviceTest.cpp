@@ -23,8 +23,8 @@ constexpr std::wstring_view kHangUp =
 
 class HidapiDeviceTest : public ::testing::Test {
  protected:
-  DeviceHandle OpenWorking(FakeDeviceSpec spec = {}) {
-    fake->AddDevice(kPath, std::move(spec));
+  DeviceHandle OpenWorking(FakeDeviceSetup setup = {}) {
+    fake->AddDevice(kPath, std::move(setup));
     return platform.Open(kPath, OpenMode::kWorking);
   }
 
