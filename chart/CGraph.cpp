@@ -4,7 +4,6 @@
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPen>
 #include <QResizeEvent>
 
@@ -79,7 +78,7 @@ void CGraph::resizeEvent(QResizeEvent* event) {
 
 void CGraph::paintEvent(QPaintEvent*) {
   // Nothing is kept between paints; a zero-size window has no bitmap and shows nothing.
-  QImage image(size(), QImage::Format_ARGB32);
+  QImage image(size(), kPictureFormat);
   if (image.isNull()) return;
   Render(image);
   QPainter window(this);
@@ -165,21 +164,21 @@ void CGraph::DrawSeries(QPainter& painter, const std::vector<std::int32_t>& seri
   // One value is no segment: nothing at all is drawn for it.
   if (series.size() < 2) return;
   const std::vector<QPointF> vertices = SeriesPolyline(series, scale, w, h);
-  // One polyline instead of a line per segment: the per-call cost dominates at full width.
+  // One polyline: a single call for the whole series, and the segments meet without seams.
   painter.setPen(LinePen(lineColor, 1));
   painter.setBrush(Qt::NoBrush);
   painter.drawPolyline(vertices.data(), static_cast<int>(vertices.size()));
 
   if (!drawDots) return;
-  // A dot at the start of each segment, so the last point has none. Winding fill keeps
-  // overlapping dots filled.
+  // A dot at the start of each segment, so the last point has none. One ellipse call per dot
+  // is the cheap way here: the painter fills small ellipses on a fast path, while one path of
+  // all the dots is rasterised as a single shape over the whole plot, many times slower.
   const qreal d = dotDiameter;
-  QPainterPath dots;
-  dots.setFillRule(Qt::WindingFill);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ToColor(lineColor));
   for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
-    dots.addEllipse(QRectF(vertices[i].x() - d / 2, vertices[i].y() - d / 2, d, d));
+    painter.drawEllipse(QRectF(vertices[i].x() - d / 2, vertices[i].y() - d / 2, d, d));
   }
-  painter.fillPath(dots, ToColor(lineColor));
 }
 
 }  // namespace lr51

@@ -42,6 +42,12 @@ class CGraph : public QWidget {
   // A copy of the series, oldest first. Any thread.
   std::vector<std::int32_t> Points() const;
 
+  // The off-screen picture of a paint: 32-bit ARGB in the premultiplied form that the painter
+  // blends natively. With straight alpha every antialiased pixel goes through a conversion
+  // and back, which makes a full-screen frame several times slower; on the window both look
+  // the same.
+  static constexpr QImage::Format kPictureFormat = QImage::Format_ARGB32_Premultiplied;
+
   // Draws the whole chart into `image`, whose size is taken as the client size. The paint
   // calls it on a fresh image of the window's size; a null image draws nothing. Reads the
   // fields and writes none. Window thread.

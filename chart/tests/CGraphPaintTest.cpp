@@ -19,8 +19,9 @@
 namespace lr51 {
 namespace {
 
+// The picture as the paint builds it, before it goes onto the window at (2, 2).
 QImage RenderOf(const CGraph& graph) {
-  QImage image(graph.size(), QImage::Format_ARGB32);
+  QImage image(graph.size(), CGraph::kPictureFormat);
   graph.Render(image);
   return image;
 }
