@@ -68,8 +68,8 @@ void CSensorsheetDlg::OnInitDialog() {
                            QStringLiteral("Sensorsheet"), MessageIcon::kError);
     return;
   }
-  arrivalNotifier_ = new QSocketNotifier(arrivals_->PollFd(), QSocketNotifier::Read, this);
-  connect(arrivalNotifier_, &QSocketNotifier::activated, this,
+  arrivalNotifier_ = std::make_unique<QSocketNotifier>(arrivals_->PollFd(), QSocketNotifier::Read);
+  connect(arrivalNotifier_.get(), &QSocketNotifier::activated, this,
           &CSensorsheetDlg::OnArrivalsReadable);
 }
 

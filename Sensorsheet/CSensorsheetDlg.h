@@ -44,7 +44,8 @@ class CSensorsheetDlg : public QDialog {
   QPushButton* searchButton_ = nullptr;
   QTreeWidget* tree_ = nullptr;
   std::unique_ptr<ArrivalSource> arrivals_;  // kept until the window goes
-  QSocketNotifier* arrivalNotifier_ = nullptr;
+  // Declared after the source so that it stops watching before the source closes.
+  std::unique_ptr<QSocketNotifier> arrivalNotifier_;
   QTimer arrivalTimer_;
   bool searching_ = false;
 };

@@ -56,10 +56,13 @@ DeviceInfoItem BuildDeviceInfoTree(const ConfigRecord& config, std::uint16_t fir
       Item("Efficency: " + EfficiencyText(PhotodiodeEfficiency(p)) + " %"),  // "Efficency: %d %%"
       // "Size: %0.2f mm²"
       Item("Size: " + SizeText(PhotodiodeSizeUnits(p), PhotodiodeSizeTenths(p)) + " mm\u00B2"),
-      // "Material: Unknown [%d]" ... "Material: Germanium [%d]"
+      // "Material: Unknown [%d]", "Material: Silicon [%d]", "Material: InGaAs [%d]",
+      // "Material: Silicon Carbide [%d]", "Material: Germanium [%d]"
       Item("Material: " + MaterialText(PhotodiodeMaterial(p)) + " " + material),
   };
 
+  // The stages as "10^%d" of AmplificationExponent of their code; a code that is not
+  // one-hot (0 included) shows as 10^0.
   DeviceInfoItem amplification = Item("Amplification");
   for (int stage = 0; stage < static_cast<int>(config.stageCode.size()); ++stage) {
     // "%d: 10^%d"

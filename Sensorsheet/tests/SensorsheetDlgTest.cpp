@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -112,6 +113,7 @@ TEST_F(SensorsheetDlgTest, WindowAsTemplated) {
   EXPECT_TRUE(SearchButton()->isDefault());
   EXPECT_EQ(Tree()->topLevelItemCount(), 0) << "no search before the user asks";
   EXPECT_EQ(sim.ListCalls(), 0);
+  EXPECT_TRUE(dialog->findChildren<QMenu*>().isEmpty()) << "Sensorsheet has no About entry";
 
   const QRect button = SearchButton()->geometry();
   const QRect tree = Tree()->geometry();
