@@ -1,0 +1,492 @@
+// The dialog driven as a user drives it, offscreen, against the simulated instrument:
+// the template, a run with the defaults, Stop, no instrument, closing during a run, a
+// medium that fills up, the refusals before a run and the runtime field with its spin.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <csignal>
+#include <memory>
+
+#include "Tallyscribe/CTallyscribeDlg.h"
+#include "Tallyscribe/CUpDownCtrl.h"
+#include "Tallyscribe/LoggerThreads.h"
+#include "Tallyscribe/TallyscribeIds.h"
+#include "Tallyscribe/tests/TestFiles.h"
+#include "shell/CSystemMenu.h"
+#include "shell/CWaitDlg.h"
+#include "shell/DialogUnits.h"
+#include "shell/testing/TestContext.h"
+#include "sim/SimPlatform.h"
+
+namespace lr51 {
+namespace {
+
+using testing::LogLines;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::Utf16Lines;
+
+constexpr int kWait = 30000;  // ms; only a stalled machine comes near it
+constexpr double kRate = 4000.0;
+constexpr char kSteadyLine[] = "14:05:09.000;20";  // manual clock, light 20 at stage 0
+
+class TallyscribeDlgTest : public ::testing::Test {
+ protected:
+  explicit TallyscribeDlgTest(TestContext::ClockKind clock = TestContext::ClockKind::kManual)
+      : test(platform, clock) {
+    SimLight steady;
+    steady.lightLevel = 20.0;
+    steady.noise = 0.0;
+    steady.driftAmplitude = 0.0;
+    instrument.SetLight(steady);
+    dlg = std::make_unique<CTallyscribeDlg>(test.Context());
+    dlg->show();
+  }
+  ~TallyscribeDlgTest() override {
+    dlg.reset();
+    instrument.SetPacing(SimPacing::kOnDemand);
+  }
+
+  template <typename T>
+  T* Control(int id) {
+    T* control = dlg->findChild<T*>(QString::number(id));
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+  }
+  QString Text(int id) { return Control<QLabel>(id)->text(); }
+  void Type(int id, const QString& text) {
+    auto* edit = Control<QLineEdit>(id);
+    edit->clear();
+    QTest::keyClicks(edit, text);
+  }
+  void Click(int id) { QTest::mouseClick(Control<QPushButton>(id), Qt::LeftButton); }
+  void ChooseLog(const char* name) {
+    Type(kIdcFolder, folder.QPath());
+    Type(kIdcFileName, QString::fromLatin1(name));
+  }
+  std::uint64_t Count() { return Text(kIdcCount).toULongLong(); }
+  bool Running() {
+    return !Control<QPushButton>(kIdcRun)->isEnabled() &&
+           Control<QPushButton>(kIdcStop)->isEnabled();
+  }
+  bool Idle() {
+    return Control<QPushButton>(kIdcRun)->isEnabled() &&
+           !Control<QPushButton>(kIdcStop)->isEnabled();
+  }
+  // Another writer gets the file only when the run has closed it.
+  bool FileClosed(const std::string& path) {
+    CLineFile other;
+    other.fileName = QString::fromStdString(path);
+    return other.Open() == 1;
+  }
+
+  SimPlatform platform;
+  SimInstrument& instrument = platform.AddInstrument();
+  TestContext test;
+  TempFolder folder;
+  std::unique_ptr<CTallyscribeDlg> dlg;
+};
+
+class TallyscribeDlgRealClockTest : public TallyscribeDlgTest {
+ protected:
+  TallyscribeDlgRealClockTest() : TallyscribeDlgTest(TestContext::ClockKind::kSystem) {}
+};
+
+TEST_F(TallyscribeDlgTest, TemplateControlsTextsPlacesAndTips) {
+  const DialogUnits units = DialogUnits::Dialog();
+  EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Lumenrider51-K7 Tallyscribe"));
+  EXPECT_EQ(dlg->size(), units.Size(485, 110));
+  EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize());  // fixed size
+  EXPECT_FALSE(dlg->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(dlg->windowFlags() & Qt::WindowMaximizeButtonHint);
+
+  struct Row {
+    int id;
+    const char* kind;
+    const char* text;  // of buttons and labels
+    int x, y, cx, cy;
+  };
+  const Row rows[] = {
+      {kIdcFolder, "QLineEdit", "", 50, 7, 372, 14},
+      {kIdcOpen, "QPushButton", "Open", 428, 7, 50, 14},
+      {kIdcFileName, "QLineEdit", "", 50, 24, 190, 14},
+      {kIdcDateString, "QPushButton", "DateString", 243, 25, 50, 14},
+      {kIdcRuntime, "QLineEdit", "1", 50, 42, 40, 14},
+      {kIdcRuntimeSpin, "lr51::CUpDownCtrl", "", 90, 42, 11, 14},
+      // The closed box: the template's height of 30 holds the dropped list as well.
+      {kIdcAmplification, "QComboBox", "0", 50, 60, 38, 14},
+      {kIdcRun, "QPushButton", "Run", 134, 62, 85, 35},
+      {kIdcStop, "QPushButton", "Stop", 220, 62, 85, 35},
+      {kIdcCount, "QLabel", "0", 389, 47, 81, 14},
+      {kIdcRuntimeShown, "QLabel", "0", 389, 63, 81, 14},
+      {kIdcProgress, "QProgressBar", "", 345, 80, 125, 14},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.id);
+    auto* control = Control<QWidget>(row.id);
+    ASSERT_NE(control, nullptr);
+    EXPECT_STREQ(control->metaObject()->className(), row.kind);
+    EXPECT_EQ(control->geometry(), units.Rect(row.x, row.y, row.cx, row.cy));
+    QString text;
+    if (auto* b = qobject_cast<QPushButton*>(control)) text = b->text();
+    if (auto* l = qobject_cast<QLabel*>(control)) text = l->text();
+    if (auto* e = qobject_cast<QLineEdit*>(control)) text = e->text();
+    if (auto* c = qobject_cast<QComboBox*>(control)) text = c->currentText();
+    EXPECT_EQ(text, QString::fromLatin1(row.text));
+  }
+
+  // The labels without a number, found by their text and place.
+  struct Static {
+    const char* text;
+    int x, y, cx, cy;
+    bool shown;
+  };
+  const Static statics[] = {
+      {"Path", 7, 7, 26, 14, true},          {"Filename", 7, 24, 41, 14, true},
+      {"Runtime", 7, 42, 41, 14, true},      {"Seconds (0 for endless)", 104, 42, 84, 14, true},
+      {"Amplification", 7, 59, 41, 14, true}, {"Count", 345, 47, 41, 14, true},
+      {"Runtime", 345, 63, 41, 14, false},
+  };
+  for (const Static& s : statics) {
+    SCOPED_TRACE(s.text);
+    const QRect place = units.Rect(s.x, s.y, s.cx, s.cy);
+    int found = 0;
+    for (QLabel* label : dlg->findChildren<QLabel*>()) {
+      if (label->text() == QString::fromLatin1(s.text) && label->geometry() == place) {
+        ++found;
+        EXPECT_EQ(label->isVisible(), s.shown);
+      }
+    }
+    EXPECT_EQ(found, 1);
+  }
+  EXPECT_FALSE(Control<QLabel>(kIdcRuntimeShown)->isVisible());
+
+  struct Tip {
+    int id;
+    const char* tip;
+  };
+  const Tip tips[] = {
+      {kIdcOpen, "Select Path"},
+      {kIdcDateString, "Creates a date stamp as a file name"},
+      {kIdcRuntime, "Measurement runtime in seconds. 0 for endless"},
+      {kIdcRun, "Start measurement"},
+      {kIdcStop, "Stop measurement"},
+      {kIdcAmplification, "Amplification factor"},
+  };
+  for (const Tip& t : tips) EXPECT_EQ(Control<QWidget>(t.id)->toolTip(), QString::fromLatin1(t.tip));
+
+  // Settings and the state after OnInitDialog.
+  auto* box = Control<QComboBox>(kIdcAmplification);
+  ASSERT_EQ(box->count(), 6);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(box->itemText(i), QString::number(i));
+  EXPECT_FALSE(box->isEditable());
+  EXPECT_EQ(dlg->runtimeSeconds.load(), 1);
+  EXPECT_EQ(Control<CUpDownCtrl>(kIdcRuntimeSpin)->Lower(), 0);
+  EXPECT_EQ(Control<CUpDownCtrl>(kIdcRuntimeSpin)->Upper(), 100);
+  auto* progress = Control<QProgressBar>(kIdcProgress);
+  EXPECT_EQ(progress->minimum(), 0);
+  EXPECT_EQ(progress->maximum(), 10);
+  EXPECT_TRUE(Idle());
+
+  // The About entry, after a separator, in the menu that stands in for the system menu.
+  auto* menu = dlg->findChild<CSystemMenu*>();
+  ASSERT_NE(menu, nullptr);
+  const QList<QAction*> actions = menu->Menu()->actions();
+  ASSERT_EQ(actions.size(), 2);
+  EXPECT_TRUE(actions[0]->isSeparator());
+  EXPECT_EQ(actions[1]->data().toInt(), kIdmAboutBox);
+  EXPECT_EQ(actions[1]->text(), QStringLiteral("&Informationen zu Tallyscribe..."));
+}
+
+// The defaults (runtime 1, stage 0): line 1 "0", then the readings of about one second
+// after the warm-up, every one of them, and the completion box.
+TEST_F(TallyscribeDlgRealClockTest, DefaultsLogAboutOneSecondAndReportCompletion) {
+  instrument.SetPacing(SimPacing::kPaced, kRate);
+  ChooseLog("run1");
+  Click(kIdcRun);
+  EXPECT_TRUE(Running());
+  ASSERT_TRUE(test.messages.WaitForBoxes(1, std::chrono::milliseconds(kWait)));
+  const RecordedBox box = test.messages.Box(0);
+  EXPECT_EQ(box.caption, QStringLiteral("Complete"));
+  EXPECT_EQ(box.text, QStringLiteral("The measurement has been completed"));
+  EXPECT_EQ(box.icon, MessageIcon::kInformation);
+  EXPECT_EQ(box.owner, dlg.get());
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Idle(); }, kWait));
+
+  const std::string path = folder.File("run1.csv");
+  EXPECT_TRUE(FileClosed(path));
+  const std::vector<std::string> lines = LogLines(path);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "0");
+  EXPECT_EQ(lines.size() - 1, instrument.Counters().delivered - kWarmUpReports);
+  EXPECT_EQ(Count(), lines.size() - 1);
+  EXPECT_EQ(instrument.WrittenTo(SimInterface::kMeasurement),
+            (std::vector<std::vector<std::uint8_t>>{{0x00, 0x00}}));
+  // Every reading line is "HH:MM:SS.mmm;value"; the stamps span about the runtime.
+  const QRegularExpression shape(QStringLiteral("^(\\d\\d):(\\d\\d):(\\d\\d)\\.(\\d\\d\\d);\\d{1,5}$"));
+  const auto millis = [&](const std::string& line) {
+    const auto m = shape.match(QString::fromStdString(line));
+    return ((m.captured(1).toInt() * 60 + m.captured(2).toInt()) * 60 + m.captured(3).toInt()) *
+               1000 + m.captured(4).toInt();
+  };
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    ASSERT_TRUE(shape.match(QString::fromStdString(lines[i])).hasMatch()) << lines[i];
+  }
+  const int span = (millis(lines.back()) - millis(lines[1]) + 86400000) % 86400000;
+  EXPECT_GT(span, 500);    // not ended at once
+  EXPECT_LT(span, 10000);  // and not left running
+  EXPECT_TRUE(test.debug.Contains("Complete: The measurement has been completed\n"));
+}
+
+// Runtime 0 runs until Stop. Stop shows wait window 131 while the read in progress
+// finishes (here one the instrument never answers, logged as 0), then the final count.
+TEST_F(TallyscribeDlgTest, RuntimeZeroRunsUntilStopBehindTheWaitWindow) {
+  instrument.SetPacing(SimPacing::kPaced, kRate);
+  ChooseLog("endless");
+  Type(kIdcRuntime, QStringLiteral("0"));
+  Click(kIdcRun);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Count() > 0; }, kWait));
+  QTest::qWait(300);
+  EXPECT_EQ(test.messages.Count(), 0u);
+  EXPECT_TRUE(Running());
+
+  instrument.SetNoAnswer(true);
+  QString waitTitle, waitText;
+  bool waitShown = false;
+  QTimer::singleShot(100, dlg.get(), [&] {
+    if (auto* wait = dlg->findChild<CWaitDlg*>()) {
+      waitShown = wait->isVisible();
+      waitTitle = wait->windowTitle();
+      if (auto* label = wait->findChild<QLabel*>()) waitText = label->text();
+    }
+  });
+  Click(kIdcStop);
+  EXPECT_TRUE(waitShown);
+  EXPECT_EQ(waitTitle, QStringLiteral("Einen Moment..."));
+  EXPECT_EQ(waitText, QStringLiteral("Bitte warten, die Messung wird beendet!"));
+  EXPECT_EQ(dlg->findChild<CWaitDlg*>(), nullptr);
+  EXPECT_TRUE(Idle());
+  EXPECT_FALSE(dlg->DataThreadAlive());
+
+  const std::string path = folder.File("endless.csv");
+  EXPECT_TRUE(FileClosed(path));
+  const std::vector<std::string> lines = LogLines(path);
+  EXPECT_EQ(Count(), lines.size() - 1);  // the label agrees with the file
+  EXPECT_EQ(lines.back(), "14:05:09.000;0");
+  const std::uint64_t read = instrument.Counters().delivered - kWarmUpReports;
+  EXPECT_GE(lines.size() - 1, read + 1);
+  QTest::qWait(300);
+  EXPECT_EQ(test.messages.Count(), 0u);  // Stop says nothing; no completion either
+  EXPECT_EQ(LogLines(path).size(), lines.size());
+}
+
+// No instrument: the run ends at the next tick with an error box, the file (stage 5
+// here) keeps just its first line and is closed, and the dialog is idle again.
+TEST_F(TallyscribeDlgTest, NoInstrumentEndsTheRunWithADeviceError) {
+  SimPlatform empty;
+  TestContext emptyTest(empty, TestContext::ClockKind::kManual);
+  CTallyscribeDlg lonely(emptyTest.Context());
+  lonely.show();
+  lonely.findChild<QLineEdit*>(QString::number(kIdcFolder))->setText(folder.QPath());
+  lonely.findChild<QLineEdit*>(QString::number(kIdcFileName))->setText(QStringLiteral("none"));
+  lonely.findChild<QComboBox*>(QString::number(kIdcAmplification))->setCurrentIndex(5);
+  auto* run = lonely.findChild<QPushButton*>(QString::number(kIdcRun));
+  auto* stop = lonely.findChild<QPushButton*>(QString::number(kIdcStop));
+  QTest::mouseClick(run, Qt::LeftButton);
+  EXPECT_TRUE(stop->isEnabled());
+  ASSERT_TRUE(emptyTest.messages.WaitForBoxes(1, std::chrono::milliseconds(kWait)));
+  const RecordedBox box = emptyTest.messages.Box(0);
+  EXPECT_EQ(box.caption, QStringLiteral("Device Error"));
+  EXPECT_EQ(box.text, QStringLiteral("No Lumenrider51-K7 found"));
+  EXPECT_EQ(box.icon, MessageIcon::kError);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return run->isEnabled() && !stop->isEnabled(); }, kWait));
+  EXPECT_FALSE(lonely.DataThreadAlive());
+  const std::string path = folder.File("none.csv");
+  EXPECT_TRUE(FileClosed(path));
+  EXPECT_EQ(ReadBytes(path), (std::vector<std::uint8_t>{0x35, 0x00, 0x0D, 0x00, 0x0A, 0x00}));
+  EXPECT_TRUE(emptyTest.debug.Contains("ERROR: DATA-Thread: No LR51!\n"));
+  EXPECT_EQ(emptyTest.messages.Count(), 1u);
+}
+
+// Closing the window during a run, by the close box or by Escape, waits for the threads
+// and keeps every line: the file holds exactly one line per report after the warm-up.
+TEST_F(TallyscribeDlgTest, CloseDuringRunKeepsEveryLineExactBytes) {
+  struct Way {
+    const char* name;
+    std::function<void(QDialog&)> close;
+  };
+  const Way ways[] = {
+      {"close", [](QDialog& d) { d.close(); }},
+      {"escape", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    instrument.ResetCounters();
+    dlg = std::make_unique<CTallyscribeDlg>(test.Context());
+    dlg->show();
+    instrument.SetPacing(SimPacing::kPaced, kRate);
+    ChooseLog(way.name);
+    Type(kIdcRuntime, QStringLiteral("0"));
+    Click(kIdcRun);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dlg->readingCount.load() >= 50; }, kWait));
+    way.close(*dlg);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_FALSE(dlg->DataThreadAlive());
+    instrument.SetPacing(SimPacing::kOnDemand);
+
+    const std::string path = folder.File(std::string(way.name) + ".csv");
+    EXPECT_TRUE(FileClosed(path));
+    const std::uint64_t lines = instrument.Counters().delivered - kWarmUpReports;
+    std::vector<std::string> expected{"0"};
+    expected.insert(expected.end(), lines, kSteadyLine);
+    EXPECT_EQ(ReadBytes(path), Utf16Lines(expected));
+    EXPECT_EQ(test.messages.Count(), 0u);
+  }
+}
+
+// A medium that fills up during the run (a file size limit stands in for it): the run
+// goes on, the file ends with its last whole line, and at the end the user is told how
+// many readings could not be written. The count shows what the file holds.
+TEST_F(TallyscribeDlgTest, RefusedWritesAreCountedAndReportedAtTheEndExactBytes) {
+  constexpr std::size_t kLine = 2 * (sizeof kSteadyLine - 1 + 2);
+  constexpr rlim_t kRoom = 6 + 10 * kLine + kLine / 2;  // line 1, ten lines and a half
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limited = before;
+  limited.rlim_cur = kRoom;
+
+  instrument.SetPacing(SimPacing::kPaced, kRate);
+  ChooseLog("full");
+  Type(kIdcRuntime, QStringLiteral("0"));
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  Click(kIdcRun);
+  const bool filled = QTest::qWaitFor([this] { return dlg->logFile.FailedLines() >= 20; }, kWait);
+  Click(kIdcStop);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  instrument.SetPacing(SimPacing::kOnDemand);
+  ASSERT_TRUE(filled);
+
+  const std::string path = folder.File("full.csv");
+  std::vector<std::string> expected{"0"};
+  expected.insert(expected.end(), 10, kSteadyLine);
+  EXPECT_EQ(ReadBytes(path), Utf16Lines(expected));
+  EXPECT_EQ(Text(kIdcCount), QStringLiteral("10"));
+  const std::uint64_t refused = instrument.Counters().delivered - kWarmUpReports - 10;
+  ASSERT_EQ(test.messages.Count(), 1u);
+  const RecordedBox box = test.messages.Box(0);
+  EXPECT_EQ(box.caption, QStringLiteral("File error"));
+  EXPECT_EQ(box.text, QString::number(refused) +
+                          QStringLiteral(" readings could not be written to the log file."));
+  EXPECT_EQ(box.icon, MessageIcon::kError);
+  EXPECT_TRUE(Idle());
+}
+
+// A refused check shows its box and changes nothing: no file, no thread, still idle.
+TEST_F(TallyscribeDlgTest, RefusedChecksChangeNothing) {
+  testing::WriteBytes(folder.File("taken.csv"), {'o', 'l', 'd'});
+  struct Row {
+    QString folder;
+    const char* name;
+    const char* caption;
+    const char* text;
+  };
+  const Row rows[] = {
+      {{}, "x", "Input error", "No storage location was specified."},
+      {folder.QPath(), "", "Input error", "No file name was specified."},
+      {folder.QPath(), "taken", "File error",
+       "The specified file already exists. Please change the file name."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    test.messages.Clear();
+    Type(kIdcFolder, row.folder);
+    Type(kIdcFileName, QString::fromLatin1(row.name));
+    Click(kIdcRun);
+    ASSERT_EQ(test.messages.Count(), 1u);
+    EXPECT_EQ(test.messages.Box(0).caption, QString::fromLatin1(row.caption));
+    EXPECT_EQ(test.messages.Box(0).text, QString::fromLatin1(row.text));
+    EXPECT_EQ(test.messages.Box(0).icon, MessageIcon::kError);
+    EXPECT_TRUE(Idle());
+    EXPECT_EQ(Control<QLineEdit>(kIdcFolder)->text(), row.folder);  // the fields keep it
+  }
+  EXPECT_FALSE(dlg->DataThreadAlive());
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"taken.csv"}));
+  EXPECT_EQ(ReadBytes(folder.File("taken.csv")), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+  EXPECT_FALSE(test.debug.Contains("Success: Thread: 'StartThread_Data' gestartet\n"));
+}
+
+TEST_F(TallyscribeDlgTest, RuntimeFieldAndSpinRules) {
+  enum class Then { kNothing, kClickUp, kClickDown, kKeyUp, kKeyDown };
+  struct Row {
+    const char* typed;
+    Then then;
+    std::int32_t seconds;
+    const char* field;
+  };
+  const Row rows[] = {
+      {"500", Then::kNothing, 500, "500"},  // a typed value is not clamped
+      {"500", Then::kClickUp, 100, "100"},  // the next step clamps it, either way
+      {"500", Then::kClickDown, 100, "100"},
+      {"100", Then::kClickUp, 100, "100"},
+      {"0", Then::kClickDown, 0, "0"},
+      {"7", Then::kClickUp, 8, "8"},
+      {"7", Then::kKeyUp, 8, "8"},
+      {"7", Then::kKeyDown, 6, "6"},
+      {"12ab3", Then::kNothing, 123, "123"},  // only digits can be typed
+      {"", Then::kNothing, 0, ""},
+      {"99999999999", Then::kNothing, 2147483647, "99999999999"},
+      {"99999999999", Then::kClickDown, 100, "100"},
+  };
+  auto* spin = Control<CUpDownCtrl>(kIdcRuntimeSpin);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.typed) + " then " + std::to_string(static_cast<int>(row.then)));
+    Type(kIdcRuntime, QString::fromLatin1(row.typed));
+    switch (row.then) {
+      case Then::kNothing:
+        break;
+      case Then::kClickUp:
+        QTest::mouseClick(spin->UpButton(), Qt::LeftButton);
+        break;
+      case Then::kClickDown:
+        QTest::mouseClick(spin->DownButton(), Qt::LeftButton);
+        break;
+      case Then::kKeyUp:
+        QTest::keyClick(spin, Qt::Key_Up);
+        break;
+      case Then::kKeyDown:
+        QTest::keyClick(spin, Qt::Key_Down);
+        break;
+    }
+    EXPECT_EQ(dlg->runtimeSeconds.load(), row.seconds);
+    EXPECT_EQ(Control<QLineEdit>(kIdcRuntime)->text(), QString::fromLatin1(row.field));
+  }
+}
+
+TEST_F(TallyscribeDlgTest, OpenBrowsesForAFolderAndDateStringNamesTheFile) {
+  Type(kIdcFolder, QStringLiteral("/before"));
+  test.files.QueueFolder(QStringLiteral("/chosen/folder"));
+  Click(kIdcOpen);
+  EXPECT_EQ(Control<QLineEdit>(kIdcFolder)->text(), QStringLiteral("/chosen/folder"));
+  Click(kIdcOpen);  // cancelled: nothing changes
+  EXPECT_EQ(Control<QLineEdit>(kIdcFolder)->text(), QStringLiteral("/chosen/folder"));
+  EXPECT_EQ(test.files.FolderTitles(),
+            (std::vector<QString>{QStringLiteral("Select a folder"), QStringLiteral("Select a folder")}));
+
+  Click(kIdcDateString);
+  EXPECT_EQ(Control<QLineEdit>(kIdcFileName)->text(), QStringLiteral("2025-03-07_14-05-09.csv"));
+}
+
+}  // namespace
+}  // namespace lr51
