@@ -39,6 +39,8 @@ CWaitDlg::~CWaitDlg() = default;
 void CWaitDlg::Create() {
   CenterOverOwner();
   show();
+  // The window frame is known only once the window is shown: centre the whole frame.
+  CenterOverOwner();
 }
 
 void CWaitDlg::Finish() {

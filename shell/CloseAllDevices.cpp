@@ -10,13 +10,18 @@ const int kRegistered = QEvent::registerEventType(WM_CLOSE_ALL_DEVICES);
 }  // namespace
 
 CloseAllDevicesEvent::CloseAllDevicesEvent(std::uintptr_t wParam, std::intptr_t lParam)
-    : QEvent(kCloseAllDevicesEvent), wParam_(wParam), lParam_(lParam) {}
+    : QEvent(kCloseAllDevicesEvent), wParam_(wParam), lParam_(lParam) {
+  // Ignored until a view accepts it: QObject::event answers true for every custom event,
+  // so that answer cannot tell whether anyone handled it.
+  ignore();
+}
 
 bool SendCloseAllDevices(QWidget* view) {
   static_cast<void>(kRegistered);
   if (!view) return false;
   CloseAllDevicesEvent event(2, 0);
-  return QCoreApplication::sendEvent(view, &event);
+  QCoreApplication::sendEvent(view, &event);
+  return event.isAccepted();
 }
 
 }  // namespace lr51

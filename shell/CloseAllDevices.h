@@ -24,8 +24,9 @@ class CloseAllDevicesEvent final : public QEvent {
 };
 
 // Sends the message to `view` synchronously with the parameters 2 and 0 and returns
-// once it is handled; whether the view's event() handled it (returned true). A null view is ignored (false).
-// A view answers it in event(): `if (e->type() == kCloseAllDevicesEvent) ...`.
+// once it is handled; whether the view accepted it. A null view is ignored (false).
+// A view answers it in event(): `if (e->type() == kCloseAllDevicesEvent) { ...;
+// e->accept(); return true; }`. The event arrives ignored.
 bool SendCloseAllDevices(QWidget* view);
 
 }  // namespace lr51

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "shell/CLineFile.h"
+
+namespace lr51 {
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes ReadBytes(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const QString& path, const Bytes& bytes) {
+  std::ofstream out(path.toStdString(), std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class LineFileTest : public ::testing::Test {
+ protected:
+  QString PathOf(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+  QTemporaryDir dir;
+};
+
+TEST_F(LineFileTest, LinesAreUtf16LittleEndianWithCrLfAndNoByteOrderMark) {
+  CLineFile file;
+  file.fileName = PathOf("log.csv");
+  ASSERT_EQ(file.Open(), 1);
+  EXPECT_TRUE(file.WriteLine(u"5"));
+  EXPECT_TRUE(file.WriteLine(u"14:05:09.042;1234"));
+  EXPECT_TRUE(file.WriteLine(u""));
+  EXPECT_TRUE(file.WriteLine(QStringView(u"\u00b5\U0001F4A1")));  // beyond Latin-1 and the BMP
+  EXPECT_TRUE(file.Close());
+
+  const Bytes expected = {
+      0x35, 0x00, 0x0D, 0x00, 0x0A, 0x00,                          // "5"
+      '1', 0, '4', 0, ':', 0, '0', 0, '5', 0, ':', 0, '0', 0, '9', 0, '.', 0, '0', 0, '4', 0,
+      '2', 0, ';', 0, '1', 0, '2', 0, '3', 0, '4', 0, 0x0D, 0x00, 0x0A, 0x00,
+      0x0D, 0x00, 0x0A, 0x00,                                      // ""
+      0xB5, 0x00, 0x3D, 0xD8, 0xA1, 0xDC, 0x0D, 0x00, 0x0A, 0x00,  // U+00B5, U+1F4A1
+  };
+  EXPECT_EQ(ReadBytes(file.fileName), expected);
+}
+
+TEST_F(LineFileTest, OpenKeepsExistingContentAndAppendsAtTheEnd) {
+  const QString path = PathOf("existing.csv");
+  WriteBytes(path, {'a', 0, 0x0D, 0, 0x0A, 0});
+  CLineFile file;
+  file.fileName = path;
+  ASSERT_EQ(file.Open(), 1);
+  EXPECT_EQ(ReadBytes(path).size(), 6u) << "opening truncated the file";
+  file.WriteLine(u"b");
+  file.Close();
+  EXPECT_EQ(ReadBytes(path), (Bytes{'a', 0, 0x0D, 0, 0x0A, 0, 'b', 0, 0x0D, 0, 0x0A, 0}));
+}
+
+TEST_F(LineFileTest, SecondOpenOfTheSameFileIsRefusedUntilTheFirstCloses) {
+  CLineFile first, second;
+  first.fileName = second.fileName = PathOf("shared.csv");
+  ASSERT_EQ(first.Open(), 1);
+  EXPECT_EQ(second.Open(), 0);
+  EXPECT_FALSE(second.WriteLine(u"intruder"));
+  first.WriteLine(u"1");
+  first.Close();
+  EXPECT_EQ(second.Open(), 1);
+  second.WriteLine(u"2");
+  second.Close();
+  EXPECT_EQ(ReadBytes(first.fileName), (Bytes{'1', 0, 0x0D, 0, 0x0A, 0, '2', 0, 0x0D, 0, 0x0A, 0}));
+}
+
+TEST_F(LineFileTest, OpenStatesAndDroppedLines) {
+  CLineFile file;
+  EXPECT_EQ(file.Open(), 0) << "empty name: nothing happens, the state stays";
+  EXPECT_FALSE(file.WriteLine(u"dropped"));
+  EXPECT_EQ(file.FailedLines(), 0u) << "a line of a closed file is dropped, not a failure";
+
+  file.fileName = PathOf("missing/sub/folder.csv");
+  EXPECT_EQ(file.Open(), 0);
+  EXPECT_FALSE(std::filesystem::exists(PathOf("missing").toStdString()));
+
+  file.fileName = PathOf("a.csv");
+  ASSERT_EQ(file.Open(), 1);
+  file.fileName.clear();
+  EXPECT_EQ(file.Open(), 1) << "empty name keeps the open file";
+  file.WriteLine(u"x");
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(file.IsOpen(), 0);
+  EXPECT_FALSE(file.WriteLine(u"after close"));
+  EXPECT_TRUE(file.Close()) << "closing twice is harmless";
+  EXPECT_EQ(ReadBytes(PathOf("a.csv")), (Bytes{'x', 0, 0x0D, 0, 0x0A, 0}));
+}
+
+TEST_F(LineFileTest, ReopeningAnotherNameClosesTheFirstFile) {
+  CLineFile file, probe;
+  file.fileName = PathOf("one.csv");
+  ASSERT_EQ(file.Open(), 1);
+  file.fileName = PathOf("two.csv");
+  ASSERT_EQ(file.Open(), 1);
+  probe.fileName = PathOf("one.csv");
+  EXPECT_EQ(probe.Open(), 1) << "the first file was left locked";
+}
+
+TEST_F(LineFileTest, FullMediumRefusesEveryLineAndTheRunGoesOn) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  CLineFile file;
+  file.fileName = QStringLiteral("/dev/full");
+  ASSERT_EQ(file.Open(), 1);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(file.WriteLine(u"14:05:09.042;1234"));
+  EXPECT_EQ(file.FailedLines(), 3u);
+  EXPECT_EQ(file.IsOpen(), 1);
+  file.Close();
+}
+
+// The medium fills up in the middle of a line: the system takes part of it. The file
+// must still end with the last whole line, and the next line that fits goes in whole.
+TEST_F(LineFileTest, ShortWriteIsCutBackToTheLastWholeLine) {
+  CLineFile file;
+  file.fileName = PathOf("short.csv");
+  ASSERT_EQ(file.Open(), 1);
+  ASSERT_TRUE(file.WriteLine(u"1"));  // 6 bytes
+
+  // A file size limit stands in for a full medium: beyond it the system writes short.
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+  struct rlimit limited = old;
+  limited.rlim_cur = 16;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+  const bool longLine = file.WriteLine(u"123456");  // 16 bytes, only 10 fit
+  const bool fitting = file.WriteLine(u"22");       // 8 bytes: fits again after the cut
+  const bool overLimit = file.WriteLine(u"3");      // at 14 bytes, 6 more do not fit
+
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+
+  EXPECT_FALSE(longLine);
+  EXPECT_TRUE(fitting);
+  EXPECT_FALSE(overLimit);
+  EXPECT_EQ(file.FailedLines(), 2u);
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(ReadBytes(file.fileName),
+            (Bytes{'1', 0, 0x0D, 0, 0x0A, 0, '2', 0, '2', 0, 0x0D, 0, 0x0A, 0}));
+}
+
+TEST_F(LineFileTest, DestructionClosesAndUnlocks) {
+  {
+    CLineFile file;
+    file.fileName = PathOf("d.csv");
+    ASSERT_EQ(file.Open(), 1);
+    file.WriteLine(u"7");
+  }
+  CLineFile again;
+  again.fileName = PathOf("d.csv");
+  EXPECT_EQ(again.Open(), 1);
+  EXPECT_EQ(ReadBytes(again.fileName), (Bytes{'7', 0, 0x0D, 0, 0x0A, 0}));
+}
+
+}  // namespace
+}  // namespace lr51
