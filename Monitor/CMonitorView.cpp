@@ -323,7 +323,10 @@ void CMonitorView::resizeEvent(QResizeEvent* e) {
   }
 }
 
-void CMonitorView::ShowStatistics(int actual, int minimum, int maximum) {
+void CMonitorView::ShowPublished() {
+  const int actual = published[0].load();
+  const int minimum = published[1].load();
+  const int maximum = published[2].load();
   char text[16];
   std::snprintf(text, sizeof text, "%d", actual);
   actualText_->setText(QString::fromLatin1(text));

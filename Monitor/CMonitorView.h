@@ -51,6 +51,11 @@ class CMonitorView final : public QWidget {
   void OnStop();
   void OnReset();
 
+ private slots:
+  // On the window thread, for the worker's publication: the texts of Actual, Max and Min,
+  // in this order, from `published`.
+  void ShowPublished();
+
  protected:
   bool event(QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
@@ -66,8 +71,6 @@ class CMonitorView final : public QWidget {
   void OnCloseAllDevices(std::uintptr_t wParam);
   // Stop's protocol: ask the worker to end and dispatch events until it has; then join.
   void EndWorker();
-  // On the window thread, for the worker's publication: Actual, Max, Min in this order.
-  void ShowStatistics(int actual, int minimum, int maximum);
 
   ToolContext& context_;
   DeviceTable table_;
@@ -92,6 +95,8 @@ class CMonitorView final : public QWidget {
   // Shared with MeasureThread.
   std::atomic<std::uint8_t> runFlags{0};
   std::atomic<bool> resetRequested{false};
+  // Actual, Min and Max of the worker's latest publication.
+  std::array<std::atomic<int>, 3> published{};
 
   // Declared last: the worker uses everything above and never outlives it.
   std::thread worker_;

@@ -45,12 +45,14 @@ int MeasureThread(QObject* argument) {
     maximum = std::max(maximum, value);
 
     if (++counter > kPublishAfter) {
-      // The texts are set on the window thread before the worker goes on, so they never
-      // show numbers older than the curve; the redraw is only asked for.
-      QMetaObject::invokeMethod(
-          view, [view, value, minimum, maximum] { view->ShowStatistics(value, minimum, maximum); },
-          Qt::BlockingQueuedConnection);
-      QMetaObject::invokeMethod(chart, [chart] { chart->update(); }, Qt::QueuedConnection);
+      // The texts are set on the window thread before the worker goes on; the redraw is
+      // only asked for. The numbers travel through atomics so that the hand-over does
+      // not rest on how Qt queues the call.
+      view->published[0].store(value);
+      view->published[1].store(minimum);
+      view->published[2].store(maximum);
+      QMetaObject::invokeMethod(view, "ShowPublished", Qt::BlockingQueuedConnection);
+      QMetaObject::invokeMethod(chart, "update", Qt::QueuedConnection);
       counter = 0;
     }
     flags = runFlags.load();
