@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QTimerEvent>
 #include <cstdio>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "Tallyscribe/CUpDownCtrl.h"
@@ -148,12 +150,21 @@ void CTallyscribeDlg::OnSysCommand(int id) { lr51::OnSysCommand(this, ToolId::kT
 
 int CTallyscribeDlg::AmplificationSelection() {
   if (QThread::currentThread() == thread()) return amplificationBox_->currentIndex();
-  // Asked by DataThread: answered when the window's thread next handles its events.
-  int selection = -1;
+  // Asked by DataThread: answered when the window's thread next handles its events. The
+  // answer comes back through a promise rather than Qt's blocking call, so that the
+  // hand-over is one the thread checker can see; a question the window drops unanswered
+  // (it is going away) breaks the promise and reads as no selection.
+  auto answer = std::make_shared<std::promise<int>>();
+  std::future<int> selection = answer->get_future();
   QMetaObject::invokeMethod(
-      this, [this] { return amplificationBox_->currentIndex(); }, Qt::BlockingQueuedConnection,
-      &selection);
-  return selection;
+      this, [this, answer] { answer->set_value(amplificationBox_->currentIndex()); },
+      Qt::QueuedConnection);
+  answer.reset();
+  try {
+    return selection.get();
+  } catch (const std::future_error&) {
+    return -1;
+  }
 }
 
 void CTallyscribeDlg::OnRun() {

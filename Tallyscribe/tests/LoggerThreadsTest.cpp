@@ -43,6 +43,16 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit = 3
   return true;
 }
 
+// The threads' own debugger lines, in order. The starter's line ("Success: Thread: ...")
+// races with the first line of the thread it started, so it is checked apart.
+std::vector<std::string> ThreadLines(const RecordingDebugSink& debug) {
+  std::vector<std::string> lines;
+  for (const std::string& line : debug.Lines()) {
+    if (line.rfind("Success: Thread: ", 0) != 0) lines.push_back(line);
+  }
+  return lines;
+}
+
 // The manual clock stands at 14:05:09.000 in Berlin: every line carries that stamp.
 constexpr char kStamp[] = "14:05:09.000;";
 
@@ -104,10 +114,10 @@ TEST_F(LoggerThreadsTest, ExactBytesOfSaturatedReadingsThenFailedReads) {
   EXPECT_EQ(instrument.WrittenTo(SimInterface::kMeasurement),
             (std::vector<std::vector<std::uint8_t>>{{0x00, 0x05}}));
   EXPECT_EQ(instrument.OpenInterfaces(), 0);  // the run let the instrument go
-  EXPECT_EQ(test.debug.Lines(), (std::vector<std::string>{
-                                    "Success: Thread: 'StartThread_Data' gestartet\n",
-                                    "SUCCESS: DATA-Thread started!\n",
-                                    "SUCCESS: DATA-Thread end!\n"}));
+  EXPECT_TRUE(test.debug.Contains("Success: Thread: 'StartThread_Data' gestartet\n"));
+  EXPECT_EQ(ThreadLines(test.debug), (std::vector<std::string>{
+                                         "SUCCESS: DATA-Thread started!\n",
+                                         "SUCCESS: DATA-Thread end!\n"}));
   EXPECT_EQ(test.messages.Count(), 0u);
 }
 
@@ -127,10 +137,10 @@ TEST_F(LoggerThreadsTest, NoInstrumentEndsAtOnceWithoutLines) {
   EXPECT_EQ(lonely.timeFlags.load(), kStopRequested);  // TimeThread never started
   EXPECT_EQ(lonely.stageQuestions.load(), 0);
   EXPECT_EQ(ReadBytes(LogPath()), Utf16Lines({"3"}));
-  EXPECT_EQ(emptyTest.debug.Lines(), (std::vector<std::string>{
-                                         "Success: Thread: 'StartThread_Data' gestartet\n",
-                                         "SUCCESS: DATA-Thread started!\n",
-                                         "ERROR: DATA-Thread: No LR51!\n"}));
+  EXPECT_TRUE(emptyTest.debug.Contains("Success: Thread: 'StartThread_Data' gestartet\n"));
+  EXPECT_EQ(ThreadLines(emptyTest.debug), (std::vector<std::string>{
+                                              "SUCCESS: DATA-Thread started!\n",
+                                              "ERROR: DATA-Thread: No LR51!\n"}));
   EXPECT_EQ(emptyTest.messages.Count(), 0u);  // the user hears of it from the dialog
 }
 
@@ -157,13 +167,13 @@ TEST_F(LoggerThreadsTest, RuntimeReachedEndsBothThreads) {
   EXPECT_FALSE(dlg.timeThread.joinable());  // DataThread waited for it
   dlg.logFile.Close();
   EXPECT_EQ(LogLines(LogPath()).size(), Count() + 1);
-  EXPECT_EQ(test.debug.Lines(), (std::vector<std::string>{
-                                    "Success: Thread: 'StartThread_Data' gestartet\n",
-                                    "SUCCESS: DATA-Thread started!\n",
-                                    "Success: Thread: 'StartThread_Time' gestartet\n",
-                                    "SUCCESS: TIME-Thread started!\n",
-                                    "SUCCESS: TIME-Thread end!\n",
-                                    "SUCCESS: DATA-Thread end!\n"}));
+  EXPECT_TRUE(test.debug.Contains("Success: Thread: 'StartThread_Data' gestartet\n"));
+  EXPECT_TRUE(test.debug.Contains("Success: Thread: 'StartThread_Time' gestartet\n"));
+  EXPECT_EQ(ThreadLines(test.debug), (std::vector<std::string>{
+                                         "SUCCESS: DATA-Thread started!\n",
+                                         "SUCCESS: TIME-Thread started!\n",
+                                         "SUCCESS: TIME-Thread end!\n",
+                                         "SUCCESS: DATA-Thread end!\n"}));
 }
 
 // TimeThread reads the runtime once, and leaves when its own stop mark is set although
