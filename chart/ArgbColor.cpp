@@ -41,7 +41,9 @@ long ReadHexLong(QStringView text) {
   return negative ? -value : value;
 }
 
-ArgbColor LowByte(long value) { return static_cast<ArgbColor>(static_cast<unsigned long>(value) & 0xFFu); }
+ArgbColor LowByte(long value) {
+  return static_cast<ArgbColor>(static_cast<unsigned long>(value) & 0xFFu);
+}
 
 }  // namespace
 

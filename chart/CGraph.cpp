@@ -28,8 +28,7 @@ QSizeF MeasureCaption(const QFontMetricsF& metrics, const QString& text) {
 
 }  // namespace
 
-CGraph::CGraph(QWidget* parent)
-    : QWidget(parent), windowThread(std::this_thread::get_id()) {
+CGraph::CGraph(QWidget* parent) : QWidget(parent), windowThread(std::this_thread::get_id()) {
   // Nearest available face when there is no Arial; the family name stays what was asked.
   labelFont.setFamily(QStringLiteral("Arial"));
   labelFont.setPixelSize(12);

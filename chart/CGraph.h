@@ -82,8 +82,7 @@ class CGraph : public QWidget {
  private:
   void DrawCaptions(QPainter& painter, int w, int h) const;
   void DrawGrids(QPainter& painter, int w, int h) const;
-  void DrawSeries(QPainter& painter, const std::vector<std::int32_t>& series, int w,
-                  int h) const;
+  void DrawSeries(QPainter& painter, const std::vector<std::int32_t>& series, int w, int h) const;
 
   // Held only for the access itself: a paint copies the series and draws from the copy.
   mutable std::mutex pointsMutex;

@@ -91,8 +91,8 @@ struct SpanCase {
 TEST(CGraphPaint, SeriesSpansFromTheAxisToTheLastPoint) {
   const SpanCase rows[] = {
       {{}, -1, -1},
-      {{2000}, -1, -1},                 // one value is no segment
-      {{2000, 2000}, 5, 155},           // one segment, 5 to 5 + W / 2
+      {{2000}, -1, -1},        // one value is no segment
+      {{2000, 2000}, 5, 155},  // one segment, 5 to 5 + W / 2
       {{2000, 2000, 2000}, 5, 205},
   };
   for (const SpanCase& row : rows) {
@@ -139,7 +139,7 @@ bool IsGridGreen(QRgb pixel) { return Greenness(pixel) > 40; }
 
 TEST(CGraphPaint, GridLinesOnlyWhenSwitchedOnWithAPositiveCount) {
   const GridCase rows[] = {
-      {false, 4, false, 4}, {true, 0, true, 0}, {true, -3, true, -1},
+      {false, 4, false, 4}, {true, 0, true, 0},  {true, -3, true, -1},
       {true, 4, false, 4},  {false, 4, true, 4}, {true, 4, true, 4},
   };
   for (const GridCase& row : rows) {
@@ -153,9 +153,9 @@ TEST(CGraphPaint, GridLinesOnlyWhenSwitchedOnWithAPositiveCount) {
     const QImage image = RenderOf(graph);
     const bool vertical = row.verticalOn && row.verticalCount > 0;
     const bool horizontal = row.horizontalOn && row.horizontalCount > 0;
-    const auto where = ::testing::Message() << "vertical " << row.verticalOn << "/"
-                                            << row.verticalCount << ", horizontal "
-                                            << row.horizontalOn << "/" << row.horizontalCount;
+    const auto where = ::testing::Message()
+                       << "vertical " << row.verticalOn << "/" << row.verticalCount
+                       << ", horizontal " << row.horizontalOn << "/" << row.horizontalCount;
     if (!vertical && !horizontal) {
       EXPECT_EQ(0, CountPixels(image, IsGridGreen)) << where;
       continue;
@@ -166,7 +166,8 @@ TEST(CGraphPaint, GridLinesOnlyWhenSwitchedOnWithAPositiveCount) {
       EXPECT_EQ(vertical, IsGridGreen(image.pixel(x, 250)) || IsGridGreen(image.pixel(x - 1, 250)))
           << where << ", vertical line " << k;
       const int y = 5 + (k - 1) * 100;
-      EXPECT_EQ(horizontal, IsGridGreen(image.pixel(150, y)) || IsGridGreen(image.pixel(150, y - 1)))
+      EXPECT_EQ(horizontal,
+                IsGridGreen(image.pixel(150, y)) || IsGridGreen(image.pixel(150, y - 1)))
           << where << ", horizontal line " << k;
     }
     EXPECT_FALSE(IsGridGreen(image.pixel(50, 250))) << where << ": nothing between the lines";

@@ -30,8 +30,11 @@ struct ValueCase {
 // Nothing is clamped: above valueMax lies above the frame, negative below the axis.
 TEST(ChartValueY, FollowsTheScaleOutsideTheFrameToo) {
   const double scale = ScaleFor(400, 4095).value();
-  const ValueCase rows[] = {{4095, 5.0f}, {0, 390.0f}, {1365, 390.0f - 1365.0f * 385.0f / 4095.0f},
-                            {8190, -380.0f}, {-4095, 775.0f}};
+  const ValueCase rows[] = {{4095, 5.0f},
+                            {0, 390.0f},
+                            {1365, 390.0f - 1365.0f * 385.0f / 4095.0f},
+                            {8190, -380.0f},
+                            {-4095, 775.0f}};
   for (const ValueCase& row : rows) {
     EXPECT_NEAR(row.y, ValueY(row.value, scale, 400), 1e-3) << "value " << row.value;
   }
@@ -81,9 +84,9 @@ struct HoldCase {
 
 TEST(ChartSeriesLimit, DropsTheOldestOnlyWhenTheWidthIsFull) {
   const HoldCase rows[] = {
-      {800, 784, false}, {800, 785, true},  {800, 786, true},  // 785 fit into 800 pixels
-      {800, 0, false},   {15, 0, false},    {15, 1, true},     // limit 0 keeps one value
-      {14, 1000, false}, {0, 5, false},                        // too narrow: never drops
+      {800, 784, false}, {800, 785, true}, {800, 786, true},  // 785 fit into 800 pixels
+      {800, 0, false},   {15, 0, false},   {15, 1, true},     // limit 0 keeps one value
+      {14, 1000, false}, {0, 5, false},                       // too narrow: never drops
   };
   for (const HoldCase& row : rows) {
     EXPECT_EQ(row.drops, DropsOldest(PointLimit(row.width), row.held))
