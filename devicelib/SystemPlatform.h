@@ -1,5 +1,6 @@
 #pragma once
-// The HID platform of the programs: every interface the machine offers, real ones first.
+// The HID platform of the programs: every interface the machine offers, real ones first,
+// then those of the virtual instrument bus (lr51-sim) where a service runs.
 
 #include <memory>
 
