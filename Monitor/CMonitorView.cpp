@@ -118,6 +118,11 @@ void CMonitorView::CreateControls() {
       // box is as high as its font needs.
       control->resize(control->width(), control->sizeHint().height());
     }
+    if (row.kind == Kind::kLabel && control->sizeHint().width() > control->width()) {
+      // The dialog font here runs wider than the one the form was laid out for; a label
+      // keeps its whole text rather than lose its last letters.
+      control->resize(control->sizeHint().width(), control->height());
+    }
     control->setVisible(row.visible);
     layout_->Add(control, row.dynamic);
   }

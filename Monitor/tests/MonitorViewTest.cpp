@@ -75,6 +75,12 @@ TEST_F(ViewTest, FormHoldsEveryControlAtItsPlace) {
       // A closed drop-down list is as high as its font needs.
       EXPECT_EQ(w->geometry().topLeft(), want.topLeft());
       EXPECT_EQ(w->width(), want.width());
+    } else if (row.id == 0) {
+      // A label is never narrower than its template, nor than its text.
+      EXPECT_EQ(w->geometry().topLeft(), want.topLeft());
+      EXPECT_EQ(w->height(), want.height());
+      EXPECT_GE(w->width(), want.width());
+      EXPECT_GE(w->width(), w->sizeHint().width());
     } else {
       EXPECT_EQ(w->geometry(), want);
     }
