@@ -11,7 +11,9 @@ namespace lr51 {
 bool IsAboutCommand(int id) { return (id & 0xFFF0) == kIdmAboutBox; }
 
 CSystemMenu::CSystemMenu(QWidget* window, Handler onSysCommand)
-    : QObject(window), window_(window), menu_(new QMenu(window)),
+    : QObject(window),
+      window_(window),
+      menu_(new QMenu(window)),
       onSysCommand_(std::move(onSysCommand)) {
   menu_->setSeparatorsCollapsible(false);
   window_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -20,7 +22,8 @@ CSystemMenu::CSystemMenu(QWidget* window, Handler onSysCommand)
   connect(menu_, &QMenu::triggered, this, [this](QAction* action) {
     // Queued: the about box opens after the menu has closed, not inside its handler.
     const int id = action->data().toInt();
-    QMetaObject::invokeMethod(this, [this, id] { SendCommand(id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, id] { SendCommand(id); }, Qt::QueuedConnection);
   });
 }
 

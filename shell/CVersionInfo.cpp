@@ -26,7 +26,8 @@ std::uint32_t Word(const std::uint8_t* p, bool bigEndian) {
 
 class ReadOnlyFile {
  public:
-  explicit ReadOnlyFile(const QByteArray& path) : fd_(::open(path.constData(), O_RDONLY | O_CLOEXEC)) {}
+  explicit ReadOnlyFile(const QByteArray& path)
+      : fd_(::open(path.constData(), O_RDONLY | O_CLOEXEC)) {}
   ~ReadOnlyFile() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -43,8 +44,8 @@ class ReadOnlyFile {
   bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
     std::size_t done = 0;
     while (done < out.size()) {
-      const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
-                                static_cast<off_t>(offset + done));
+      const ssize_t n =
+          ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return false;
       done += static_cast<std::size_t>(n);

@@ -30,7 +30,7 @@ class CVersionInfo {
   QString path_;
   std::unique_ptr<std::uint8_t[]> data_;  // the whole record section
   std::uint32_t size_ = 0;
-  const std::uint8_t* fixed_ = nullptr;   // the two file-version words inside data_
+  const std::uint8_t* fixed_ = nullptr;  // the two file-version words inside data_
   bool bigEndian_ = false;
 };
 

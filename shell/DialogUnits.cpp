@@ -11,7 +11,8 @@ namespace {
 int Scale(int du, int base, int divisor) {
   const long long product = static_cast<long long>(du) * base;
   const long long half = divisor / 2;
-  return static_cast<int>(product >= 0 ? (product + half) / divisor : -((-product + half) / divisor));
+  return static_cast<int>(product >= 0 ? (product + half) / divisor
+                                       : -((-product + half) / divisor));
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 namespace lr51 {
 namespace {
 
-constexpr std::uint64_t kMaxTableBytes = 64u << 20;    // section headers
-constexpr std::uint64_t kMaxStringBytes = 16u << 20;   // section names
+constexpr std::uint64_t kMaxTableBytes = 64u << 20;   // section headers
+constexpr std::uint64_t kMaxStringBytes = 16u << 20;  // section names
 constexpr std::uint32_t kShtNobits = 8;
 constexpr std::uint16_t kShnXindex = 0xFFFF;
 
@@ -73,8 +73,7 @@ std::optional<ElfSectionBytes> ReadElfSection(const ReadAtFn& readAt, std::uint6
     std::array<std::uint8_t, 64> e{};
     if (index > (fileSize - shoff) / entSize) return false;  // also keeps index*entSize small
     const std::uint64_t at = shoff + index * entSize;
-    if (!Inside(at, l.entryMin, fileSize) ||
-        !readAt(at, std::span(e).first(l.entryMin))) {
+    if (!Inside(at, l.entryMin, fileSize) || !readAt(at, std::span(e).first(l.entryMin))) {
       return false;
     }
     const int w = static_cast<int>(l.wordBytes);

@@ -18,7 +18,8 @@ bool StartMeasureThread(const ToolContext& context, QWidget* view, std::thread& 
     }
   }
   if (created) {
-    ReportMessage(context, view, QStringLiteral("Thread started"), QStringLiteral("Success"), false);
+    ReportMessage(context, view, QStringLiteral("Thread started"), QStringLiteral("Success"),
+                  false);
   } else {
     ReportMessage(context, view, QStringLiteral("Thread not started!"),
                   QStringLiteral("Thread Error"), true);

@@ -9,8 +9,7 @@ namespace lr51 {
 
 QtMessagePresenter::QtMessagePresenter() = default;
 
-void ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
-                    MessageIcon icon) {
+void ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon) {
   QMessageBox box(icon == MessageIcon::kError ? QMessageBox::Critical : QMessageBox::Information,
                   caption, text, QMessageBox::Ok, owner);
   box.exec();
@@ -27,7 +26,8 @@ void QtMessagePresenter::Show(QWidget* owner, const QString& text, const QString
   // worker); QPointer turns that into an unowned box instead of a dangling parent.
   QPointer<QWidget> guardedOwner(owner);
   QMetaObject::invokeMethod(
-      this, [guardedOwner, text, caption, icon] {
+      this,
+      [guardedOwner, text, caption, icon] {
         ShowMessageBox(guardedOwner.data(), text, caption, icon);
       },
       Qt::BlockingQueuedConnection);

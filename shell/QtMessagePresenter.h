@@ -16,12 +16,10 @@ class QtMessagePresenter final : public QObject, public MessagePresenter {
   Q_OBJECT
  public:
   QtMessagePresenter();
-  void Show(QWidget* owner, const QString& text, const QString& caption,
-            MessageIcon icon) override;
+  void Show(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon) override;
 };
 
 // The box itself; must run on the window thread.
-void ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
-                    MessageIcon icon);
+void ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon);
 
 }  // namespace lr51

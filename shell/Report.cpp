@@ -23,8 +23,8 @@ void ReportMessage(const ToolContext& context, QWidget* owner, const QString& te
   ReportMessage(context.messages, context.debug, owner, text, caption, box);
 }
 
-void ReportInfo(MessagePresenter& messages, DebugSink& debug, QWidget* owner,
-                const QString& text, const QString& caption) {
+void ReportInfo(MessagePresenter& messages, DebugSink& debug, QWidget* owner, const QString& text,
+                const QString& caption) {
   WriteDebugLine(debug, text, caption);
   messages.Show(owner, text, caption, MessageIcon::kInformation);
 }

@@ -19,8 +19,8 @@ void ReportMessage(const ToolContext& context, QWidget* owner, const QString& te
                    const QString& caption, bool box);
 
 // The debugger line and always the information box.
-void ReportInfo(MessagePresenter& messages, DebugSink& debug, QWidget* owner,
-                const QString& text, const QString& caption);
+void ReportInfo(MessagePresenter& messages, DebugSink& debug, QWidget* owner, const QString& text,
+                const QString& caption);
 void ReportInfo(const ToolContext& context, QWidget* owner, const QString& text,
                 const QString& caption);
 

@@ -2,7 +2,6 @@
 
 namespace lr51 {
 
-SystemContext::SystemContext(HidPlatform& hid)
-    : context_{hid, messages_, files_, debug_, clock_} {}
+SystemContext::SystemContext(HidPlatform& hid) : context_{hid, messages_, files_, debug_, clock_} {}
 
 }  // namespace lr51

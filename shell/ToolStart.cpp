@@ -20,7 +20,8 @@ bool InitializeOle() { return true; }
 
 void PrepareApplication(ToolId tool) {
   // The visual style: Fusion looks the same on every desktop, as the system's own style does.
-  if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(style);
+  if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
+    QApplication::setStyle(style);
   QCoreApplication::setOrganizationName(QString::fromUtf8(kRegistryKey));
   QApplication::setWindowIcon(ProgramIcon(tool));
 }

@@ -23,8 +23,7 @@ struct RecordedBox {
 // Thread-safe: workers and the window thread may show boxes at the same time.
 class RecordingMessagePresenter final : public MessagePresenter {
  public:
-  void Show(QWidget* owner, const QString& text, const QString& caption,
-            MessageIcon icon) override;
+  void Show(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon) override;
 
   std::vector<RecordedBox> Boxes() const;
   std::size_t Count() const;

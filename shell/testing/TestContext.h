@@ -2,12 +2,12 @@
 // The context a test hands to a tool's window: recorders and a manual clock around the
 // HID platform the test chose (usually the simulated instrument).
 
+#include "shell/SystemClock.h"
 #include "shell/ToolContext.h"
 #include "shell/testing/ManualClock.h"
 #include "shell/testing/RecordingDebugSink.h"
 #include "shell/testing/RecordingMessagePresenter.h"
 #include "shell/testing/ScriptedFileChooser.h"
-#include "shell/SystemClock.h"
 
 namespace lr51 {
 

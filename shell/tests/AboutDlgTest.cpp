@@ -39,7 +39,8 @@ TEST(AboutDlgTest, EachToolsTemplate) {
     EXPECT_EQ(about.objectName(), QStringLiteral("100"));
     EXPECT_EQ(about.windowTitle(), QString::fromUtf8(c.caption));
     EXPECT_EQ(LabelTexts(about), c.texts);
-    EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("1016")) != nullptr, c.tool == ToolId::kMonitor);
+    EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("1016")) != nullptr,
+              c.tool == ToolId::kMonitor);
 
     const QLabel* icon = about.findChild<QLabel*>(QStringLiteral("128"));
     ASSERT_NE(icon, nullptr);
@@ -68,7 +69,8 @@ TEST(ProgramIconTest, EveryToolHasItsOwnIconInTheUsualSizes) {
     images.push_back(icon.pixmap(32, 32).toImage());
   }
   for (std::size_t a = 0; a < images.size(); ++a) {
-    for (std::size_t b = a + 1; b < images.size(); ++b) EXPECT_NE(images[a], images[b]) << a << "," << b;
+    for (std::size_t b = a + 1; b < images.size(); ++b)
+      EXPECT_NE(images[a], images[b]) << a << "," << b;
   }
 }
 

@@ -14,8 +14,8 @@ TEST(DialogUnitsTest, UnitsToPixelsAsTable) {
     int baseX, baseY, du, x, y;
   };
   const Case cases[] = {
-      {6, 13, 0, 0, 0},     {6, 13, 4, 6, 7},     {6, 13, 8, 12, 13},  {6, 13, 1, 2, 2},
-      {6, 13, 2, 3, 3},     {6, 13, 3, 5, 5},     {6, 13, 50, 75, 81}, {7, 16, 7, 12, 14},
+      {6, 13, 0, 0, 0},       {6, 13, 4, 6, 7},    {6, 13, 8, 12, 13},  {6, 13, 1, 2, 2},
+      {6, 13, 2, 3, 3},       {6, 13, 3, 5, 5},    {6, 13, 50, 75, 81}, {7, 16, 7, 12, 14},
       {7, 16, 186, 326, 372}, {6, 13, -4, -6, -7},
   };
   for (const Case& c : cases) {
@@ -68,9 +68,9 @@ TEST(DynamicLayoutTest, MoveAndGrowPercentagesAsTable) {
       {{0, 0, 25, 75}, {0, 0}, {10, 20, 100, 50}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.s.moveX << "/" << c.s.moveY << "/" << c.s.growX << "/"
-                                    << c.s.growY << " by " << c.delta.width() << "x"
-                                    << c.delta.height());
+    SCOPED_TRACE(testing::Message()
+                 << c.s.moveX << "/" << c.s.moveY << "/" << c.s.growX << "/" << c.s.growY << " by "
+                 << c.delta.width() << "x" << c.delta.height());
     EXPECT_EQ(DynamicRect(initial, c.delta, c.s), c.expected);
   }
 }

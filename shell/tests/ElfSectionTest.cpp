@@ -53,7 +53,8 @@ Bytes BuildElf(const ElfShape& shape, const std::vector<FakeSection>& sections) 
   };
   std::vector<Placed> placed;
   for (const FakeSection& s : sections) {
-    placed.push_back({static_cast<std::uint32_t>(names.size()), s.type, out.size(), s.bytes.size()});
+    placed.push_back(
+        {static_cast<std::uint32_t>(names.size()), s.type, out.size(), s.bytes.size()});
     names += s.name + '\0';
     if (s.type != 8) out.insert(out.end(), s.bytes.begin(), s.bytes.end());
   }
@@ -74,8 +75,8 @@ Bytes BuildElf(const ElfShape& shape, const std::vector<FakeSection>& sections) 
   const std::size_t linkAt = shape.elf32 ? 24 : 40;
   const std::size_t offsetAt = shape.elf32 ? 16 : 24;
   if (shape.countInSectionZero) {
-    Put(out, shoff + offsetAt + word, count, word, be);    // sh_size of section 0
-    Put(out, shoff + linkAt, count - 1, 4, be);            // sh_link of section 0
+    Put(out, shoff + offsetAt + word, count, word, be);  // sh_size of section 0
+    Put(out, shoff + linkAt, count - 1, 4, be);          // sh_link of section 0
   }
   for (std::size_t i = 0; i < placed.size(); ++i) {
     const std::size_t at = shoff + (i + 1) * entSize;
@@ -162,7 +163,8 @@ TEST(VersionTextTest, RecordIsReadInTheByteOrderOfItsFile) {
     const Bytes file = BuildElf({true, true, false}, {{".lr51_version", 1, c.record}});
     const QString path = dir.filePath(QString::fromLatin1(c.name));
     std::ofstream(path.toStdString(), std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
     CVersionInfo info;
     info.Load(path);
     EXPECT_EQ(info.VersionText(), QString::fromLatin1(c.text));

@@ -23,7 +23,8 @@ Bytes ReadBytes(const QString& path) {
 
 void WriteBytes(const QString& path, const Bytes& bytes) {
   std::ofstream out(path.toStdString(), std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 class LineFileTest : public ::testing::Test {
@@ -43,10 +44,10 @@ TEST_F(LineFileTest, LinesAreUtf16LittleEndianWithCrLfAndNoByteOrderMark) {
   EXPECT_TRUE(file.Close());
 
   const Bytes expected = {
-      0x35, 0x00, 0x0D, 0x00, 0x0A, 0x00,                          // "5"
-      '1', 0, '4', 0, ':', 0, '0', 0, '5', 0, ':', 0, '0', 0, '9', 0, '.', 0, '0', 0, '4', 0,
-      '2', 0, ';', 0, '1', 0, '2', 0, '3', 0, '4', 0, 0x0D, 0x00, 0x0A, 0x00,
-      0x0D, 0x00, 0x0A, 0x00,                                      // ""
+      0x35, 0x00, 0x0D, 0x00, 0x0A, 0x00,  // "5"
+      '1',  0,    '4',  0,    ':',  0,    '0',  0,    '5',  0,    ':',  0,    '0',  0,
+      '9',  0,    '.',  0,    '0',  0,    '4',  0,    '2',  0,    ';',  0,    '1',  0,
+      '2',  0,    '3',  0,    '4',  0,    0x0D, 0x00, 0x0A, 0x00, 0x0D, 0x00, 0x0A, 0x00,  // ""
       0xB5, 0x00, 0x3D, 0xD8, 0xA1, 0xDC, 0x0D, 0x00, 0x0A, 0x00,  // U+00B5, U+1F4A1
   };
   EXPECT_EQ(ReadBytes(file.fileName), expected);
@@ -132,7 +133,8 @@ TEST_F(LineFileTest, ShortWriteIsCutBackToTheLastWholeLine) {
   // A file size limit stands in for a full medium: beyond it the system writes short.
   struct rlimit old {};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
   struct rlimit limited = old;

@@ -44,8 +44,10 @@ TEST(QtMessagePresenterTest, WorkerBoxHopsToTheWindowThreadAndBlocksTheWorker) {
     QMessageBox* box = ShownBox();
     if (!box) return;
     if (ticksOpen++ == 0) {
-      seen = {box->thread(), box->parentWidget(), box->text(), box->windowTitle(), box->icon(),
-              static_cast<int>(box->buttons().size()), false};
+      seen = {box->thread(), box->parentWidget(),
+              box->text(),   box->windowTitle(),
+              box->icon(),   static_cast<int>(box->buttons().size()),
+              false};
     } else if (ticksOpen == 10) {  // the box has been open a while: the worker must still wait
       seen.workerWaited = !returned.load();
       box->button(QMessageBox::Ok)->click();

@@ -27,7 +27,12 @@ TEST(ReportTest, DebugLineThenTheBoxWithItsIcon) {
       {Call::kInfo, "Measurement completed", "Complete", "Complete: Measurement completed\n", 1,
        MessageIcon::kInformation},
       {Call::kMessageBox, "", "", ": \n", 1, MessageIcon::kError},
-      {Call::kInfo, "Gr\xC3\xB6\xC3\x9F" "e \xC2\xB5", "Info", "Info: Gr\xC3\xB6\xC3\x9F" "e \xC2\xB5\n",
+      {Call::kInfo,
+       "Gr\xC3\xB6\xC3\x9F"
+       "e \xC2\xB5",
+       "Info",
+       "Info: Gr\xC3\xB6\xC3\x9F"
+       "e \xC2\xB5\n",
        1, MessageIcon::kInformation},
   };
   auto* owner = reinterpret_cast<QWidget*>(0x1000);  // only passed through, never used

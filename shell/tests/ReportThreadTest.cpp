@@ -18,7 +18,8 @@ TEST(ReportThreadTest, WorkersReportThroughTheContextAtTheSameTime) {
   for (int w = 0; w < kWorkers; ++w) {
     workers.emplace_back([&test, w] {
       for (int i = 0; i < kEach; ++i) {
-        ReportMessage(test.Context(), nullptr, QString::number(w), QStringLiteral("Worker"), i % 2 == 0);
+        ReportMessage(test.Context(), nullptr, QString::number(w), QStringLiteral("Worker"),
+                      i % 2 == 0);
       }
     });
   }

@@ -36,7 +36,8 @@ TEST(SystemMenuTest, CommandIds16To31OpenTheAboutBoxOthersDoNot) {
     ModalCloser closer;
     OnSysCommand(&window, ToolId::kGainpick, id);
     const bool about = id >= 16 && id <= 31;
-    EXPECT_EQ(closer.aboutBoxes, about ? std::vector<ToolId>{ToolId::kGainpick} : std::vector<ToolId>{})
+    EXPECT_EQ(closer.aboutBoxes,
+              about ? std::vector<ToolId>{ToolId::kGainpick} : std::vector<ToolId>{})
         << "id " << id;
   }
   for (int id : {0x1010, 0x1F, 0xF010, 0xF100}) {

@@ -32,9 +32,8 @@ struct Seen {
 };
 
 Seen Look(ToolContext& context) {
-  return {true, QCoreApplication::organizationName(),
-          QApplication::style()->name().toLower(), !QApplication::windowIcon().isNull(),
-          &context.hid};
+  return {true, QCoreApplication::organizationName(), QApplication::style()->name().toLower(),
+          !QApplication::windowIcon().isNull(), &context.hid};
 }
 
 TEST_F(ToolStartTest, DialogToolRunsItsDialogOnceAndEnds) {

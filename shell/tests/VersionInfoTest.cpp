@@ -42,7 +42,8 @@ TEST(VersionTextTest, RunningProgramWithoutRecordIsUnknown) {
   CVersionInfo info;  // construction loads the running program: this test has no record
   EXPECT_EQ(info.VersionText(), QStringLiteral("Unbekannt"));
   EXPECT_EQ(info.VersionText(QStringLiteral("Version: ")), QStringLiteral("Version: Unbekannt"));
-  EXPECT_TRUE(info.Path().endsWith(QStringLiteral("shell_core_tests"))) << info.Path().toStdString();
+  EXPECT_TRUE(info.Path().endsWith(QStringLiteral("shell_core_tests")))
+      << info.Path().toStdString();
 }
 
 TEST(VersionTextTest, LoadingAFileWithoutRecordDropsThePreviousOne) {

@@ -74,7 +74,8 @@ TEST_F(WaitWindowTest, CentredOverItsOwner) {
     CWaitDlg wait(templateId, &owner);
     wait.Create();
     const QPoint delta = wait.frameGeometry().center() - owner.frameGeometry().center();
-    EXPECT_LE(delta.manhattanLength(), 2) << templateId << " off by " << delta.x() << "," << delta.y();
+    EXPECT_LE(delta.manhattanLength(), 2)
+        << templateId << " off by " << delta.x() << "," << delta.y();
     wait.Finish();
   }
 }
