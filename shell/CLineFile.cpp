@@ -30,8 +30,17 @@ int CLineFile::Open() {
   if (fileName.isEmpty()) return isOpen_;
   Close();
   const QByteArray path = QFile::encodeName(fileName);
-  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  // Non-blocking only for the open itself: a pipe without reader is refused instead of
+  // holding the window until someone reads it.
+  const int fd =
+      ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) {
+    isOpen_ = 0;
+    return isOpen_;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
     isOpen_ = 0;
     return isOpen_;
   }

@@ -18,7 +18,8 @@ class DialogUnits {
   // Base units in pixels: the average character width and the character height.
   DialogUnits(int baseX, int baseY);
   // Base units of `font`, measured as the window system measures its dialog font: the
-  // width of "A".."Z" "a".."z" over 52 (rounded), and the font's height.
+  // width of "A".."Z" "a".."z" over 52 (rounded), and the font's height. Needs the
+  // QApplication.
   static DialogUnits FromFont(const QFont& font);
   // Base units of DialogFont().
   static DialogUnits Dialog();

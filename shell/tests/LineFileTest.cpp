@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
@@ -88,6 +89,10 @@ TEST_F(LineFileTest, OpenStatesAndDroppedLines) {
   file.fileName = PathOf("missing/sub/folder.csv");
   EXPECT_EQ(file.Open(), 0);
   EXPECT_FALSE(std::filesystem::exists(PathOf("missing").toStdString()));
+
+  file.fileName = PathOf("pipe");
+  ASSERT_EQ(::mkfifo(file.fileName.toLocal8Bit().constData(), 0600), 0);
+  EXPECT_EQ(file.Open(), 0) << "a pipe without reader must not hold the caller";
 
   file.fileName = PathOf("a.csv");
   ASSERT_EQ(file.Open(), 1);
