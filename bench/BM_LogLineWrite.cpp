@@ -20,15 +20,16 @@ constexpr double kFastestReportsPerSecond = 8000.0;
 // UTF-16.
 int FormatLogLine(std::chrono::system_clock::time_point now, unsigned value, char16_t* out) {
   const auto sinceEpoch = now.time_since_epoch();
-  const std::time_t seconds =
-      static_cast<std::time_t>(std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count());
+  const std::time_t seconds = static_cast<std::time_t>(
+      std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count());
   const int millis = static_cast<int>(
       std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000);
   std::tm local{};
   localtime_r(&seconds, &local);
   char text[64];
   std::size_t n = std::strftime(text, sizeof text, "%H:%M:%S", &local);
-  n += static_cast<std::size_t>(std::snprintf(text + n, sizeof text - n, ".%03d;%u", millis, value));
+  n +=
+      static_cast<std::size_t>(std::snprintf(text + n, sizeof text - n, ".%03d;%u", millis, value));
   for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(text[i]);
   return static_cast<int>(n);
 }
