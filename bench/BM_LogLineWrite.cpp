@@ -1,38 +1,20 @@
-// One log line per reading: the time of day with milliseconds, ";" and the value, widened
-// to UTF-16 and appended with one system write. A high-speed HID interface delivers at
-// most 8000 reports a second; the counter vs_8000_per_s says how many times over the
-// logging keeps up with that.
+// One log line per reading: the time of day with milliseconds, ";" and the value
+// (Tallyscribe's LogLine), widened to UTF-16 and appended with one system write. A
+// high-speed HID interface delivers at most 8000 reports a second; the counter
+// vs_8000_per_s says how many times over the logging keeps up with that.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <chrono>
-#include <cstdio>
-#include <ctime>
+#include <cstdint>
+#include <string>
 
+#include "Tallyscribe/LogFileNames.h"
 #include "shell/CLineFile.h"
 
 namespace {
 
 constexpr double kFastestReportsPerSecond = 8000.0;
-
-// "HH:MM:SS.mmm;value" from one reading of the system clock, as 8-bit text widened to
-// UTF-16.
-int FormatLogLine(std::chrono::system_clock::time_point now, unsigned value, char16_t* out) {
-  const auto sinceEpoch = now.time_since_epoch();
-  const std::time_t seconds = static_cast<std::time_t>(
-      std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count());
-  const int millis = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  char text[64];
-  std::size_t n = std::strftime(text, sizeof text, "%H:%M:%S", &local);
-  n +=
-      static_cast<std::size_t>(std::snprintf(text + n, sizeof text - n, ".%03d;%u", millis, value));
-  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(text[i]);
-  return static_cast<int>(n);
-}
 
 void BM_LogLineWrite(benchmark::State& state) {
   QTemporaryDir dir;
@@ -43,20 +25,20 @@ void BM_LogLineWrite(benchmark::State& state) {
     return;
   }
   file.WriteLine(u"3");
-  unsigned value = 0;
-  char16_t line[64];
+  std::uint16_t value = 0;
+  std::u16string line;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    const int length = FormatLogLine(std::chrono::system_clock::now(), value, line);
-    value = (value + 7919) & 0xFFFF;
-    if (!file.WriteLine(QStringView(line, length))) {
+    const std::string text = lr51::LogLine(std::chrono::system_clock::now(), value);
+    line.assign(text.begin(), text.end());  // 8-bit text: one UTF-16 unit per character
+    value = static_cast<std::uint16_t>(value + 7919);
+    if (!file.WriteLine(QStringView(line.data(), static_cast<qsizetype>(line.size())))) {
       state.SkipWithError("write refused");
       break;
     }
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  const bool closed = file.Close();
-  if (!closed) state.SkipWithError("close or sync failed");
+  if (!file.Close()) state.SkipWithError("close or sync failed");
   state.SetItemsProcessed(state.iterations());
   // A plain ratio (lines per second over 8000), not a rate of its own.
   if (elapsed.count() > 0) {
