@@ -1,5 +1,6 @@
 #include "devicelib/ShownForms.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -14,7 +15,9 @@ template <typename... Args>
 std::string Printf(const char* format, Args... args) {
   char buffer[64];
   const int n = std::snprintf(buffer, sizeof buffer, format, args...);
-  return std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+  // snprintf answers the length it would have written; never read past what it did write.
+  const std::size_t written = n > 0 ? std::min(static_cast<std::size_t>(n), sizeof buffer - 1) : 0;
+  return std::string(buffer, written);
 }
 
 }  // namespace
