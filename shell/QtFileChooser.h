@@ -7,8 +7,8 @@ namespace lr51 {
 
 class QtFileChooser final : public FileChooser {
  public:
-  // The save dialog: asks before overwriting, appends the default extension when the
-  // typed name has none.
+  // The save dialog: asks before overwriting (unless the request says not to), appends
+  // the default extension when the typed name has none.
   std::optional<QString> SaveFileName(QWidget* owner, const SaveFileRequest& request) override;
   // The folder browser with `title` as its caption; only existing folders can be chosen.
   std::optional<QString> BrowseFolder(QWidget* owner, const QString& title) override;

@@ -30,6 +30,7 @@ struct SaveFileRequest {
   QString filter;            // in the platform's own notation, e.g. "CSV (*.csv);;All Files (*)"
   QString defaultExtension;  // without the dot
   QString proposedName;
+  bool confirmOverwrite = true;  // false: an existing file is chosen without a question
 };
 
 // The save dialog and the folder browser; nullopt when the user cancels.
