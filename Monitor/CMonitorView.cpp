@@ -274,14 +274,16 @@ void CMonitorView::OnStop() {
 
 void CMonitorView::EndWorker() {
   runFlags.fetch_or(kStopRequested);
-  // The worker's publication waits for this thread, so the wait keeps dispatching. A
-  // handler that runs during the wait may end the run itself (Stop, Connect or close-all
-  // again); then the thread has been joined already.
+  // The worker may sit in a read for up to 1000 ms: the wait keeps dispatching, so the
+  // window stays alive meanwhile. A handler that runs during the wait may end the run
+  // itself (Stop, Connect or close-all again); then the thread has been joined already.
   ++stopsWaiting_;
   WaitLoop([this] { return !worker_.joinable() || (runFlags.load() & kEnded) != 0; });
   --stopsWaiting_;
   if (worker_.joinable()) worker_.join();
   runFlags.fetch_and(0);
+  // The last iteration's publication is shown before Stop is over.
+  ShowPublished();
 }
 
 void CMonitorView::OnReset() { resetRequested.store(true); }
@@ -329,16 +331,16 @@ void CMonitorView::resizeEvent(QResizeEvent* e) {
 }
 
 void CMonitorView::ShowPublished() {
-  const int actual = published[0].load();
-  const int minimum = published[1].load();
-  const int maximum = published[2].load();
+  const std::optional<Statistics> latest = published.Take();
+  if (!latest) return;
   char text[16];
-  std::snprintf(text, sizeof text, "%d", actual);
+  std::snprintf(text, sizeof text, "%d", latest->actual);
   actualText_->setText(QString::fromLatin1(text));
-  std::snprintf(text, sizeof text, "%d", maximum);
+  std::snprintf(text, sizeof text, "%d", latest->maximum);
   maxText_->setText(QString::fromLatin1(text));
-  std::snprintf(text, sizeof text, "%d", minimum);
+  std::snprintf(text, sizeof text, "%d", latest->minimum);
   minText_->setText(QString::fromLatin1(text));
+  chart_->update();
 }
 
 }  // namespace lr51

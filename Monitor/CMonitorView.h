@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "Monitor/PublishedStatistics.h"
 #include "devicelib/DeviceTable.h"
 #include "shell/ToolContext.h"
 
@@ -52,8 +53,8 @@ class CMonitorView final : public QWidget {
   void OnReset();
 
  private slots:
-  // On the window thread, for the worker's publication: the texts of Actual, Max and Min,
-  // in this order, from `published`.
+  // Window thread: a publication of the worker that is waiting becomes the texts of
+  // Actual, Max and Min, in this order, and the chart is invalidated.
   void ShowPublished();
 
  protected:
@@ -95,8 +96,7 @@ class CMonitorView final : public QWidget {
   // Shared with MeasureThread.
   std::atomic<std::uint8_t> runFlags{0};
   std::atomic<bool> resetRequested{false};
-  // Actual, Min and Max of the worker's latest publication.
-  std::array<std::atomic<int>, 3> published{};
+  PublishedStatistics published;
 
   // Declared last: the worker uses everything above and never outlives it.
   std::thread worker_;

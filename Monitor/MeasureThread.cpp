@@ -24,7 +24,7 @@ int MeasureThread(QObject* argument) {
 
   std::atomic<std::uint8_t>& runFlags = view->runFlags;
   DeviceTable& table = view->table_;
-  CGraph* chart = view->chart_;
+  CGraph* chart = view->chart_;  // appended to here, painted by the window thread
 
   runFlags.fetch_or(kRunning);
   int minimum = kNoMinimum;
@@ -45,14 +45,11 @@ int MeasureThread(QObject* argument) {
     maximum = std::max(maximum, value);
 
     if (++counter > kPublishAfter) {
-      // The texts are set on the window thread before the worker goes on; the redraw is
-      // only asked for. The numbers travel through atomics so that the hand-over does
-      // not rest on how Qt queues the call.
-      view->published[0].store(value);
-      view->published[1].store(minimum);
-      view->published[2].store(maximum);
-      QMetaObject::invokeMethod(view, "ShowPublished", Qt::BlockingQueuedConnection);
-      QMetaObject::invokeMethod(chart, "update", Qt::QueuedConnection);
+      // The window thread sets the texts and invalidates the chart when it gets to it;
+      // the worker goes straight back to reading.
+      if (view->published.Post({value, minimum, maximum})) {
+        QMetaObject::invokeMethod(view, "ShowPublished", Qt::QueuedConnection);
+      }
       counter = 0;
     }
     flags = runFlags.load();

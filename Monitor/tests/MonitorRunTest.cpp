@@ -3,7 +3,9 @@
 // what a test emits, so every reading is known.
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
 #include <numeric>
+#include <thread>
 
 #include "Monitor/tests/MonitorFixture.h"
 
@@ -123,6 +125,28 @@ TEST_F(RunningTest, ANewRunStartsMinAndMaxAfreshAndContinuesTheCurve) {
   Emit(std::vector<std::uint16_t>(21, 2222));
   QTRY_COMPARE(Statistics(), Shown(2222, 2222, 2222));
   EXPECT_EQ(Chart()->Points().size(), held + 21);
+}
+
+// Regression: a worker that waited for the window thread at every publication stopped
+// reading whenever the window was busy (painting), and the instrument's 63-report queue
+// overflowed: at 8000 reports a second a third of the readings were lost.
+TEST_F(RunningTest, WorkerKeepsReadingWhileTheWindowThreadIsBusy) {
+  std::vector<std::uint16_t> values(500);
+  std::iota(values.begin(), values.end(), 1000);
+  // The window thread dispatches nothing while the readings come, in batches that fit
+  // the queue, so each batch is taken only if the worker never waits for the window.
+  for (std::size_t from = 0; from < values.size(); from += 50) {
+    Emit({values.begin() + static_cast<std::ptrdiff_t>(from),
+          values.begin() + static_cast<std::ptrdiff_t>(from + 50)});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (instrument.Counters().delivered < from + 50 && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(instrument.Counters().delivered, from + 50);
+  }
+  EXPECT_EQ(instrument.Counters().dropped, 0u);
+  // The window shows the latest publication, that of reading 483 (23 x 21).
+  QTRY_COMPARE(Statistics(), Shown(1482, 1000, 1482));
 }
 
 TEST_F(RunningTest, StartWhileRunningStartsNoSecondWorker) {
