@@ -1,0 +1,424 @@
+#include "Derezarori/CDerezaroriView.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <bit>
+
+#include "Derezarori/COwnListCtrl.h"
+#include "Derezarori/CommandIcons.h"
+#include "Derezarori/DerezaroriIds.h"
+#include "Derezarori/HistogramDisplay.h"
+#include "Derezarori/HistogramExport.h"
+#include "Derezarori/HistogramListModel.h"
+#include "Derezarori/HistogramText.h"
+#include "chart/ArgbColor.h"
+#include "chart/CGraph.h"
+#include "devicelib/MeasurementChannel.h"
+#include "devicelib/ParameterChannel.h"
+#include "devicelib/ShownForms.h"
+#include "shell/CDynamicLayout.h"
+#include "shell/CLineFile.h"
+#include "shell/CWaitDlg.h"
+#include "shell/CloseAllDevices.h"
+#include "shell/DialogUnits.h"
+#include "shell/MeasureThread.h"
+#include "shell/WaitLoop.h"
+
+namespace lr51 {
+namespace {
+
+using namespace derezarori;
+
+enum class Kind { kChart, kDropDown, kLabel, kList };
+
+// Form 101 in the order of its template (which is also the tab order).
+struct ControlRow {
+  Kind kind;
+  int id;  // 0: a label without a number
+  const char* text;
+  int x, y, cx, cy;
+  DynamicSettings dynamic;
+  bool visible;
+};
+
+constexpr ControlRow kForm[] = {
+    {Kind::kChart, kChartControl, "", 242, 7, 363, 220, {0, 0, 100, 100}, true},
+    {Kind::kDropDown, kDeviceBox, "", 54, 230, 80, 30, {0, 100, 0, 0}, false},
+    {Kind::kLabel, 0, "Device", 7, 230, 19, 12, {0, 100, 0, 0}, false},
+    {Kind::kDropDown, kAmplificationBox, "", 55, 244, 56, 30, {0, 100, 0, 0}, true},
+    {Kind::kLabel, 0, "Amplification", 8, 244, 41, 12, {0, 100, 0, 0}, true},
+    {Kind::kList, kListControl, "", 7, 7, 229, 220, {0, 0, 0, 100}, true},
+    {Kind::kLabel, kStartTimeText, "", 459, 231, 146, 12, {100, 100, 0, 0}, true},
+    {Kind::kLabel, 0, "Start", 434, 231, 22, 12, {100, 100, 0, 0}, true},
+    {Kind::kLabel, kDataCountText, "", 502, 244, 103, 12, {100, 100, 0, 0}, true},
+    {Kind::kLabel, 0, "Data Count", 455, 244, 43, 12, {100, 100, 0, 0}, true},
+};
+
+// The save dialog's filter in Qt's notation; "All Files" matches names without a dot too.
+constexpr char kSaveFilter[] = "CSV (*.csv);;All Files (*)";
+constexpr char kSaveExtension[] = "csv";
+
+QString IdText(int id) { return QString::number(id); }
+QString Latin1(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void SplitCommandString(QAction* action, const char* entry, const char* menuText) {
+  // Status-bar prompt before the first line feed, tooltip after it.
+  const QStringList parts = QString::fromUtf8(entry).split(QLatin1Char('\n'));
+  action->setStatusTip(parts.value(0));
+  action->setToolTip(parts.value(1));
+  action->setText(menuText != nullptr ? QString::fromUtf8(menuText) : parts.value(1));
+}
+
+}  // namespace
+
+CDerezaroriView::CDerezaroriView(ToolContext& context, QWidget* parent)
+    : QWidget(parent), context_(context), histogram(context.clock) {
+  setObjectName(IdText(kFormTemplate));
+  CreateControls();
+  CreateCommands();
+  redrawTimer_ = new QTimer(this);
+  redrawTimer_->setObjectName(IdText(kRedrawTimer));
+  redrawTimer_->setInterval(kRedrawPeriod);
+  connect(redrawTimer_, &QTimer::timeout, this, [this] { OnTimer(kRedrawTimer); });
+}
+
+CDerezaroriView::~CDerezaroriView() {
+  // Normally Stop or the frame's close has ended the run. HistogramThread never waits for
+  // this thread, so here the end is awaited without dispatching: at most one read long.
+  redrawTimer_->stop();
+  if (worker_.joinable()) {
+    stopRequested.store(true);
+    worker_.join();
+  }
+  histogram.Clear();
+  CloseDevices(deviceTable);
+}
+
+void CDerezaroriView::CreateControls() {
+  const DialogUnits du = DialogUnits::Dialog();
+  SizeDialog(this, du, kFormWidth, kFormHeight);
+  formSize_ = size();
+  layout_ = new CDynamicLayout(this);
+  for (const ControlRow& row : kForm) {
+    QWidget* control = nullptr;
+    switch (row.kind) {
+      case Kind::kChart: control = chart_ = new CGraph(this); break;
+      case Kind::kDropDown: control = new QComboBox(this); break;
+      case Kind::kLabel: {
+        auto* label = new QLabel(QString::fromUtf8(row.text), this);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        control = label;
+        break;
+      }
+      case Kind::kList: control = list_ = new COwnListCtrl(this); break;
+    }
+    if (row.id != 0) control->setObjectName(IdText(row.id));
+    PlaceControl(control, du, row.x, row.y, row.cx, row.cy);
+    if (row.kind == Kind::kDropDown) {
+      // The template's height of a drop-down list is that of its open list; closed, the
+      // box is as high as its font needs.
+      control->resize(control->width(), control->sizeHint().height());
+      control->setEnabled(false);
+    }
+    control->setVisible(row.visible);
+    layout_->Add(control, row.dynamic);
+  }
+  deviceBox_ = findChild<QComboBox*>(IdText(kDeviceBox));
+  amplificationBox_ = findChild<QComboBox*>(IdText(kAmplificationBox));
+  startTimeText_ = findChild<QLabel*>(IdText(kStartTimeText));
+  dataCountText_ = findChild<QLabel*>(IdText(kDataCountText));
+
+  model_ = new HistogramListModel(this);
+  list_->setModel(model_);
+  // The user's pick, not a selection made by Connect, switches the instrument.
+  connect(amplificationBox_, &QComboBox::activated, this, &CDerezaroriView::OnAmplificationChange);
+  layout_->Start();
+}
+
+void CDerezaroriView::CreateCommands() {
+  struct CommandRow {
+    Command slot;
+    int id;
+    const char* entry;
+    const char* menuText;  // the menu item's own text, where the command is in the menu
+    void (CDerezaroriView::*handler)();
+  };
+  const CommandRow rows[] = {
+      {kNew, kNewCommand, kNewString, "New", &CDerezaroriView::OnNew},
+      {kSave, kSaveCommand, kSaveString, "Save", &CDerezaroriView::OnSave},
+      {kConnect, kConnectCommand, kConnectString, nullptr, &CDerezaroriView::OnConnect},
+      {kRun, kRunCommand, kRunString, nullptr, &CDerezaroriView::OnRun},
+      {kStop, kStopCommand, kStopString, nullptr, &CDerezaroriView::OnStop},
+  };
+  for (const CommandRow& row : rows) {
+    auto* action = new QAction(CommandIcon(row.id), QString(), this);
+    action->setObjectName(IdText(row.id));
+    action->setData(row.id);
+    SplitCommandString(action, row.entry, row.menuText);
+    connect(action, &QAction::triggered, this, row.handler);
+    commands_[row.slot] = action;
+  }
+  SetCommands(false, false, false, false, false);
+}
+
+QAction* CDerezaroriView::CommandAction(int command) const {
+  for (QAction* action : commands_) {
+    if (action->data().toInt() == command) return action;
+  }
+  return nullptr;
+}
+
+QSize CDerezaroriView::sizeHint() const { return formSize_; }
+
+void CDerezaroriView::SetCommands(bool newOn, bool saveOn, bool connectOn, bool runOn,
+                                  bool stopOn) {
+  commandEnabled = {newOn, saveOn, connectOn, runOn, stopOn};
+  UpdateCommands();
+}
+
+void CDerezaroriView::UpdateCommands() {
+  for (int i = 0; i < kCommandCount; ++i) commands_[i]->setEnabled(commandEnabled[i]);
+}
+
+void CDerezaroriView::OnInitialUpdate() {
+  if (QWidget* frame = window(); frame != this) frame->adjustSize();
+
+  SetCommands(true, true, true, false, false);
+
+  chart_->valueMax = kInitialValueMax;
+  chart_->UpdateScale();
+  chart_->lineColor = ParseColor(QStringLiteral("#D224DBFF"));
+  chart_->verticalGridCount = 10;
+  chart_->verticalGridOn = true;
+  chart_->verticalGridColor = ParseColor(QStringLiteral("#aeaeae80"));
+  chart_->horizontalGridCount = 10;
+  chart_->horizontalGridOn = true;
+  chart_->horizontalGridColor = ParseColor(QStringLiteral("#aeaeae80"));
+  chart_->SetAxisLabels(QStringLiteral("Value"), QStringLiteral("Count"));
+  chart_->xLabelBackColor = ParseColor(QStringLiteral("#CCFF00FF"));
+  chart_->xLabelTextColor = ParseColor(QStringLiteral("#000000FF"));
+  chart_->yLabelBackColor = ParseColor(QStringLiteral("#E900FFFF"));
+  chart_->yLabelTextColor = ParseColor(QStringLiteral("#FFFFFFFF"));
+  chart_->drawDots = true;
+  chart_->update();
+
+  // Grid lines and whole-row selection; the item view is double-buffered by itself.
+  list_->setShowGrid(true);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  for (int c = 0; c < HistogramListModel::kColumnCount; ++c) {
+    list_->setColumnWidth(c, kColumnWidths[c]);
+  }
+  SetListDrawing(true);
+  RepaintList();
+
+  initialised = true;
+}
+
+void CDerezaroriView::OnConnect() {
+  deviceBox_->clear();
+  if (FindDevices(context_.hid, deviceTable) == 0) {
+    context_.messages.Show(this, QStringLiteral("No Lumenrider51-K7 found"),
+                           QStringLiteral("Device Error"), MessageIcon::kError);
+    return;
+  }
+  ReadConfig(deviceTable);  // a failed read leaves the record as it was
+
+  amplificationBox_->clear();
+  for (std::uint16_t code : deviceTable.config.stageCode) {
+    amplificationBox_->addItem(Latin1(StageText(code)));
+  }
+  deviceBox_->addItem(Latin1(SerialNumberText(deviceTable.config.serialNumber)));
+  deviceBox_->setCurrentIndex(0);
+
+  ReadMeasurement(deviceTable);
+  // Bit 2 of the code is stage 0, bit 7 stage 5; a failed read (code 0) selects nothing.
+  const int stage = std::bit_width(static_cast<unsigned>(deviceTable.lastAmplification)) - 1 - 2;
+  amplificationBox_->setCurrentIndex(stage >= 0 && stage < kStageCount ? stage : -1);
+
+  amplificationBox_->setEnabled(true);
+  deviceBox_->setEnabled(true);
+  commandEnabled[kRun] = true;
+  commandEnabled[kStop] = false;
+  UpdateCommands();
+}
+
+void CDerezaroriView::OnAmplificationChange(int index) {
+  // HistogramThread may be reading on the same interface; the write does not wait for it.
+  if (index >= 0 && index < kStageCount) {
+    SetAmplification(deviceTable.entries[0].measurementHandle, index);
+  }
+}
+
+void CDerezaroriView::OnRun() {
+  if (measuring || worker_.joinable()) return;
+  const QString previousStart = startTimeText_->text();
+  startTimeText_->setText(Latin1(StartTimeText(context_.clock.Now())));
+
+  stopRequested.store(false);
+  threadFinished.store(false);
+  runCount.store(0);  // the thread starts from 0 too; no tick shows the last run's count
+  if (!StartMeasureThread(context_, this, worker_, [this] { HistogramThread(this); })) {
+    // Without a thread no run is active: the view stays connected and idle, so Stop
+    // is never offered to wait for an end that cannot come.
+    startTimeText_->setText(previousStart);
+    return;
+  }
+  SetCommands(false, false, false, false, true);
+  redrawTimer_->start();
+  measuring = true;
+}
+
+void CDerezaroriView::OnStop() {
+  // Stop pressed again while the end is awaited has nothing to add.
+  if (!measuring || !worker_.joinable() || ending_) return;
+  EndRun();
+}
+
+void CDerezaroriView::EndRun() {
+  stopRequested.store(true);
+  ending_ = true;
+  WaitWithWindow(this, kIddWaitDerezarori,
+                 [this] { return !worker_.joinable() || threadFinished.load(); });
+  ending_ = false;
+  if (!worker_.joinable()) return;  // a handler during the wait has ended the run
+  worker_.join();
+
+  stopRequested.store(false);
+  threadFinished.store(false);
+  redrawTimer_->stop();
+  measuring = false;
+  SetCommands(true, true, true, true, false);
+
+  // The readings binned after the last tick belong to the run as well: list, chart and
+  // export show the whole histogram, and the list is left drawn.
+  Rebuild();
+  SetListDrawing(true);
+  RepaintList();
+  chart_->update();
+}
+
+void CDerezaroriView::OnNew() {
+  histogram.Clear();
+  chart_->ClearPoints();
+  chart_->update();
+  model_->Clear();
+}
+
+void CDerezaroriView::OnTimer(int id) {
+  if (id != kRedrawTimer) return;
+  QScrollBar* scroll = list_->verticalScrollBar();
+  const int position = scroll->value();
+  if (redrawTicks > kQuietTicks) {
+    SetListDrawing(true);
+    scroll->setValue(position);
+    RepaintList();
+    redrawTicks = 0;
+    SetListDrawing(false);
+  } else if (redrawTicks == 0) {
+    SetListDrawing(false);
+  }
+  Rebuild();
+  // A rebuild with new rows must not move the user's place in the list.
+  scroll->setValue(position);
+  chart_->update();
+  ++redrawTicks;
+}
+
+void CDerezaroriView::Rebuild() {
+  // The selected row follows its value through a rebuild that adds rows before it.
+  int selectedValue = -1;
+  if (const QModelIndexList selected = list_->selectionModel()->selectedRows(); !selected.isEmpty()) {
+    selectedValue = model_->Rows()[static_cast<std::size_t>(selected.front().row())].value;
+  }
+  const ShownHistogram shown = ShowHistogram(histogram, runCount, *model_, *chart_, scratch_);
+  if (selectedValue >= 0 && !list_->selectionModel()->hasSelection()) {
+    const int row = model_->RowOfValue(static_cast<std::uint16_t>(selectedValue));
+    if (row >= 0) {
+      list_->selectionModel()->setCurrentIndex(
+          model_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+  }
+  dataCountText_->setText(Latin1(UnsignedText(shown.runCount)));
+  const std::int32_t valueMax = NextValueMax(chart_->valueMax, shown.largestCount);
+  if (valueMax != chart_->valueMax) {
+    chart_->valueMax = valueMax;
+    chart_->UpdateScale();
+  }
+}
+
+void CDerezaroriView::SetListDrawing(bool on) { list_->setUpdatesEnabled(on); }
+
+void CDerezaroriView::RepaintList() {
+  list_->viewport()->update();
+  list_->repaint();
+}
+
+void CDerezaroriView::OnSave() {
+  if (model_->rowCount() == 0) {
+    context_.messages.Show(this, QStringLiteral("No data available"), QStringLiteral("Data Error"),
+                           MessageIcon::kError);
+    return;
+  }
+  SaveFileRequest request;
+  request.filter = QString::fromUtf8(kSaveFilter);
+  request.defaultExtension = QString::fromUtf8(kSaveExtension);
+  request.proposedName = lastSaveName;
+  // The table is appended to a file that exists: nothing is overwritten, so nothing to
+  // confirm; and a new name is accepted, since the file is created when missing.
+  request.confirmOverwrite = false;
+  const std::optional<QString> path = context_.files.SaveFileName(this, request);
+  if (!path) return;
+  SaveTable(*path);
+}
+
+void CDerezaroriView::SaveTable(const QString& path) {
+  CLineFile file;
+  file.fileName = path;
+  const int opened = file.Open();
+  const TableExport written = ExportTable(file, *model_);
+  const bool closed = file.Close();
+  lastSaveName = QFileInfo(path).fileName();
+
+  if (opened != 1) {
+    context_.messages.Show(this, QStringLiteral("The file could not be opened:\n") + path,
+                           QStringLiteral("File error"), MessageIcon::kError);
+  } else if (!written.complete || !closed) {
+    // The file keeps whole lines only; what is missing is the end of this table.
+    context_.messages.Show(this, QStringLiteral("The table could not be written completely:\n") + path,
+                           QStringLiteral("File error"), MessageIcon::kError);
+  } else {
+    context_.messages.Show(this, path, QStringLiteral("File Saved"), MessageIcon::kInformation);
+  }
+}
+
+bool CDerezaroriView::event(QEvent* e) {
+  if (e->type() == kCloseAllDevicesEvent) {
+    // The window is going: a run still active ends as by Stop before the table and the
+    // histogram go with the view.
+    if (static_cast<CloseAllDevicesEvent*>(e)->WParam() == 2 && measuring) EndRun();
+    e->accept();
+    return true;
+  }
+  return QWidget::event(e);
+}
+
+void CDerezaroriView::resizeEvent(QResizeEvent* e) {
+  // The dynamic layout has already moved the controls and resized the chart.
+  QWidget::resizeEvent(e);
+  if (initialised) {
+    chart_->UpdateScale();
+    chart_->update();
+    SetListDrawing(true);
+    RepaintList();
+  }
+}
+
+}  // namespace lr51

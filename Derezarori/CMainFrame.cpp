@@ -1,0 +1,82 @@
+#include "Derezarori/CMainFrame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "Derezarori/CDerezaroriDoc.h"
+#include "Derezarori/CDerezaroriView.h"
+#include "Derezarori/DerezaroriIds.h"
+#include "shell/CVersionInfo.h"
+#include "shell/CloseAllDevices.h"
+#include "shell/ProgramIcon.h"
+
+namespace lr51::derezarori {
+
+CMainFrame::CMainFrame(ToolContext& context, QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QString::number(kIdrMainFrame));
+  // String 57344, never followed by a document name.
+  setWindowTitle(QString::fromUtf8(kTitle));
+  document_ = new CDerezaroriDoc(this);
+  view_ = new CDerezaroriView(context, this);
+  setCentralWidget(view_);
+  CreateMenus();
+  CreateToolBar();
+  CreateStatusBar();
+  view_->OnInitialUpdate();
+}
+
+CMainFrame::~CMainFrame() {
+  // The view goes first, while the frame is whole: it ends a run still going.
+  delete takeCentralWidget();
+}
+
+void CMainFrame::CreateMenus() {
+  auto* exitAction = new QAction(QStringLiteral("&Exit"), this);
+  exitAction->setObjectName(QString::number(kExitCommand));
+  exitAction->setData(kExitCommand);
+  connect(exitAction, &QAction::triggered, this, &QWidget::close);
+
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->setObjectName(QString::number(kMenuResource));
+  file->addAction(view_->CommandAction(kNewCommand));
+  file->addAction(view_->CommandAction(kSaveCommand));
+  file->addSeparator();
+  file->addAction(exitAction);
+}
+
+void CMainFrame::CreateToolBar() {
+  toolBar_ = new QToolBar(QString::fromUtf8(kToolbarTitle), this);
+  toolBar_->setObjectName(QString::number(kToolbarResource));
+  toolBar_->setIconSize(QSize(kToolbarButtonPixels, kToolbarButtonPixels));
+  toolBar_->addAction(view_->CommandAction(kNewCommand));
+  toolBar_->addAction(view_->CommandAction(kSaveCommand));
+  toolBar_->addSeparator();
+  for (int command : {kConnectCommand, kRunCommand, kStopCommand}) {
+    toolBar_->addAction(view_->CommandAction(command));
+  }
+  addToolBar(Qt::TopToolBarArea, toolBar_);
+}
+
+void CMainFrame::CreateStatusBar() {
+  // The message pane shows the idle text; a command's prompt covers it while it is shown.
+  auto* messagePane = new QLabel(QString::fromUtf8(kIdleText), this);
+  messagePane->setObjectName(QString::number(kIdleString));
+  statusBar()->addWidget(messagePane, 1);
+  auto* versionPane = new QLabel(QString::fromUtf8(kVersionPaneString), this);
+  versionPane->setObjectName(QString::number(kVersionPane));
+  statusBar()->addPermanentWidget(versionPane);
+  versionPane->setText(CVersionInfo().VersionText());
+  statusBar()->repaint();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* e) {
+  // A run still going ends, and its thread is awaited, before the frame and the view go.
+  SendCloseAllDevices(view_);
+  QMainWindow::closeEvent(e);
+}
+
+}  // namespace lr51::derezarori

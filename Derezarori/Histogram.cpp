@@ -1,0 +1,90 @@
+#include "Derezarori/Histogram.h"
+
+#include <bit>
+
+namespace lr51 {
+namespace {
+
+using FileTimeUnits = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
+constexpr std::int64_t kFileTimeAt1970 = 116'444'736'000'000'000;  // 100 ns units since 1601
+constexpr std::int64_t kMsFrom1601To1970 = 11'644'473'600'000;
+constexpr std::int32_t kChartValueFloor = 4095;
+
+}  // namespace
+
+std::int64_t TimeStampMs(std::chrono::system_clock::time_point now) {
+  // The system clock counts whole 100 ns units; a time between two of them is the earlier.
+  const std::int64_t fileTime =
+      std::chrono::floor<FileTimeUnits>(now.time_since_epoch()).count() + kFileTimeAt1970;
+  return fileTime / 10'000 - kMsFrom1601To1970;
+}
+
+Histogram::Histogram(const Clock& clock)
+    : clock_(clock), bins_(std::make_unique<HistogramBin[]>(kMaxHistogramBins)) {}
+
+void Histogram::AddReading(std::uint16_t reading) {
+  const std::int64_t stamp = TimeStampMs(clock_.Now());
+  const std::lock_guard<std::mutex> lock(mutex_);
+  HistogramBin& bin = bins_[reading];
+  std::uint64_t& word = present_[reading / kWordBits];
+  const std::uint64_t bit = std::uint64_t{1} << (reading % kWordBits);
+  if ((word & bit) != 0) {
+    ++bin.hitCount;
+  } else {
+    word |= bit;
+    bin.hitCount = 1;
+    ++binCount_;
+  }
+  bin.lastSeenMs = stamp;
+}
+
+void Histogram::Clear() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  present_.fill(0);
+  binCount_ = 0;
+}
+
+void Histogram::Snapshot(std::vector<HistogramRow>& out) const {
+  out.clear();
+  out.reserve(kMaxHistogramBins);  // before the lock: the reading thread never waits on it
+  const std::lock_guard<std::mutex> lock(mutex_);
+  for (std::size_t w = 0; w < present_.size(); ++w) {
+    for (std::uint64_t word = present_[w]; word != 0; word &= word - 1) {
+      const auto value = static_cast<std::uint16_t>(w * kWordBits +
+                                                    static_cast<std::size_t>(std::countr_zero(word)));
+      out.push_back(HistogramRow{value, bins_[value]});
+    }
+  }
+}
+
+std::size_t Histogram::BinCount() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return binCount_;
+}
+
+std::optional<HistogramBin> Histogram::Bin(std::uint16_t value) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if ((present_[value / kWordBits] & (std::uint64_t{1} << (value % kWordBits))) == 0) {
+    return std::nullopt;
+  }
+  return bins_[value];
+}
+
+double Percentage(std::uint32_t hitCount, std::uint64_t runCount) {
+  return static_cast<double>(hitCount) * 100.0 / static_cast<double>(runCount);
+}
+
+std::int32_t LargestCount(const std::vector<HistogramRow>& rows) {
+  std::int32_t largest = 0;
+  for (const HistogramRow& row : rows) {
+    const auto count = static_cast<std::int32_t>(row.bin.hitCount);
+    if (count > largest) largest = count;
+  }
+  return largest;
+}
+
+std::int32_t NextValueMax(std::int32_t valueMax, std::int32_t largestCount) {
+  return largestCount > kChartValueFloor ? largestCount : valueMax;
+}
+
+}  // namespace lr51

@@ -1,0 +1,20 @@
+#pragma once
+// The loop of HistogramThread: read, bin, count, until asked to stop.
+
+#include <atomic>
+#include <cstdint>
+
+#include "Derezarori/Histogram.h"
+#include "devicelib/DeviceTable.h"
+
+namespace lr51 {
+
+// Sets runCount to 0, then until stopRequested is seen: ReadMeasurement on entry 0 of
+// `table`, AddReading with its lastValue (a failed read has left 0 there, and that 0 is
+// binned like any reading), and runCount up by one. Then sets threadFinished and
+// returns 0. There is no pause: the pace is the instrument's. A stop asked for during a
+// read takes effect when the read has returned, and that reading is still counted.
+int HistogramLoop(DeviceTable& table, Histogram& histogram, std::atomic<std::uint64_t>& runCount,
+                  const std::atomic<bool>& stopRequested, std::atomic<bool>& threadFinished);
+
+}  // namespace lr51
