@@ -44,7 +44,8 @@ void CMainFrame::CreateMenus() {
   aboutAction_ = new QAction(CommandIcon(kAboutCommand), QStringLiteral("&About"), this);
   aboutAction_->setObjectName(QString::number(kAboutCommand));
   aboutAction_->setData(kAboutCommand);
-  aboutAction_->setToolTip(QStringLiteral("About"));  // string 57664: "\nAbout\n"
+  // String 57664: no status line text, the tooltip after the first line feed.
+  aboutAction_->setToolTip(QString::fromUtf8(kAboutString).section(QLatin1Char('\n'), 1, 1));
   connect(aboutAction_, &QAction::triggered, this, &CMainFrame::OnAppAbout);
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));

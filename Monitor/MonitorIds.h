@@ -38,11 +38,4 @@ inline constexpr int kToolbarTitleString = 124;
 inline constexpr char kToolbarTitle[] = "Standard";
 inline constexpr int kToolbarButtonPixels = 24;
 
-// The about box: label 1016 shows the program's version.
-inline constexpr int kVersionLabel = 1016;
-inline constexpr char kVersionPrefix[] = "Version: ";
-
-// The program file's version.
-inline constexpr char kFileVersion[] = "1.0.2.0";
-
 }  // namespace lr51::monitor

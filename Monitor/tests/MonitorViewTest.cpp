@@ -138,6 +138,7 @@ TEST_F(ViewTest, FrameHasItsTitleMenusToolbarAndNoStatusBar) {
     EXPECT_FALSE(a->icon().pixmap(24, 24).isNull()) << a->objectName().toStdString();
   }
   EXPECT_EQ(buttons, (QStringList{"32771", "32772", "32777", "57664"}));
+  EXPECT_EQ(Command(kAboutCommand)->toolTip(), "About");
 }
 
 TEST_F(ViewTest, CommandsCarryTheirStringsAndStartOnlyConnectEnabled) {
