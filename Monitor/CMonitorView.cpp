@@ -177,6 +177,12 @@ void CMonitorView::UpdateCommands() {
   for (int i = 0; i < kCommandCount; ++i) commands_[i]->setEnabled(commandEnabled[i] == 1);
 }
 
+void CMonitorView::ShowRunCommands(bool measuring) {
+  commandEnabled[kStart] = measuring ? 0 : 1;
+  commandEnabled[kStop] = measuring ? 1 : 0;
+  UpdateCommands();
+}
+
 void CMonitorView::OnInitialUpdate() {
   if (QWidget* frame = window(); frame != this) frame->adjustSize();
 
@@ -212,9 +218,7 @@ void CMonitorView::OnConnect() {
   if (worker_.joinable()) {
     EndWorker();
     if (devicesClosed_) return;  // the window closed while the run was ending
-    commandEnabled[kStart] = 1;
-    commandEnabled[kStop] = 0;
-    UpdateCommands();
+    ShowRunCommands(false);
   }
 
   const int count = FindDevices(context_.hid, table_);
@@ -259,17 +263,13 @@ void CMonitorView::OnStart() {
   // A worker that was started but has not set its running bit yet is still this run.
   if ((runFlags.load() & kRunning) != 0 || worker_.joinable()) return;
   if (!StartMeasureThread(context_, this, worker_, [this] { MeasureThread(this); })) return;
-  commandEnabled[kStart] = 0;
-  commandEnabled[kStop] = 1;
-  UpdateCommands();
+  ShowRunCommands(true);
 }
 
 void CMonitorView::OnStop() {
   if (!worker_.joinable()) return;  // nothing runs: there is no end to wait for
   EndWorker();
-  commandEnabled[kStart] = 1;
-  commandEnabled[kStop] = 0;
-  UpdateCommands();
+  ShowRunCommands(false);
 }
 
 void CMonitorView::EndWorker() {
@@ -313,9 +313,7 @@ void CMonitorView::OnCloseAllDevices(std::uintptr_t wParam) {
   devicesClosed_ = true;
   if (worker_.joinable()) {
     EndWorker();
-    commandEnabled[kStart] = 1;
-    commandEnabled[kStop] = 0;
-    UpdateCommands();
+    ShowRunCommands(false);
   }
   context_.debug.Write("Close All\n");
   CloseDevices(table_);

@@ -68,6 +68,8 @@ class CMonitorView final : public QWidget {
   void CreateControls();
   void CreateCommands();
   void UpdateCommands();
+  // Start off and Stop on while measuring; the other way round otherwise.
+  void ShowRunCommands(bool measuring);
   void OnAmplificationChange();
   void OnCloseAllDevices(std::uintptr_t wParam);
   // Stop's protocol: ask the worker to end and dispatch events until it has; then join.
