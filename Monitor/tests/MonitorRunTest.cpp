@@ -149,6 +149,34 @@ TEST_F(RunningTest, WorkerKeepsReadingWhileTheWindowThreadIsBusy) {
   QTRY_COMPARE(Statistics(), Shown(1482, 1000, 1482));
 }
 
+TEST_F(RunningTest, ResizeDuringTheRunMovesTheSeriesLimitAndTheScaleAtOnce) {
+  std::size_t fed = 0;
+  const auto feedBeyond = [&](std::size_t count) {  // in batches that fit the queue
+    while (fed < count) {
+      Emit(std::vector<std::uint16_t>(50, 2000));
+      fed += 50;
+      ASSERT_TRUE(WaitForTake(fed));
+    }
+  };
+  const int narrow = Chart()->width();
+  frame->resize(frame->width() + 300, frame->height() + 100);
+  QTRY_COMPARE(Chart()->width(), narrow + 300);
+  EXPECT_DOUBLE_EQ(Chart()->scale, (Chart()->height() - 15) / 4095.0);
+
+  const std::size_t narrowLimit = static_cast<std::size_t>(narrow - 15);
+  const std::size_t wideLimit = narrowLimit + 300;
+  feedBeyond(narrowLimit + 100);  // more than the narrow chart holds
+  EXPECT_EQ(Chart()->Points().size(), fed);
+  feedBeyond(wideLimit + 100);  // now beyond the wide chart's limit too
+  EXPECT_EQ(Chart()->Points().size(), wideLimit);
+
+  frame->resize(frame->width() - 300, frame->height() - 100);
+  QTRY_COMPARE(Chart()->width(), narrow);
+  EXPECT_DOUBLE_EQ(Chart()->scale, (Chart()->height() - 15) / 4095.0);
+  feedBeyond(fed + 100);
+  EXPECT_EQ(Chart()->Points().size(), wideLimit);  // narrower: the series keeps its length
+}
+
 TEST_F(RunningTest, StartWhileRunningStartsNoSecondWorker) {
   EXPECT_FALSE(Enabled(kStartCommand));
   Trigger(kStartCommand);  // disabled: nothing happens
