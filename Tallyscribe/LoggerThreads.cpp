@@ -2,10 +2,9 @@
 
 #include <QString>
 #include <algorithm>
-#include <string>
 #include <system_error>
 
-#include "Tallyscribe/LogFileNames.h"
+#include "Tallyscribe/LogWriter.h"
 #include "devicelib/DeviceTable.h"
 #include "devicelib/MeasurementChannel.h"
 #include "shell/Report.h"
@@ -42,13 +41,6 @@ void StartNamedThread(LoggerShared* dlg, std::thread& worker, const char* name, 
                   thread + QStringLiteral(" konnte nicht gestartet werden"),
                   QStringLiteral("Fehler"), true);
   }
-}
-
-// The line widened into a buffer that is reused for every reading: the stamp is 8-bit
-// text and every character of it maps to one UTF-16 code unit.
-QStringView Widen(const std::string& text, std::u16string& buffer) {
-  buffer.assign(text.begin(), text.end());
-  return QStringView(buffer.data(), static_cast<qsizetype>(buffer.size()));
 }
 
 }  // namespace
@@ -91,16 +83,16 @@ int DataThread(LoggerShared* dlg) {
   // The runtime counts from here, not from the press of Run.
   if (dlg->runtimeSeconds.load(std::memory_order_relaxed) > 0) StartThread_Time(dlg);
 
-  std::u16string buffer;
-  buffer.reserve(32);
-  while (!HasMarks(dlg->dataFlags, kStopRequested)) {
-    // A failed or short read leaves lastValue at 0 and is logged as a reading of 0.
-    ReadMeasurement(table);
-    const std::string line = LogLine(dlg->context.clock.Now(), table.lastValue);
-    // A line the system refuses is counted by the file itself; the run goes on.
-    if (dlg->logFile.WriteLine(Widen(line, buffer))) {
-      dlg->readingCount.fetch_add(1, std::memory_order_relaxed);
+  {
+    LogWriter writer(dlg->logFile, dlg->readingCount);
+    while (!HasMarks(dlg->dataFlags, kStopRequested)) {
+      // A failed or short read leaves lastValue at 0 and is logged as a reading of 0.
+      ReadMeasurement(table);
+      writer.Add(dlg->context.clock.Now(), table.lastValue);
     }
+    // Every reading is in the file (or counted as refused) before the run is marked
+    // ended and the window may close the file.
+    writer.Finish();
   }
 
   CloseDevices(table);

@@ -17,10 +17,11 @@ inline constexpr int kExitNoInstrument = 1;
 inline constexpr int kExitNoDialog = 4;
 
 // TimeThread sleeps in slices this long, so that its own stop mark is answered within a
-// few milliseconds, and polls the clock without pause only for the last kPollWindow of
-// the runtime, where a sleep could overshoot the end.
+// few milliseconds, and polls the clock without pause only for the last kTimePollWindow
+// of the runtime: long enough that a late wake-up from the last sleep still lands before
+// the end, so the end itself is met to a fraction of a millisecond.
 inline constexpr std::chrono::milliseconds kTimeSleepSlice{2};
-inline constexpr std::chrono::milliseconds kTimePollWindow{2};
+inline constexpr std::chrono::milliseconds kTimePollWindow{5};
 
 // Start DataThread or TimeThread on a new thread (held in dlg->dataThread or
 // dlg->timeThread) and report the outcome to the debugger output; a failure also in an
