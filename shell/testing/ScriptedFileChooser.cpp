@@ -5,9 +5,13 @@ namespace {
 
 std::optional<QString> Next(std::deque<std::optional<QString>>& answers) {
   if (answers.empty()) return std::nullopt;
-  std::optional<QString> answer = std::move(answers.front());
+  // Copied out as a plain QString: moving the optional trips a false uninitialised
+  // warning of gcc 12 at -O2.
+  const bool chosen = answers.front().has_value();
+  const QString name = chosen ? *answers.front() : QString();
   answers.pop_front();
-  return answer;
+  if (!chosen) return std::nullopt;
+  return name;
 }
 
 }  // namespace
