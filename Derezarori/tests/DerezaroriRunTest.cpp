@@ -1,0 +1,302 @@
+// Derezarori during and after a run: the list, the chart and the count while readings
+// come in, Stop with everything binned, Save into one file twice, failures of Save, the
+// close during a run and a thread that cannot be started. The instrument sends only what
+// a test emits (or, with its no-answer fault, every read fails at once), so every
+// reading is known.
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+
+#include "Derezarori/tests/DerezaroriFixture.h"
+
+namespace lr51::derezarori {
+namespace {
+
+// The manual clock's instant, 2025-03-07 14:05:09.000 in Berlin.
+const QString kSeen = QStringLiteral("07.03.2025 14:05:09 000");
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+// The bytes as UTF-16LE code units: every character two bytes, the second 0 for these texts.
+QString DecodeUtf16le(const QByteArray& bytes, bool* allTwoByteAscii) {
+  QString text;
+  *allTwoByteAscii = bytes.size() % 2 == 0;
+  for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto low = static_cast<unsigned char>(bytes[i]);
+    const auto high = static_cast<unsigned char>(bytes[i + 1]);
+    if (high != 0 || low >= 0x80) *allTwoByteAscii = false;
+    text += QChar(static_cast<char16_t>(low | (high << 8)));
+  }
+  return text;
+}
+
+class RunTest : public DerezaroriFixture {
+ protected:
+  void SetUp() override {
+    OpenWindow();
+    ConnectOnDemand();
+  }
+  void TearDown() override {
+    if (frame && Enabled(kStopCommand)) StopWith(1);
+  }
+  // Run, the readings taken, Stop with `last` as the reading that ends the pending read.
+  void RunWith(const std::vector<std::uint16_t>& values, std::uint16_t last) {
+    const std::uint64_t before = instrument.Counters().delivered;
+    Trigger(kRunCommand);
+    ASSERT_TRUE(WaitForTake(before));
+    Emit(values);
+    ASSERT_TRUE(WaitForTake(before + values.size()));
+    StopWith(last);
+    ASSERT_FALSE(View()->Measuring());
+  }
+
+  QTemporaryDir dir;
+};
+
+TEST_F(RunTest, RunShowsTheBinsAndStopLeavesOnlyTheIdleCommands) {
+  Trigger(kRunCommand);
+  EXPECT_EQ(Text(kStartTimeText), QStringLiteral("07.03.2025 14:05:09.0000"));
+  EXPECT_EQ(Commands(), (std::vector<bool>{false, false, false, false, true}));
+  EXPECT_TRUE(View()->findChild<QTimer*>(QStringLiteral("310"))->isActive());
+  EXPECT_TRUE(context.debug.Contains("Success: Thread started\n"));
+  ASSERT_TRUE(WaitForTake(0));
+
+  Emit({512, 3, 512});
+  QTRY_COMPARE(Text(kDataCountText), QStringLiteral("3"));
+  QTRY_COMPARE(Rows(), (std::vector<QString>{"3|1|" + kSeen + "|33.333", "512|2|" + kSeen + "|66.667"}));
+  EXPECT_EQ(Chart()->Points(), (std::vector<std::int32_t>{1, 2}));
+
+  StopWith(3);
+  EXPECT_EQ(Commands(), (std::vector<bool>{true, true, true, true, false}));
+  EXPECT_FALSE(View()->findChild<QTimer*>(QStringLiteral("310"))->isActive());
+  // The reading that ended the last read is shown too.
+  EXPECT_EQ(Rows(), (std::vector<QString>{"3|2|" + kSeen + "|50.000", "512|2|" + kSeen + "|50.000"}));
+  EXPECT_EQ(Text(kDataCountText), QStringLiteral("4"));
+  EXPECT_EQ(context.messages.Count(), 0u);
+}
+
+// Every read fails at once while the instrument does not answer, so readings of 0 pile up
+// much faster than ticks come: many are binned after the last tick of the run.
+TEST_F(RunTest, StopShowsEveryReadingEvenThoseAfterTheLastTickAndDrawsTheList) {
+  instrument.SetNoAnswer(true);
+  Trigger(kRunCommand);
+  QTRY_VERIFY(Model()->rowCount() == 1 && Text(kDataCountText).toULongLong() > 4095);
+  Trigger(kStopCommand);
+
+  const QString count = Text(kDataCountText);
+  ASSERT_EQ(Model()->rowCount(), 1);
+  EXPECT_EQ(Model()->CellText(0, HistogramListModel::kValue), QStringLiteral("0"));
+  EXPECT_EQ(Model()->CellText(0, HistogramListModel::kCount), count);
+  EXPECT_EQ(Model()->CellText(0, HistogramListModel::kPercent), QStringLiteral("100.000"));
+  EXPECT_EQ(Chart()->Points(), (std::vector<std::int32_t>{count.toInt()}));
+  EXPECT_TRUE(List()->updatesEnabled());
+  // The largest count is above 4095: the chart's top follows it.
+  EXPECT_EQ(Chart()->valueMax, count.toInt());
+  EXPECT_DOUBLE_EQ(Chart()->scale, (Chart()->height() - 15) / static_cast<double>(count.toInt()));
+
+  // New empties list and chart and keeps the count, the start and the chart's top; a
+  // small run after it leaves the top where it was.
+  const QString start = Text(kStartTimeText);
+  Trigger(kNewCommand);
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_TRUE(Chart()->Points().empty());
+  EXPECT_EQ(Text(kDataCountText), count);
+  EXPECT_EQ(Text(kStartTimeText), start);
+  EXPECT_EQ(Chart()->valueMax, count.toInt());
+  instrument.SetNoAnswer(false);
+  RunWith({8}, 8);
+  EXPECT_EQ(Rows(), (std::vector<QString>{"8|2|" + kSeen + "|100.000"}));
+  EXPECT_EQ(Chart()->valueMax, count.toInt());
+}
+
+TEST_F(RunTest, KeptBinsShowADashUntilTheNewRunHasAReading) {
+  RunWith({5}, 5);
+  Trigger(kRunCommand);
+  ASSERT_TRUE(WaitForTake(2));
+  QTRY_COMPARE(Text(kDataCountText), QStringLiteral("0"));
+  QTRY_COMPARE(Rows(), (std::vector<QString>{"5|2|" + kSeen + "|-"}));
+  Emit({5});
+  QTRY_COMPARE(Rows(), (std::vector<QString>{"5|3|" + kSeen + "|300.000"}));
+}
+
+TEST_F(RunTest, SaveTwiceToOneFileGivesTwoTablesOfExactlyTheDeliveredReadings) {
+  RunWith({512, 512, 7, 65535, 0}, 9);
+  const std::uint64_t delivered = instrument.Counters().delivered;
+  ASSERT_EQ(delivered, 6u);
+
+  const QString path = dir.filePath(QStringLiteral("histogram.csv"));
+  context.files.QueueSaveFileName(path);
+  context.files.QueueSaveFileName(path);
+  Trigger(kSaveCommand);
+  Trigger(kSaveCommand);
+
+  const std::vector<SaveFileRequest> requests = context.files.SaveRequests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].filter, QStringLiteral("CSV (*.csv);;All Files (*)"));
+  EXPECT_EQ(requests[0].defaultExtension, QStringLiteral("csv"));
+  EXPECT_EQ(requests[0].proposedName, QString());
+  EXPECT_FALSE(requests[0].confirmOverwrite);
+  EXPECT_EQ(requests[1].proposedName, QStringLiteral("histogram.csv"));
+  ASSERT_EQ(context.messages.Count(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(context.messages.Box(i).caption, QStringLiteral("File Saved"));
+    EXPECT_EQ(context.messages.Box(i).text, path);
+    EXPECT_EQ(context.messages.Box(i).icon, MessageIcon::kInformation);
+  }
+
+  bool twoByteAscii = false;
+  const QString text = DecodeUtf16le(ReadAll(path), &twoByteAscii);
+  EXPECT_TRUE(twoByteAscii);
+  const QString table = QStringLiteral("\"Value\",\"Count\",\"Timestamp\",\"%\"\r\n") +
+                        "\"0\",\"1\",\"" + kSeen + "\",\"16.667\"\r\n" +
+                        "\"7\",\"1\",\"" + kSeen + "\",\"16.667\"\r\n" +
+                        "\"9\",\"1\",\"" + kSeen + "\",\"16.667\"\r\n" +
+                        "\"512\",\"2\",\"" + kSeen + "\",\"33.333\"\r\n" +
+                        "\"65535\",\"1\",\"" + kSeen + "\",\"16.667\"\r\n";
+  EXPECT_EQ(text, table + table);
+
+  // The counts of one table add up to the readings the instrument delivered.
+  std::uint64_t sum = 0;
+  const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  for (qsizetype i = 1; i < lines.size() / 2; ++i) {
+    sum += lines[i].split(QLatin1Char(','))[1].remove(QLatin1Char('"')).toULongLong();
+  }
+  EXPECT_EQ(sum, delivered);
+}
+
+TEST_F(RunTest, SaveCancelledWritesNothingAndKeepsTheName) {
+  RunWith({4}, 4);
+  context.files.QueueSaveFileName(std::nullopt);
+  Trigger(kSaveCommand);
+  EXPECT_EQ(context.messages.Count(), 0u);
+  EXPECT_EQ(View()->LastSaveName(), QString());
+  EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(RunTest, SaveThatCannotOpenOrWriteTellsTheUser) {
+  RunWith({4}, 4);
+  struct Row {
+    QString path;
+    QString text;
+    QString name;
+  };
+  const QString missing = dir.filePath(QStringLiteral("no-such-folder/h.csv"));
+  const Row rows[] = {
+      {missing, "The file could not be opened:\n" + missing, "h.csv"},
+      {QStringLiteral("/dev/full"), "The table could not be written completely:\n/dev/full", "full"},
+  };
+  for (const Row& row : rows) {
+    context.messages.Clear();
+    context.files.QueueSaveFileName(row.path);
+    Trigger(kSaveCommand);
+    ASSERT_EQ(context.messages.Count(), 1u) << row.path.toStdString();
+    EXPECT_EQ(context.messages.Box(0).caption, QStringLiteral("File error"));
+    EXPECT_EQ(context.messages.Box(0).text, row.text);
+    EXPECT_EQ(context.messages.Box(0).icon, MessageIcon::kError);
+    EXPECT_EQ(View()->LastSaveName(), row.name);
+  }
+}
+
+TEST_F(RunTest, ClosingDuringARunEndsItBeforeTheWindowGoes) {
+  Trigger(kRunCommand);
+  ASSERT_TRUE(WaitForTake(0));
+  Emit({11, 12});
+  ASSERT_TRUE(WaitForTake(2));
+  QTimer::singleShot(20, [this] { Emit({13}); });
+  EXPECT_TRUE(frame->close());
+  EXPECT_FALSE(View()->Measuring());
+  EXPECT_EQ(instrument.ReadsInFlight(), 0);
+  EXPECT_EQ(Text(kDataCountText), QStringLiteral("3"));
+  frame.reset();
+  EXPECT_EQ(instrument.OpenInterfaces(), 0);
+}
+
+TEST_F(RunTest, WindowDestroyedDuringARunAwaitsTheThread) {
+  instrument.SetNoAnswer(true);
+  Trigger(kRunCommand);
+  QTRY_VERIFY(Text(kDataCountText).toULongLong() > 0);
+  frame.reset();  // no close first: the view's own end awaits the thread
+  EXPECT_EQ(instrument.ReadsInFlight(), 0);
+  EXPECT_EQ(instrument.OpenInterfaces(), 0);
+}
+
+#if defined(__x86_64__)
+// From here on no thread can be created in this process: clone and clone3 fail with
+// EAGAIN, as when the system has no room for another thread.
+bool ForbidThreads() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone3, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAGAIN),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
+}
+
+// Run in a child process (the filter cannot be lifted): exits 0 when the view stayed
+// connected and idle after the failed start, else names the first difference.
+class ThreadlessTest : public RunTest {
+ protected:
+  [[noreturn]] void RunWithoutThreads();
+};
+
+void ThreadlessTest::RunWithoutThreads() {
+  RecordingMessagePresenter& messages = context.messages;
+  RecordingDebugSink& debug = context.debug;
+  const auto fail = [](const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::fflush(stderr);
+    _exit(1);
+  };
+  const QString start = View()->findChild<QLabel*>(QStringLiteral("1005"))->text();
+  if (!ForbidThreads()) fail("filter not installed");
+  View()->OnRun();
+  if (messages.Count() != 1) fail("no box");
+  const RecordedBox box = messages.Box(0);
+  if (box.text != QStringLiteral("Thread not started!") || box.caption != QStringLiteral("Thread Error") ||
+      box.icon != MessageIcon::kError) {
+    fail("wrong box");
+  }
+  if (!debug.Contains("Thread Error: Thread not started!\n")) fail("no debugger line");
+  if (View()->Measuring()) fail("measuring");
+  if (View()->findChild<QTimer*>(QStringLiteral("310"))->isActive()) fail("timer running");
+  for (int id : {kNewCommand, kSaveCommand, kConnectCommand, kRunCommand}) {
+    if (!frame->findChild<QAction*>(QString::number(id))->isEnabled()) fail("command off");
+  }
+  if (frame->findChild<QAction*>(QString::number(kStopCommand))->isEnabled()) fail("Stop on");
+  if (View()->findChild<QLabel*>(QStringLiteral("1005"))->text() != start) fail("start text");
+  // Stop, never offered, would have nothing to wait for; Run is offered again.
+  View()->OnStop();
+  std::fprintf(stderr, "idle and connected\n");
+  std::fflush(stderr);
+  _exit(0);
+}
+
+TEST_F(ThreadlessTest, ThreadThatCannotStartLeavesTheViewConnectedAndIdle) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RunWithoutThreads(),
+              ::testing::ExitedWithCode(0), "idle and connected");
+}
+#endif
+
+}  // namespace
+}  // namespace lr51::derezarori
