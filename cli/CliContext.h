@@ -1,0 +1,46 @@
+#pragma once
+// What a command of lr51 gets of the outside world: the HID platform, where results and
+// messages go, the request to stop (Ctrl-C), and the hidraw nodes the user may not open.
+// main() wires the real ones; tests wire the simulated instrument and string sinks.
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/OutputSink.h"
+#include "devicelib/HidPlatform.h"
+
+namespace lr51::cli {
+
+// Exit statuses: 0 success, 1 a failure of the instrument, the run or a file, 2 a command
+// line that cannot be carried out, 130 a limited run ended early by Ctrl-C.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitInterrupted = 130;
+
+// A hidraw node with the instrument's ids that this user cannot open for reading and
+// writing: without the udev rule every interface of the instrument looks like this.
+struct HidrawNode {
+  std::string path;     // "/dev/hidraw3"
+  std::string product;  // the interface's product string, as udev tells it
+  std::string serial;
+  std::string reason;   // why it cannot be opened, "Permission denied"
+};
+
+struct CliContext {
+  HidPlatform& hid;
+  OutputSink& out;
+  OutputSink& err;
+  const std::atomic<bool>& stop;  // set by Ctrl-C (SIGINT) and SIGTERM
+  bool progress = false;          // standard error is a terminal: show how a run goes
+  std::function<std::vector<HidrawNode>()> inaccessibleNodes = [] {
+    return std::vector<HidrawNode>{};
+  };
+};
+
+// "lr51: <message>" and a line feed on standard error; returns `status`.
+int Fail(CliContext& context, const std::string& message, int status = kExitFailure);
+
+}  // namespace lr51::cli

@@ -1,0 +1,16 @@
+#pragma once
+// The commands of lr51; each returns the program's exit status.
+
+#include "cli/CliArgs.h"
+#include "cli/CliContext.h"
+
+namespace lr51::cli {
+
+int RunList(CliContext& context);
+int RunInfo(const CliCommand& command, CliContext& context);
+int RunStage(const CliCommand& command, CliContext& context);
+int RunLog(const CliCommand& command, CliContext& context);
+int RunStats(const CliCommand& command, CliContext& context);
+int RunConvert(const CliCommand& command, CliContext& context);
+
+}  // namespace lr51::cli

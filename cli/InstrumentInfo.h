@@ -1,0 +1,31 @@
+#pragma once
+// What Sensorsheet shows of an instrument, as the lines of its tree and as JSON.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "devicelib/ConfigRecord.h"
+#include "devicelib/HidPlatform.h"
+
+namespace lr51::cli {
+
+struct InstrumentInfo {
+  ConfigRecord config;
+  std::optional<std::uint16_t> firmwareVersion;  // the parameter interface's version number
+  std::optional<std::uint8_t> actualCode;        // byte 5 of a report read now
+};
+
+// The version number of the HID attributes; nothing when the handle or the query fails.
+std::optional<std::uint16_t> FirmwareVersionOf(const DeviceHandle& parameterHandle);
+
+// The tree as Sensorsheet builds it, one item a line, two spaces a level. What cannot be
+// read shows as Sensorsheet shows it: the version as CCCC, the active stage as 10^0.
+std::vector<std::string> InfoLines(const InstrumentInfo& info);
+
+// The same, as one JSON object: numbers as numbers, the shown texts beside them, and
+// null for what could not be read.
+std::string InfoJson(const InstrumentInfo& info);
+
+}  // namespace lr51::cli

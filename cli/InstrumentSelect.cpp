@@ -1,0 +1,50 @@
+#include "cli/InstrumentSelect.h"
+
+#include <utility>
+
+#include "devicelib/ShownForms.h"
+
+namespace lr51::cli {
+
+const char kUdevRuleHint[] =
+    "install the udev rule 70-lumenrider51.rules (see 'The udev rule' in the README), then "
+    "plug the instrument in again";
+
+int Fail(CliContext& context, const std::string& message, int status) {
+  context.err.Write("lr51: " + message + "\n");
+  return status;
+}
+
+std::string SelectInstrument(CliContext& context, DeviceTable& table,
+                             std::optional<std::uint32_t> serial) {
+  const int found = FindDevices(context.hid, table);
+  std::size_t chosen = 0;
+  if (serial) {
+    bool match = false;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(found) && !match; ++i) {
+      if (table.entries[i].serialNumber == *serial) {
+        chosen = i;
+        match = true;
+      }
+    }
+    if (!match) return "no instrument with serial number " + SerialNumberText(*serial) + " found (see lr51 list)";
+  } else if (found == 0) {
+    const auto nodes = context.inaccessibleNodes();
+    if (!nodes.empty()) {
+      return "the instrument is there but this user may not open it: " + std::string(kUdevRuleHint);
+    }
+    return "no Lumenrider51-K7 found";
+  } else if (found > 1) {
+    return std::to_string(found) + " instruments found; choose one with --serial (see lr51 list)";
+  }
+  if (chosen != 0) std::swap(table.entries[0], table.entries[chosen]);
+  const DeviceEntry& entry = table.entries[0];
+  // Found through a probe without access rights: listed, but neither interface opens.
+  if (!entry.measurementHandle || !entry.parameterHandle) {
+    return "the instrument " + SerialNumberText(entry.serialNumber) +
+           " is there but this user may not open it: " + kUdevRuleHint;
+  }
+  return {};
+}
+
+}  // namespace lr51::cli

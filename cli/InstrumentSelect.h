@@ -1,0 +1,22 @@
+#pragma once
+// Finding the one instrument a command works with.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cli/CliContext.h"
+#include "devicelib/DeviceTable.h"
+
+namespace lr51::cli {
+
+// Finds the instruments and brings the chosen one (the only one, or the one with
+// `serial`) to entry 0, where the library's operations work. Empty on success; else the
+// one-line message that says what is wrong and what to do.
+std::string SelectInstrument(CliContext& context, DeviceTable& table,
+                             std::optional<std::uint32_t> serial);
+
+// The hint for a user whose instrument is there but may not be opened.
+extern const char kUdevRuleHint[];
+
+}  // namespace lr51::cli

@@ -1,0 +1,34 @@
+#pragma once
+// The CSV that lr51 log writes: RFC 4180, UTF-8, CR LF after every line, one header.
+//   utc_time                  ISO 8601 in UTC with milliseconds: 2025-03-07T13:05:09.042Z
+//   elapsed_s                 seconds since the run's first reading (monotonic), 6 decimals
+//   index                     0 for the first reading of the run
+//   stage                     0..5 from the report's amplification code; empty for a code
+//                             that names no stage
+//   value                     the raw reading, 0..65535
+// No field can hold a comma, a quote or a line break, so none is quoted.
+
+#include <cstdint>
+#include <string>
+
+#include "cli/Acquisition.h"
+
+namespace lr51::cli {
+
+inline constexpr char kLogHeader[] = "utc_time,elapsed_s,index,stage,value\r\n";
+
+// Formats lines one after another; the date and time of day are worked out once a second.
+class LogLineFormatter {
+ public:
+  void Append(const Reading& reading, std::string& out);
+
+ private:
+  long long cachedSecond_ = 0;
+  bool cached_ = false;
+  char secondText_[64] = {};  // "2025-03-07T13:05:09"
+};
+
+// "2025-03-07T13:05:09.042Z"
+std::string UtcTimeText(std::chrono::system_clock::time_point time);
+
+}  // namespace lr51::cli

@@ -1,0 +1,150 @@
+#include "cli/OutputFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace lr51::cli {
+namespace {
+
+bool WriteAll(int fd, std::string_view text, int& error) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Renames without replacing; where the file system cannot do that in one step, a hard
+// link does the same (the caller removes the temporary name).
+bool GiveName(const std::string& from, const std::string& to, int& error) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+    error = errno;
+    return false;
+  }
+  if (::link(from.c_str(), to.c_str()) == 0) return true;
+  error = errno;
+  return false;
+}
+
+std::string Reason(int error) { return error != 0 ? std::strerror(error) : "write failed"; }
+
+}  // namespace
+
+std::unique_ptr<NewFile> NewFile::Create(const std::string& path, std::string& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = "cannot create " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  return std::unique_ptr<NewFile>(new NewFile(fd, path));
+}
+
+NewFile::~NewFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool NewFile::Write(std::string_view text) {
+  if (fd_ < 0) return false;
+  if (!WriteAll(fd_, text, error_)) {
+    // Cut back to the end of the last complete text; what was written before stays.
+    if (ftruncate(fd_, whole_) == 0) lseek(fd_, whole_, SEEK_SET);
+    return false;
+  }
+  whole_ += static_cast<off_t>(text.size());
+  return true;
+}
+
+std::string NewFile::ErrorText() const { return Reason(error_); }
+
+bool NewFile::SyncIfDue() {
+  const auto now = std::chrono::steady_clock::now();
+  if (fd_ < 0 || now - lastSync_ < std::chrono::seconds(1)) return true;
+  lastSync_ = now;
+  if (fdatasync(fd_) != 0) {
+    error_ = errno;
+    return false;
+  }
+  return true;
+}
+
+bool NewFile::Close() {
+  if (fd_ < 0) return error_ == 0;
+  bool ok = true;
+  if (fsync(fd_) != 0) {
+    error_ = errno;
+    ok = false;
+  }
+  if (::close(fd_) != 0 && ok) {
+    error_ = errno;
+    ok = false;
+  }
+  fd_ = -1;
+  return ok;
+}
+
+void NewFile::Remove() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  ::unlink(path_.c_str());
+}
+
+std::unique_ptr<CompleteFile> CompleteFile::Create(const std::string& path, std::string& error) {
+  // Refused early when the name is taken; Commit checks again without a race.
+  if (::access(path.c_str(), F_OK) == 0) {
+    error = "cannot create " + path + ": " + std::strerror(EEXIST);
+    return nullptr;
+  }
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  std::string pattern = (slash == std::string::npos ? std::string("./") : folder) + ".lr51-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot create " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  // mkostemp makes the file 0600; the result should be as any new file of the user.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  return std::unique_ptr<CompleteFile>(new CompleteFile(fd, path, name.data()));
+}
+
+CompleteFile::~CompleteFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+bool CompleteFile::Write(std::string_view text) { return fd_ >= 0 && WriteAll(fd_, text, error_); }
+
+std::string CompleteFile::ErrorText() const { return Reason(error_); }
+
+bool CompleteFile::Commit() {
+  if (fd_ < 0) return false;
+  bool ok = fsync(fd_) == 0;
+  if (!ok) error_ = errno;
+  if (::close(fd_) != 0 && ok) {
+    error_ = errno;
+    ok = false;
+  }
+  fd_ = -1;
+  if (ok && !GiveName(temporary_, path_, error_)) ok = false;
+  ::unlink(temporary_.c_str());
+  temporary_.clear();
+  return ok;
+}
+
+}  // namespace lr51::cli

@@ -1,0 +1,31 @@
+#pragma once
+// Where lr51 writes its results and messages: standard output, standard error or a file.
+
+#include <string>
+#include <string_view>
+
+namespace lr51::cli {
+
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  // The whole text, or false; then ErrorText() says why.
+  virtual bool Write(std::string_view text) = 0;
+  virtual std::string ErrorText() const = 0;
+};
+
+// A file descriptor the sink does not own (1, 2, or a file that another object closes).
+// Writes are complete: a short write is continued, an interrupted one retried.
+class FdSink final : public OutputSink {
+ public:
+  explicit FdSink(int fd) : fd_(fd) {}
+  bool Write(std::string_view text) override;
+  std::string ErrorText() const override;
+  int Fd() const { return fd_; }
+
+ private:
+  int fd_;
+  int error_ = 0;
+};
+
+}  // namespace lr51::cli
