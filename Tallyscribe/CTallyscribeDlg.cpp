@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -202,6 +203,20 @@ void CTallyscribeDlg::timerEvent(QTimerEvent* e) {
   } else {
     QDialog::timerEvent(e);
   }
+}
+
+void CTallyscribeDlg::keyPressEvent(QKeyEvent* e) {
+  // Enter presses the push button that has the focus. In a field it does nothing: it
+  // neither opens the folder browser (the button a dialog would pick as its default) nor
+  // ends the window and with it a run.
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
+      button->click();
+    }
+    e->accept();
+    return;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 void CTallyscribeDlg::OnTick() {

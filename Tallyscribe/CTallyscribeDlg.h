@@ -34,6 +34,7 @@ class CTallyscribeDlg : public QDialog, public LoggerShared {
 
  protected:
   void timerEvent(QTimerEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   enum class RunState {

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -472,6 +473,28 @@ TEST_F(TallyscribeDlgTest, RuntimeFieldAndSpinRules) {
     EXPECT_EQ(dlg->runtimeSeconds.load(), row.seconds);
     EXPECT_EQ(Control<QLineEdit>(kIdcRuntime)->text(), QString::fromLatin1(row.field));
   }
+}
+
+// Tab walks the controls in the template's order; Enter presses the focused button and
+// does nothing in a field (it neither browses nor closes the window).
+TEST_F(TallyscribeDlgTest, KeyboardTabOrderAndEnter) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+  Control<QWidget>(kIdcFolder)->setFocus();
+  const int order[] = {kIdcFolder,  kIdcOpen,        kIdcFileName,      kIdcDateString,
+                       kIdcRuntime, kIdcRuntimeSpin, kIdcAmplification, kIdcRun};
+  for (const int id : order) {
+    EXPECT_EQ(QApplication::focusWidget(), Control<QWidget>(id)) << id;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+
+  Control<QWidget>(kIdcFolder)->setFocus();
+  QTest::keyClick(Control<QWidget>(kIdcFolder), Qt::Key_Return);
+  EXPECT_TRUE(dlg->isVisible());
+  EXPECT_TRUE(test.files.FolderTitles().empty());
+  Control<QWidget>(kIdcOpen)->setFocus();
+  QTest::keyClick(Control<QWidget>(kIdcOpen), Qt::Key_Return);
+  EXPECT_EQ(test.files.FolderTitles().size(), 1u);
+  EXPECT_TRUE(dlg->isVisible());
 }
 
 TEST_F(TallyscribeDlgTest, OpenBrowsesForAFolderAndDateStringNamesTheFile) {
