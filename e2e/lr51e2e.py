@@ -1,0 +1,476 @@
+"""End-to-end harness: the built programs as separate processes in real X windows under
+Xvfb, against lr51-sim, driven with real input events through xdotool (XTEST).
+
+A Session owns everything it starts: a private runtime folder (mode 0700) that holds the
+service's socket, its own Xvfb (a free display number, chosen by Xvfb itself), one
+lr51-sim and the tools. Every child runs in a process group of its own and is stopped by
+the session's end, also when a test fails or is interrupted.
+"""
+
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+SKIP = 77  # CTest's SKIP_RETURN_CODE for the e2e tests
+
+TOOLS = ("Tallyscribe", "Monitor", "Derezarori", "Sensorsheet", "Gainpick")
+
+# Where each tool's window is put, so that no window covers another: a screenshot of a
+# window shows what is on the screen in its place.
+SCREEN = "2400x1400x24"
+WINDOW_PLACES = {"Monitor": (0, 0), "Derezarori": (1000, 0), "Tallyscribe": (0, 620),
+                 "Sensorsheet": (900, 620), "Gainpick": (1360, 620)}
+FRAME_TOOLS = ("Monitor", "Derezarori")
+
+
+class Failure(Exception):
+    """A check of an end-to-end test that did not hold."""
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_until(predicate, timeout, what, interval=0.05):
+    """Polls until predicate() gives a true value and returns it; fails after timeout s."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("timed out after %.0f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+def missing_programs():
+    return [p for p in ("Xvfb", "xdotool", "import") if shutil.which(p) is None]
+
+
+def _stop_group(proc, sig=signal.SIGTERM, grace=5.0):
+    """Stops the process group led by proc: sig first, SIGKILL after grace seconds."""
+    if proc is None or proc.poll() is not None:
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)  # anything the leader left behind
+        except (ProcessLookupError, PermissionError, AttributeError):
+            pass
+        return
+    try:
+        os.killpg(proc.pid, sig)
+    except ProcessLookupError:
+        return
+    try:
+        proc.wait(grace)
+    except subprocess.TimeoutExpired:
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        proc.wait()
+
+
+class Image:
+    """A screenshot as raw RGB rows (from ImageMagick's PPM output)."""
+
+    def __init__(self, data):
+        m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+        if not m:
+            raise Failure("import gave no PPM image")
+        self.width, self.height = int(m.group(1)), int(m.group(2))
+        self.bpp = 3 if int(m.group(3)) < 256 else 6  # bytes per pixel
+        self.pixels = data[m.end():]
+
+    def region(self, x, y, w, h):
+        rows = []
+        for row in range(max(0, y), min(self.height, y + h)):
+            start = (row * self.width + max(0, x)) * self.bpp
+            end = (row * self.width + min(self.width, x + w)) * self.bpp
+            rows.append(self.pixels[start:end])
+        return b"".join(rows)
+
+    def colours(self, x, y, w, h):
+        """How many different colours the region shows (1 for a blank area)."""
+        data = self.region(x, y, w, h)
+        return len({data[i:i + self.bpp] for i in range(0, len(data), self.bpp)})
+
+
+class Sim:
+    """One lr51-sim in the foreground of its own process group; its output is collected
+    line by line, with the moment each line was seen."""
+
+    def __init__(self, session, args):
+        self.session = session
+        self.lines = []  # (monotonic time, text)
+        self._cond = threading.Condition()
+        self.proc = subprocess.Popen(
+            [session.program("lr51-sim"), "--socket", session.socket] + list(args),
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=session.env,
+            start_new_session=True, text=True, bufsize=1)
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+        ready = self.wait_line(r"^lr51-sim: ready", 30, "the ready line of lr51-sim")
+        self.ready_line = ready
+
+    def _read(self):
+        log = open(os.path.join(self.session.artifacts, "lr51-sim.log"), "w")
+        for line in self.proc.stdout:
+            line = line.rstrip("\n")
+            log.write(line + "\n")
+            log.flush()
+            with self._cond:
+                self.lines.append((time.monotonic(), line))
+                self._cond.notify_all()
+        log.close()
+        with self._cond:
+            self._cond.notify_all()
+
+    def mark(self):
+        """A place in the output: later searches may start from here."""
+        with self._cond:
+            return len(self.lines)
+
+    def find(self, pattern, start=0):
+        """Every (time, line) from `start` on whose text matches."""
+        rx = re.compile(pattern)
+        with self._cond:
+            return [(t, l) for t, l in self.lines[start:] if rx.search(l)]
+
+    def wait_line(self, pattern, timeout, what, start=0):
+        rx = re.compile(pattern)
+        deadline = time.monotonic() + timeout
+        with self._cond:
+            while True:
+                for t, line in self.lines[start:]:
+                    if rx.search(line):
+                        return t, line
+                left = deadline - time.monotonic()
+                if left <= 0 or (self.proc.poll() is not None and not self._reader.is_alive()):
+                    raise Failure("lr51-sim never printed %s (wanted /%s/)" % (what, pattern))
+                self._cond.wait(min(left, 0.2))
+
+    def control(self, *args):
+        """A second invocation that tells the running service what to do."""
+        r = subprocess.run([self.session.program("lr51-sim"), "--socket", self.session.socket] +
+                           [str(a) for a in args], env=self.session.env, capture_output=True,
+                           text=True, timeout=30)
+        check(r.returncode == 0, "lr51-sim %s failed: %s" % (" ".join(map(str, args)), r.stderr))
+
+    def stop(self):
+        """Interrupts the service; gives {interface path: [reports read by each opener]}."""
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGINT)
+            try:
+                self.proc.wait(15)
+            except subprocess.TimeoutExpired:
+                pass
+        _stop_group(self.proc)
+        self._reader.join(5)
+        stats = {}
+        for _, line in self.find(r"^lr51-sim: .+: \d+ reports$"):
+            m = re.match(r"^lr51-sim: (.+): (\d+) reports$", line)
+            stats.setdefault(m.group(1), []).append(int(m.group(2)))
+        return stats
+
+
+class Tool:
+    """One running program and its main window."""
+
+    def __init__(self, session, name):
+        self.session = session
+        self.name = name
+        self.log_path = os.path.join(session.artifacts, name + ".log")
+        self._log = open(self.log_path, "w")
+        self.proc = subprocess.Popen([session.program(name)], stdout=self._log,
+                                     stderr=subprocess.STDOUT, env=session.env,
+                                     start_new_session=True)
+        self.places = session.places(name)
+        self.window = wait_until(self._main_window, 60, "the window of " + name, 0.1)
+        geometry = wait_until(lambda: self._geometry_if_size(self.window), 30,
+                              "%s's window at its laid-out size %dx%d" % ((name,) + self.places.size))
+        self.x, self.y = geometry[0], geometry[1]
+        if name in WINDOW_PLACES:
+            self.move(*WINDOW_PLACES[name])
+
+    def move(self, x, y):
+        """Puts the window at x, y of the screen (there is no window manager to do it)."""
+        self.session.xdotool("windowmove", "--sync", self.window, x, y)
+        wait_until(lambda: self.session.geometry(self.window)[:2] == (x, y), 30,
+                   "%s's window to move" % self.name)
+        self.x, self.y = x, y
+
+    # --- windows of the process
+    def windows(self):
+        """(window id, title) of every visible top-level window of the program."""
+        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid)],
+                           env=self.session.env, capture_output=True, text=True)
+        found = []
+        for wid in r.stdout.split():
+            name = subprocess.run(["xdotool", "getwindowname", wid], env=self.session.env,
+                                  capture_output=True, text=True).stdout.rstrip("\n")
+            found.append((wid, name))
+        return found
+
+    def _main_window(self):
+        check(self.proc.poll() is None, "%s ended with %s before its window showed (see %s)" %
+              (self.name, self.proc.returncode, self.log_path))
+        for wid, title in self.windows():
+            if self.session.geometry(wid)[2:] == self.places.size:
+                return wid
+        return None
+
+    def _geometry_if_size(self, wid):
+        g = self.session.geometry(wid)
+        return g if g[2:] == self.places.size else None
+
+    def box(self, title, timeout=30):
+        """Waits for a window (a message box) titled `title` and gives its id."""
+        def find():
+            check(self.alive(), "%s ended while a '%s' box was awaited" % (self.name, title))
+            for wid, name in self.windows():
+                if name == title and wid != self.window:
+                    return wid
+            return None
+        return wait_until(find, timeout, "the '%s' box of %s" % (title, self.name), 0.1)
+
+    def box_gone(self, wid, timeout=30):
+        wait_until(lambda: all(w != wid for w, _ in self.windows()), timeout,
+                   "a box of %s to close" % self.name, 0.1)
+
+    def dismiss(self, title, timeout=30):
+        """Waits for the box titled `title` and closes it with Enter, as a user would."""
+        wid = self.box(title, timeout)
+        gx, gy, gw, gh = self.session.geometry(wid)
+        # The keyboard follows the pointer; Enter presses the box's default button.
+        self.session.xdotool("mousemove", "--sync", gx + 2, gy + 2)
+        self.session.xdotool("windowfocus", "--sync", wid)
+        self.session.xdotool("key", "Return")
+        self.box_gone(wid)
+        return wid
+
+    # --- input
+    def point(self, kind, ident):
+        x, y, w, h = self.places.place(kind, ident)
+        return self.x + x + w // 2, self.y + y + h // 2
+
+    def click(self, control):
+        """Clicks the middle of a numbered control."""
+        self.session.xdotool("mousemove", "--sync", *self.point("control", control), "click", "1")
+
+    def command(self, command):
+        """Clicks the toolbar button of a numbered command."""
+        self.session.xdotool("mousemove", "--sync", *self.point("command", command), "click", "1")
+
+    def type_into(self, control, text):
+        """Clicks into an edit field, selects what it holds and types `text` over it."""
+        self.click(control)
+        self.session.xdotool("key", "ctrl+a")
+        self.session.xdotool("type", "--delay", "5", text)
+
+    def key(self, *keys):
+        """Presses keys in this window. With no window manager nobody gives the window
+        the keyboard when the user turns to it, so the focus is set as one would."""
+        self.session.xdotool("mousemove", "--sync", self.x + 1, self.y + 1)
+        self.session.xdotool("windowfocus", "--sync", self.window)
+        for k in keys:
+            self.session.xdotool("key", k)
+
+    def choose(self, control, index):
+        """Opens a drop-down list with a click and picks item `index` (0 = first) by key."""
+        self.click(control)
+        time.sleep(0.3)  # the list opens with a short animation
+        self.session.xdotool("key", "Home")
+        for _ in range(index):
+            self.session.xdotool("key", "Down")
+        self.session.xdotool("key", "Return")
+
+    # --- looking and ending
+    def screenshot(self, path=None):
+        """The window as it is shown; saved as PNG when a path is given."""
+        if path:
+            subprocess.run(["import", "-window", self.window, path], env=self.session.env,
+                           check=True, timeout=30)
+        data = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"], env=self.session.env,
+                              capture_output=True, check=True, timeout=30).stdout
+        return Image(data)
+
+    def region(self, control):
+        """A control's rectangle inside the window, for the Image methods."""
+        return self.places.place("control", control)
+
+    def close(self, timeout=60):
+        """Closes the program as a user does and gives its exit code: Escape ends a
+        dialog tool, File > Exit a frame tool."""
+        if self.name in FRAME_TOOLS:
+            self.key("alt+f")
+            time.sleep(0.3)
+            self.session.xdotool("key", "e")
+        else:
+            self.key("Escape")
+        return self.wait_exit(timeout)
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def wait_exit(self, timeout=30):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("%s did not end within %d s" % (self.name, timeout))
+
+    def stop(self):
+        _stop_group(self.proc)
+        self._log.close()
+
+
+class Places:
+    """Where a tool's controls are, relative to its window's client area."""
+
+    def __init__(self, text):
+        self.size = None
+        self.items = {}
+        for line in text.splitlines():
+            parts = line.split()
+            if parts and parts[0] == "window":
+                self.size = (int(parts[1]), int(parts[2]))
+            elif parts and parts[0] in ("control", "command"):
+                self.items[(parts[0], int(parts[1]))] = tuple(int(p) for p in parts[2:6])
+        check(self.size is not None, "the places program printed no window size")
+
+    def place(self, kind, ident):
+        check((kind, ident) in self.items, "no visible %s %d in the window" % (kind, ident))
+        return self.items[(kind, ident)]
+
+
+class Session:
+    """Runtime folder, Xvfb, lr51-sim and tools of one test; a context manager."""
+
+    def __init__(self, build_dir, name, screen=SCREEN):
+        self.build_dir = os.path.abspath(build_dir)
+        self.name = name
+        self.screen = screen
+        self.artifacts = os.path.join(self.build_dir, "e2e", "artifacts", name)
+        self.sim = None
+        self.tools = []
+        self.xvfb = None
+        self.runtime = None
+        self._places = {}
+
+    def program(self, name):
+        sub = {"lr51-sim": "sim/service"}.get(name, name)
+        path = os.path.join(self.build_dir, sub, name)
+        if name.startswith("places_"):
+            path = os.path.join(self.build_dir, "e2e", name)
+        check(os.access(path, os.X_OK), "%s is not built (%s)" % (name, path))
+        return path
+
+    def __enter__(self):
+        missing = missing_programs()
+        if missing:
+            print("SKIP: %s not installed (scripts/setup installs them)" % ", ".join(missing))
+            sys.exit(SKIP)
+        shutil.rmtree(self.artifacts, ignore_errors=True)
+        os.makedirs(self.artifacts)
+        self.runtime = tempfile.mkdtemp(prefix="lr51-e2e-")
+        os.chmod(self.runtime, 0o700)
+        self.socket = os.path.join(self.runtime, "lumenrider51", "bus.sock")
+        try:
+            self._start_xvfb()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _start_xvfb(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten", "tcp",
+             "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+            stderr=open(os.path.join(self.artifacts, "Xvfb.log"), "w"), start_new_session=True)
+        os.close(write_end)
+        text = b""
+        deadline = time.monotonic() + 30
+        while not text.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            check(left > 0 and self.xvfb.poll() is None, "Xvfb did not start (see Xvfb.log)")
+            if select.select([read_end], [], [], left)[0]:
+                chunk = os.read(read_end, 16)
+                check(chunk, "Xvfb ended before it named its display")
+                text += chunk
+        os.close(read_end)
+        self.display = ":" + text.decode().strip()
+        env = dict(os.environ)
+        for var in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER"):
+            env.pop(var, None)
+        env.update({"DISPLAY": self.display, "XDG_RUNTIME_DIR": self.runtime,
+                    "QT_QPA_PLATFORM": "xcb"})
+        # The tools and the checks of their times agree on one time zone.
+        os.environ.setdefault("TZ", "Europe/Berlin")
+        time.tzset()
+        env["TZ"] = os.environ["TZ"]
+        self.env = env
+
+    def __exit__(self, kind, value, trace):
+        for tool in self.tools:
+            tool.stop()
+        if self.sim is not None:
+            self.sim.stop()
+        _stop_group(self.xvfb)
+        if self.runtime:
+            shutil.rmtree(self.runtime, ignore_errors=True)
+        return False
+
+    # --- what a test starts
+    def start_sim(self, *args):
+        self.sim = Sim(self, args)
+        return self.sim
+
+    def start_tool(self, name):
+        tool = Tool(self, name)
+        self.tools.append(tool)
+        return tool
+
+    def places(self, name):
+        if name not in self._places:
+            r = subprocess.run([self.program("places_" + name)], env=self.env,
+                               capture_output=True, text=True, timeout=120)
+            check(r.returncode == 0, "places_%s failed: %s" % (name, r.stderr))
+            self._places[name] = Places(r.stdout)
+        return self._places[name]
+
+    def xdotool(self, *args):
+        r = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env,
+                           capture_output=True, text=True, timeout=30)
+        check(r.returncode == 0, "xdotool %s failed: %s" % (" ".join(map(str, args)), r.stderr))
+        return r.stdout
+
+    def geometry(self, wid):
+        r = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], env=self.env,
+                           capture_output=True, text=True)
+        v = dict(re.findall(r"^(\w+)=(\d+)$", r.stdout, re.M))
+        if not all(k in v for k in ("X", "Y", "WIDTH", "HEIGHT")):
+            return (0, 0, 0, 0)
+        return int(v["X"]), int(v["Y"]), int(v["WIDTH"]), int(v["HEIGHT"])
+
+
+def main(test, argv=None):
+    """Runs `test(build_dir)` as a CTest case: 0 passed, 1 failed, SKIP skipped."""
+    argv = sys.argv[1:] if argv is None else argv
+    if len(argv) != 1:
+        print("usage: %s BUILD_DIR" % sys.argv[0])
+        return 2
+    try:
+        test(argv[0])
+    except Failure as e:
+        print("FAILED: %s" % e)
+        return 1
+    print("passed")
+    return 0
