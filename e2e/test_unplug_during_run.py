@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""A tool survives its instrument being unplugged during a run (lr51-sim --unplug):
+the process stays alive, Stop still ends the run, the window still answers the user
+afterwards (its next command shows the box it shows without an instrument), and the
+program ends cleanly. One case per tool: test_unplug_during_run.py BUILD_DIR TOOL."""
+
+import os
+import sys
+import time
+
+import lr51e2e as e
+
+
+def tallyscribe_start(s, t):
+    folder = os.path.join(s.artifacts, "logs")
+    os.makedirs(folder)
+    t.type_into(1002, folder)
+    t.type_into(1003, "unplugged")
+    t.type_into(1006, "0")  # until Stop
+    t.click(1000)
+
+
+def tallyscribe_after(s, t):
+    data = open(os.path.join(s.artifacts, "logs", "unplugged.csv"), "rb").read()
+    text = data.decode("utf-16-le")
+    e.check(text.endswith("\r\n"), "the log does not end with a whole line")
+    lines = text[:-2].split("\r\n")
+    e.check(lines[0] == "0" and len(lines) > 1, "the log holds no readings")
+    # Readings that could not be read are logged as 0 once the instrument has gone.
+    e.check(lines[-1].endswith(";0"), "the last reading after the unplug is %r, not 0" % lines[-1])
+
+
+# tool: (what starts the run, what stops it, what is asked afterwards and the box it
+# must answer with, a look at what the run left)
+CASES = {
+    "Monitor": (lambda s, t: (t.command(32771), t.command(32772)),
+                lambda t: t.command(32777),
+                lambda t: t.command(32771), "No device", None),
+    "Derezarori": (lambda s, t: (t.command(32772), t.command(32771)),
+                   lambda t: t.command(32784),
+                   lambda t: t.command(32772), "Device Error", None),
+    # Run again with the same name: the file the run wrote is there.
+    "Tallyscribe": (tallyscribe_start,
+                    lambda t: t.click(1010),
+                    lambda t: t.click(1000), "File error", tallyscribe_after),
+}
+
+
+def test(build_dir, name):
+    start, stop, ask, answer, after = CASES[name]
+    with e.Session(build_dir, "unplug_" + name) as s:
+        sim = s.start_sim("--stats")
+        t = s.start_tool(name)
+        start(s, t)
+        time.sleep(1.0)
+        sim.control("--unplug", 0)
+        time.sleep(1.5)
+        e.check(t.alive(), "%s ended when the instrument was unplugged" % name)
+        t.screenshot(os.path.join(s.artifacts, name + "-unplugged.png"))
+
+        stop(t)
+        # Stop may show the wait window for a moment; then only the main window is left.
+        e.wait_until(lambda: [w for w, _ in t.windows()] == [t.window], 60,
+                     "%s's Stop to end the run" % name, 0.1)
+        e.check(t.alive(), "%s ended on Stop" % name)
+        ask(t)
+        t.dismiss(answer)
+        if after:
+            after(s, t)
+        e.check(t.close() == 0, "%s did not end cleanly" % name)
+        stats = sim.stop()
+        e.check(max(stats.get("sim:0:MI_00", [0])) > 0, "%s never read a report" % name)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
+        print("usage: %s BUILD_DIR %s" % (sys.argv[0], "|".join(CASES)))
+        sys.exit(2)
+    sys.exit(e.main(lambda build: test(build, sys.argv[2]), sys.argv[1:2]))
