@@ -190,8 +190,9 @@ void CTallyscribeDlg::OnRun() {
   // A thread that was created but has not yet marked itself running will do so at once
   // and log; it is watched like any other run, never left behind unwatched.
   if (HasMarks(dataFlags, kRunning) || DataThreadAlive()) {
-    runButton_->setEnabled(false);
+    // Stop first: the focus leaving the disabled Run then lands on it.
     stopButton_->setEnabled(true);
+    runButton_->setEnabled(false);
     state_ = RunState::kRunning;
     tickTimer_ = startTimer(kTickPeriod);
   }
@@ -285,7 +286,9 @@ void CTallyscribeDlg::FinishRun() {
   // The count the file holds, not the one of the last tick.
   ShowCount();
   runButton_->setEnabled(true);
+  const bool stopHadFocus = stopButton_->hasFocus();
   stopButton_->setEnabled(false);
+  if (stopHadFocus) runButton_->setFocus();
 
   const std::uint64_t refused = logFile.FailedLines();
   const bool closed = logFile.Close();
