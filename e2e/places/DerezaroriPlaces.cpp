@@ -4,6 +4,6 @@
 
 int main(int argc, char** argv) {
   return lr51::e2e::PrintControlPlaces(argc, argv, lr51::ToolId::kDerezarori, [](lr51::ToolContext& context) {
-    return std::unique_ptr<QWidget>(std::make_unique<lr51::CMainFrame>(context));
+    return std::unique_ptr<QWidget>(std::make_unique<lr51::derezarori::CMainFrame>(context));
   });
 }
