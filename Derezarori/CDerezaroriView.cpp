@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 #include <bit>
 
 #include "Derezarori/COwnListCtrl.h"
@@ -67,6 +68,19 @@ constexpr char kSaveExtension[] = "csv";
 QString IdText(int id) { return QString::number(id); }
 QString Latin1(const std::string& text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The column's width: its width in the system's dialog font, scaled to the font used here
+// and never narrower than the widest text the column can hold (the dialog font's metrics
+// are not the system's, so a scaled width alone could cut a time stamp short).
+int ColumnWidth(const QTableView& list, int column) {
+  static constexpr const char* kWidest[] = {"65535", "4294967295", "00.00.0000 00:00:00 000",
+                                            "100.000"};
+  constexpr int kCellMargin = 12;
+  const int scaled = (kColumnWidths[column] * DialogUnits::Dialog().BaseX() + kReferenceBaseX / 2) /
+                     kReferenceBaseX;
+  const int text = list.fontMetrics().horizontalAdvance(QString::fromLatin1(kWidest[column]));
+  return std::max(scaled, text + kCellMargin);
 }
 
 void SplitCommandString(QAction* action, const char* entry, const char* menuText) {
@@ -214,7 +228,7 @@ void CDerezaroriView::OnInitialUpdate() {
   list_->setShowGrid(true);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   for (int c = 0; c < HistogramListModel::kColumnCount; ++c) {
-    list_->setColumnWidth(c, kColumnWidths[c]);
+    list_->setColumnWidth(c, ColumnWidth(*list_, c));
   }
   SetListDrawing(true);
   RepaintList();

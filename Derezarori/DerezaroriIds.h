@@ -53,8 +53,10 @@ inline constexpr int kRedrawTimer = 310;
 inline constexpr std::chrono::milliseconds kRedrawPeriod{50};
 inline constexpr int kQuietTicks = 10;
 
-// The list's columns, in pixels.
+// The list's columns, in pixels of the system's dialog font, whose average character is
+// kReferenceBaseX pixels wide; with another font they grow or shrink with it.
 inline constexpr int kColumnWidths[] = {50, 90, 140, 75};
+inline constexpr int kReferenceBaseX = 6;
 
 // The chart's value at the top until a count exceeds it.
 inline constexpr int kInitialValueMax = 4095;

@@ -171,7 +171,15 @@ TEST_F(ViewTest, ChartAndListSettingsOfTheInitialUpdate) {
               Qt::AlignLeft);
   }
   EXPECT_EQ(titles, (QStringList{"Value", "Count", "Timestamp", "%"}));
-  EXPECT_EQ(widths, (std::vector<int>{50, 90, 140, 75}));
+  // The widths of the system's dialog font, scaled to this one, and wide enough for the
+  // widest text of the column.
+  const int baseX = DialogUnits::Dialog().BaseX();
+  const char* widest[] = {"65535", "4294967295", "00.00.0000 00:00:00 000", "100.000"};
+  const int reference[] = {50, 90, 140, 75};
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_GE(widths[c], (reference[c] * baseX + 3) / 6) << c;
+    EXPECT_GT(widths[c], list->fontMetrics().horizontalAdvance(QString::fromLatin1(widest[c])) + 8) << c;
+  }
   EXPECT_TRUE(list->showGrid());
   EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
   EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
