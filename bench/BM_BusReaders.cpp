@@ -1,0 +1,35 @@
+// How many measurement reports a second one lr51-sim serves to readers at once, each with
+// its own DeviceTable through the virtual bus backend, as separate tools read. Needs a
+// running service (bench/bus_readers.sh starts one); one item is one report read.
+
+#include <benchmark/benchmark.h>
+
+#include "devicelib/DeviceTable.h"
+#include "devicelib/MeasurementChannel.h"
+#include "devicelib/vbus/BusConnection.h"
+#include "devicelib/vbus/VirtualBusPlatform.h"
+
+namespace {
+
+void BM_BusReaders(benchmark::State& state) {
+  lr51::vbus::VirtualBusPlatform platform(lr51::vbus::BusSocketPath());
+  lr51::DeviceTable table;
+  if (lr51::FindDevices(platform, table) != 1) {
+    state.SkipWithError("no instrument served: start lr51-sim first (bench/bus_readers.sh)");
+    return;
+  }
+  std::int64_t failed = 0;
+  for (auto _ : state) {
+    // A read that does not give the whole report is a reading the reader lost.
+    if (lr51::ReadMeasurement(table) != lr51::kMeasurementReportLength) ++failed;
+    benchmark::DoNotOptimize(table.lastValue);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["per_reader"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kAvgThreads);
+  state.counters["failed"] = static_cast<double>(failed);
+  lr51::CloseDevices(table);
+}
+BENCHMARK(BM_BusReaders)->Threads(1)->Threads(2)->UseRealTime()->MinTime(5.0);
+
+}  // namespace
