@@ -57,6 +57,8 @@ RunOutcome Acquire(const DeviceHandle& measurementHandle, const RunLimit& limit,
         started = true;
         start = now;
       }
+      // The read that was waiting when the time ran out brings a reading from after it.
+      if (limit.kind == LimitKind::kTime && now - start >= limit.time) return outcome;
       Reading reading;
       reading.utc = std::chrono::system_clock::now();
       reading.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - start);

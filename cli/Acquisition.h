@@ -42,8 +42,10 @@ using ReadingConsumer = std::function<bool(const Reading&)>;
 
 // Reads from `measurementHandle`. With `stage` 0..5 it first switches the instrument and
 // starts the run with the first report that carries the new stage (reports already
-// queued with the old one are not part of the run). A report once read is always handed
-// on: the limits and the stop request are looked at before each read, never after it.
+// queued with the old one are not part of the run). A report once read is handed on: the
+// count and the stop request are looked at before each read, never after it. Only a time
+// limit is looked at after the read too: a reading that arrives after the run's time is
+// not part of it.
 RunOutcome Acquire(const DeviceHandle& measurementHandle, const RunLimit& limit, int stage,
                    const std::atomic<bool>& stop, const ReadingConsumer& consume);
 

@@ -40,9 +40,10 @@ class OptionReader {
   bool Done() const { return next_ >= args_.size(); }
 
   // The next word, split into option name and an attached "=value" where there is one.
-  void Take(std::string& word, std::optional<std::string>& attached) {
+  void Take(std::string& word, std::optional<std::string>& attached, bool optionsEnded) {
     word = args_[next_++];
     attached.reset();
+    if (optionsEnded) return;
     if (word.size() > 2 && word.compare(0, 2, "--") == 0) {
       const auto eq = word.find('=');
       if (eq != std::string::npos) {
@@ -219,7 +220,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
   while (!reader.Done()) {
     std::string word;
     std::optional<std::string> attached;
-    reader.Take(word, attached);
+    reader.Take(word, attached, optionsEnded);
     if (optionsEnded || word == "-" || word.empty() || word[0] != '-') {
       operands.push_back(word);
       continue;

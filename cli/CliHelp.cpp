@@ -77,7 +77,8 @@ Writes every reading as CSV (RFC 4180, UTF-8, CR LF line ends) with the header
   value       the raw reading, 0..65535
 
   --samples N   stop after N readings
-  --time T      stop after T: seconds, or with a unit: 500ms, 30s, 2min, 1h
+  --time T      the readings that arrive within T of the first: T in seconds, or with
+                a unit: 500ms, 30s, 2min, 1h
   --continuous  until Ctrl-C
   --stage K     switch to stage K first; the run starts with the first reading taken
                 at stage K

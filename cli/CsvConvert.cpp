@@ -160,14 +160,17 @@ bool CsvConverter::EndLine(std::string& out) {
 
 bool CsvConverter::Finish() {
   if (failed_) return false;
-  if (oddByte_ >= 0) return Refuse("not UTF-16LE text (an odd number of bytes)");
-  if (highSurrogate_ != 0 || sawCr_ || !line_.empty()) {
-    return Refuse("the file ends inside a line (no CR LF after it); is it still being written?");
-  }
-  if (lines_ == 0) {
+  const bool inside = oddByte_ >= 0 || highSurrogate_ != 0 || sawCr_ || !line_.empty();
+  if (lines_ == 0 && !inside) {
     failed_ = true;
     error_ = "the file is empty";
     return false;
+  }
+  // A file in an 8-bit encoding reads as UTF-16 without a single CR LF.
+  if (lines_ == 0) return Refuse("no line end in the whole file; is it a UTF-16LE file of the suite?");
+  if (oddByte_ >= 0) return Refuse("not UTF-16LE text (an odd number of bytes)");
+  if (inside) {
+    return Refuse("the file ends inside a line (no CR LF after it); is it still being written?");
   }
   return true;
 }

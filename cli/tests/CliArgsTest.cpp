@@ -1,0 +1,146 @@
+// The command line: what each command accepts, and a clear refusal of what it does not,
+// before any instrument or file is touched.
+
+#include <gtest/gtest.h>
+
+#include "cli/CliArgs.h"
+
+namespace lr51::cli {
+namespace {
+
+using std::chrono::microseconds;
+
+struct Accepted {
+  std::vector<std::string> args;
+  CommandKind kind;
+  LimitKind limit;
+  std::uint64_t samples;
+  microseconds time;
+  int stage;
+  std::string output;
+};
+
+TEST(CliArgs, AcceptsEachCommandWithItsOptions) {
+  const Accepted rows[] = {
+      {{"list"}, CommandKind::kList, LimitKind::kNone, 0, {}, -1, ""},
+      {{"stage", "3"}, CommandKind::kStage, LimitKind::kNone, 0, {}, 3, ""},
+      {{"log", "--samples", "1000"}, CommandKind::kLog, LimitKind::kSamples, 1000, {}, -1, ""},
+      {{"log", "--samples=5", "-o", "a.csv"}, CommandKind::kLog, LimitKind::kSamples, 5, {}, -1, "a.csv"},
+      {{"log", "--time", "30"}, CommandKind::kLog, LimitKind::kTime, 0, microseconds(30'000'000), -1, ""},
+      {{"log", "--time=1.5s", "--stage", "2", "-ob.csv"}, CommandKind::kLog, LimitKind::kTime, 0,
+       microseconds(1'500'000), 2, "b.csv"},
+      {{"log", "--continuous", "--output", "c.csv"}, CommandKind::kLog, LimitKind::kContinuous, 0, {}, -1, "c.csv"},
+      {{"stats", "--time", "250ms", "--stage=5"}, CommandKind::kStats, LimitKind::kTime, 0,
+       microseconds(250'000), 5, ""},
+      {{"convert", "run1.csv", "-o", "run1-utf8.csv"}, CommandKind::kConvert, LimitKind::kNone, 0, {}, -1,
+       "run1-utf8.csv"},
+  };
+  for (const Accepted& row : rows) {
+    const ParseOutcome outcome = ParseCommandLine(row.args);
+    ASSERT_TRUE(outcome.command) << row.args[0] << ": " << outcome.error;
+    const CliCommand& c = *outcome.command;
+    EXPECT_EQ(c.kind, row.kind) << row.args[0];
+    EXPECT_EQ(c.limit.kind, row.limit) << row.args[0];
+    EXPECT_EQ(c.limit.samples, row.samples) << row.args[0];
+    EXPECT_EQ(c.limit.time, row.time) << row.args[0];
+    EXPECT_EQ(c.stage, row.stage) << row.args[0];
+    EXPECT_EQ(c.outputPath, row.output) << row.args[0];
+  }
+}
+
+TEST(CliArgs, FlagsSerialAndInputFile) {
+  const auto info = ParseCommandLine({"info", "--json", "--serial", "0x0001a2b3"});
+  ASSERT_TRUE(info.command);
+  EXPECT_TRUE(info.command->json);
+  EXPECT_EQ(info.command->serial, 0x0001A2B3u);
+  const auto stage = ParseCommandLine({"stage", "--startup", "5"});
+  ASSERT_TRUE(stage.command);
+  EXPECT_TRUE(stage.command->startup);
+  EXPECT_EQ(stage.command->stage, 5);
+  // After "--" a file may begin with a dash.
+  const auto convert = ParseCommandLine({"convert", "--", "-odd.csv"});
+  ASSERT_TRUE(convert.command) << convert.error;
+  EXPECT_EQ(convert.command->inputPath, "-odd.csv");
+}
+
+TEST(CliArgs, HelpForEveryCommandWinsOverMissingOperands) {
+  for (const char* name : {"list", "info", "stage", "log", "stats", "convert"}) {
+    for (const char* help : {"--help", "-h"}) {
+      const auto outcome = ParseCommandLine({name, help});
+      ASSERT_TRUE(outcome.command) << name << ": " << outcome.error;
+      EXPECT_TRUE(outcome.command->help) << name;
+    }
+    const auto viaHelp = ParseCommandLine({"help", name});
+    ASSERT_TRUE(viaHelp.command) << name;
+    EXPECT_TRUE(viaHelp.command->help);
+  }
+  for (const char* top : {"--help", "-h", "help"}) {
+    const auto outcome = ParseCommandLine({top});
+    ASSERT_TRUE(outcome.command);
+    EXPECT_EQ(outcome.command->kind, CommandKind::kTopHelp);
+  }
+}
+
+struct Refused {
+  std::vector<std::string> args;
+  std::string message;  // the one line, as it is shown after "lr51: "
+};
+
+TEST(CliArgs, RefusesWhatCannotBeCarriedOutWithOneClearLine) {
+  const Refused rows[] = {
+      {{}, "no command given (see lr51 --help)"},
+      {{"measure"}, "unknown command 'measure' (see lr51 --help)"},
+      {{"--verbose"}, "unknown option '--verbose' (see lr51 --help)"},
+      {{"log", "--samples", "10", "--rate", "5"}, "unknown option '--rate' for log (see lr51 log --help)"},
+      {{"list", "--json"}, "unknown option '--json' for list (see lr51 list --help)"},
+      {{"stats", "--continuous"}, "unknown option '--continuous' for stats (see lr51 stats --help)"},
+      {{"stage", "7"}, "the stage is a number from 0 to 5, not '7'"},
+      {{"stage", "-1"}, "unknown option '-1' for stage (see lr51 stage --help)"},
+      {{"stage"}, "which stage? lr51 stage K (0 to 5) (see lr51 stage --help)"},
+      {{"stage", "2", "3"}, "unexpected argument '3' (see lr51 stage --help)"},
+      {{"log", "--stage", "6", "--samples", "1"}, "--stage takes a stage from 0 to 5, not '6'"},
+      {{"log", "--samples", "abc"}, "--samples takes a whole number of readings from 1 up, not 'abc'"},
+      {{"log", "--samples", "0"}, "--samples takes a whole number of readings from 1 up, not '0'"},
+      {{"log", "--samples", "-5"}, "--samples takes a whole number of readings from 1 up, not '-5'"},
+      {{"log", "--samples", "1e3"}, "--samples takes a whole number of readings from 1 up, not '1e3'"},
+      {{"log", "--samples"}, "--samples needs a value (see lr51 log --help)"},
+      {{"log", "--time", "3 s"}, "--time takes a duration such as 30, 30s, 500ms, 2min or 1h, not '3 s'"},
+      {{"log", "--time", "0"}, "--time takes a duration such as 30, 30s, 500ms, 2min or 1h, not '0'"},
+      {{"log", "--time", "1,5"}, "--time takes a duration such as 30, 30s, 500ms, 2min or 1h, not '1,5'"},
+      {{"log"}, "log needs one of --samples N, --time T or --continuous (see lr51 log --help)"},
+      {{"log", "--samples", "5", "--time", "1"},
+       "give only one of --samples, --time and --continuous (see lr51 log --help)"},
+      {{"log", "--continuous=yes"}, "--continuous takes no value (see lr51 log --help)"},
+      {{"log", "--continuous", "-o", ""}, "-o needs a file name (see lr51 log --help)"},
+      {{"stats"}, "stats needs one of --samples N or --time T (see lr51 stats --help)"},
+      {{"info", "--serial", "12345678A"},
+       "--serial takes the instrument's serial number, 1 to 8 hexadecimal digits, not '12345678A'"},
+      {{"convert"}, "which file? lr51 convert FILE (see lr51 convert --help)"},
+  };
+  for (const Refused& row : rows) {
+    const ParseOutcome outcome = ParseCommandLine(row.args);
+    EXPECT_FALSE(outcome.command) << (row.args.empty() ? "" : row.args[0]);
+    EXPECT_EQ(outcome.error, row.message);
+    EXPECT_EQ(outcome.error.find('\n'), std::string::npos);
+  }
+}
+
+TEST(CliArgs, DurationsAndCountsReadTheSameUnderAnyLocale) {
+  const std::pair<const char*, long long> durations[] = {
+      {"30", 30'000'000}, {"30s", 30'000'000}, {"0.25", 250'000}, {"500ms", 500'000},
+      {"2min", 120'000'000}, {"1h", 3'600'000'000}, {"0.001ms", 1}, {".5", 500'000},
+  };
+  for (const auto& [text, us] : durations) {
+    const auto d = ParseDuration(text);
+    ASSERT_TRUE(d) << text;
+    EXPECT_EQ(d->count(), us) << text;
+  }
+  for (const char* bad : {"", "s", ".", "5.", "1e3", "-1", "5 min", "0.0000001", "9999999h"}) {
+    EXPECT_FALSE(ParseDuration(bad)) << bad;
+  }
+  EXPECT_EQ(ParseCount("18446744073709551615"), std::nullopt);  // beyond any run
+  EXPECT_EQ(ParseCount("240000"), 240000u);
+}
+
+}  // namespace
+}  // namespace lr51::cli

@@ -1,0 +1,129 @@
+#pragma once
+// lr51 run in-process against simulated instruments, with its output collected.
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/CliRun.h"
+#include "cli/tests/StringSink.h"
+#include "sim/SimPlatform.h"
+
+namespace lr51::cli {
+
+struct CliResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+struct CliHarness {
+  SimPlatform platform;
+  StringSink out;
+  StringSink err;
+  std::atomic<bool> stop{false};
+  std::vector<HidrawNode> nodes;
+
+  // The light every instrument sees: steady, so each stage reads 20 x 10^stage.
+  static void MakeSteady(SimInstrument& instrument) {
+    SimLight light;
+    light.noise = 0;
+    light.driftAmplitude = 0;
+    instrument.SetLight(light);
+  }
+
+  SimInstrument& AddSteady(std::u16string serial = u"0001A2B3",
+                           SimPacing pacing = SimPacing::kFreeRunning, double rate = kSimDefaultRate) {
+    SimInstrument& instrument = platform.AddInstrument(std::move(serial));
+    MakeSteady(instrument);
+    instrument.SetPacing(pacing, rate);
+    return instrument;
+  }
+
+  CliResult Run(const std::vector<std::string>& args) {
+    CliContext context{platform, out, err, stop};
+    context.inaccessibleNodes = [this] { return nodes; };
+    CliResult result;
+    result.status = RunCli(args, context);
+    result.out = out.Text();
+    result.err = err.Text();
+    return result;
+  }
+};
+
+// A folder of its own for the files a test writes, removed afterwards.
+struct TempFolder {
+  std::filesystem::path path;
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lr51-cli-XXXXXX").string();
+    path = mkdtemp(pattern.data());
+  }
+  ~TempFolder() { std::filesystem::remove_all(path); }
+  std::string operator/(const std::string& name) const { return (path / name).string(); }
+  std::size_t Entries() const {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(path),
+                                                  std::filesystem::directory_iterator()));
+  }
+};
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The lines of a CSV text without their CR LF; false in `whole` when one lacks it.
+inline std::vector<std::string> CsvLines(const std::string& text, bool* whole = nullptr) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  bool ok = true;
+  while (start < text.size()) {
+    const auto end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      ok = false;
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  if (whole) *whole = ok;
+  return lines;
+}
+
+inline std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  for (const char c : line) {
+    if (c == ',') {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+// Waits until the instrument has handed out `count` readings, then runs `action`.
+inline std::thread After(SimInstrument& instrument, std::uint64_t count, std::function<void()> action) {
+  return std::thread([&instrument, count, action = std::move(action)] {
+    // Bounded, so a run that ends early cannot leave the test waiting for ever.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (instrument.Counters().delivered < count && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    action();
+  });
+}
+
+}  // namespace lr51::cli

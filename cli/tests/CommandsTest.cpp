@@ -1,0 +1,217 @@
+// lr51's commands against the in-process simulated instrument: a table of command lines
+// with their output and exit status, then the instrument's faults.
+
+#include <gtest/gtest.h>
+
+#include "cli/tests/CliHarness.h"
+
+namespace lr51::cli {
+namespace {
+
+const std::string kInfoTree =
+    "Lumenrider51-USB\n"
+    "  Hardware\n"
+    "    Serialnumber: 0001A2B3\n"
+    "    Firmware version: 0102\n"
+    "    Production date: 24.12.2021 13:05:00\n"  // 12:05 UTC in Berlin
+    "  Erase\n"
+    "    Erase count: 12\n"
+    "    Erase parameter: 3\n"
+    "  Photodiode\n"
+    "    Type: BPX65 [1]\n"
+    "    Spectrum: 850 nm\n"
+    "    Efficency: 50 %\n"
+    "    Size: 7.50 mm\u00B2\n"
+    "    Material: Silicon [1]\n"
+    "  Amplification\n"
+    "    0: 10^3\n"
+    "    1: 10^4\n"
+    "    2: 10^5\n"
+    "    3: 10^6\n"
+    "    4: 10^7\n"
+    "    5: 10^8\n"
+    "    Actual: 10^3\n";
+
+struct Row {
+  std::vector<std::string> args;
+  int status;
+  std::string out;
+  std::string err;
+};
+
+TEST(CliCommands, CommandLinesWithTheirOutputAndStatus) {
+  const Row rows[] = {
+      {{"list"}, 0, "0001A2B3  firmware 0102\n", ""},
+      {{"info"}, 0, kInfoTree, ""},
+      {{"stage", "3"}, 0, "", ""},
+      {{"stats", "--samples", "50", "--stage", "2"}, 0,
+       "stage,count,min,max,mean,stddev,peak_to_peak\r\n2,50,2000,2000,2000.000,0.000,0\r\n", ""},
+      {{"stats", "--samples", "1"}, 0, "stage,count,min,max,mean,stddev,peak_to_peak\r\n0,1,20,20,20.000,,0\r\n", ""},
+      {{"log", "--samples", "abc"}, 2, "", "lr51: --samples takes a whole number of readings from 1 up, not 'abc'\n"},
+      {{"stage", "7"}, 2, "", "lr51: the stage is a number from 0 to 5, not '7'\n"},
+      {{"info", "--serial", "00000001"}, 1, "", "lr51: no instrument with serial number 00000001 found (see lr51 list)\n"},
+      {{"log", "--bogus"}, 2, "", "lr51: unknown option '--bogus' for log (see lr51 log --help)\n"},
+  };
+  for (const Row& row : rows) {
+    CliHarness h;
+    h.AddSteady();
+    const CliResult r = h.Run(row.args);
+    EXPECT_EQ(r.status, row.status) << row.args[0] << " " << r.err;
+    EXPECT_EQ(r.out, row.out) << row.args[0];
+    EXPECT_EQ(r.err, row.err) << row.args[0];
+  }
+}
+
+TEST(CliCommands, HelpOfEveryCommandOnStandardOutput) {
+  for (const char* name : {"list", "info", "stage", "log", "stats", "convert"}) {
+    CliHarness h;
+    const CliResult r = h.Run({name, "--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind(std::string("Usage: lr51 ") + name, 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(CliCommands, InfoAsJsonCarriesNumbersAndShownTexts) {
+  CliHarness h;
+  h.AddSteady();
+  ASSERT_EQ(h.Run({"stage", "4"}).status, 0);
+  const CliResult r = h.Run({"info", "--json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, R"({
+  "serialNumber": "0001A2B3",
+  "firmwareVersion": "0102",
+  "productionDate": 1640347500,
+  "productionDateText": "24.12.2021 13:05:00",
+  "eraseCount": 12,
+  "eraseParameter": 3,
+  "photodiode": {
+    "type": 1,
+    "typeText": "BPX65",
+    "spectrumNm": 850,
+    "efficiencyPercent": 50,
+    "sizeMm2": 7.50,
+    "material": 1,
+    "materialText": "Silicon"
+  },
+  "stages": [
+    {"stage": 0, "code": 4, "exponent": 3, "factor": "10^3"},
+    {"stage": 1, "code": 8, "exponent": 4, "factor": "10^4"},
+    {"stage": 2, "code": 16, "exponent": 5, "factor": "10^5"},
+    {"stage": 3, "code": 32, "exponent": 6, "factor": "10^6"},
+    {"stage": 4, "code": 64, "exponent": 7, "factor": "10^7"},
+    {"stage": 5, "code": 128, "exponent": 8, "factor": "10^8"}
+  ],
+  "actual": {"code": 64, "exponent": 7, "factor": "10^7", "stage": 4}
+}
+)");
+}
+
+TEST(CliCommands, StageWritesWhatGainpicksSetWrites) {
+  CliHarness h;
+  SimInstrument& instrument = h.AddSteady();
+  instrument.SetStartupStatus(0);
+  const CliResult r = h.Run({"stage", "5", "--startup"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Amplification set as startup value\n");
+  const auto measurement = instrument.WrittenTo(SimInterface::kMeasurement);
+  ASSERT_EQ(measurement.size(), 1u);
+  EXPECT_EQ(measurement[0], (std::vector<std::uint8_t>{0x00, 0x05}));
+  const auto parameter = instrument.WrittenTo(SimInterface::kParameter);
+  ASSERT_EQ(parameter.size(), 2u);  // the configuration read, then the start-up stage
+  std::vector<std::uint8_t> startup(65, 0);
+  startup[1] = 0x02;
+  startup[2] = 0x05;
+  EXPECT_EQ(parameter[1], startup);
+  EXPECT_EQ(instrument.ActiveStage(), 5);
+  EXPECT_EQ(instrument.StartupStage(), 5);
+}
+
+// Each row sets up a platform that is not a single well instrument and says what every
+// command must then tell the user.
+struct FaultRow {
+  const char* what;
+  std::function<void(CliHarness&)> setUp;
+  std::vector<std::string> args;
+  int status;
+  std::string out;
+  std::string err;
+};
+
+TEST(CliCommands, RefusalsAndFaultsGiveOneLineAndNonZeroStatus) {
+  const auto none = [](CliHarness&) {};
+  const auto two = [](CliHarness& h) {
+    h.AddSteady(u"0001A2B3");
+    h.AddSteady(u"0001A2B4");
+  };
+  const auto noAccess = [](CliHarness& h) {
+    SimInstrument& i = h.AddSteady();
+    i.SetOpenFault(SimInterface::kMeasurement, SimOpenFault::kWorkingOpenFails);
+    i.SetOpenFault(SimInterface::kParameter, SimOpenFault::kWorkingOpenFails);
+    h.nodes = {{"/dev/hidraw3", "Photometer", "0001A2B3", "Permission denied"},
+               {"/dev/hidraw4", "LR51 Parameters", "0001A2B3", "Permission denied"}};
+  };
+  const auto silent = [](CliHarness& h) { h.AddSteady().SetNoAnswer(true); };
+  const auto shortReports = [](CliHarness& h) { h.AddSteady().SetReportLength(6); };
+  const auto refusesStartup = [](CliHarness& h) { h.AddSteady().SetStartupStatus(1); };
+  const std::string hint =
+      "install the udev rule 70-lumenrider51.rules (see 'The udev rule' in the README), then plug "
+      "the instrument in again";
+  const FaultRow rows[] = {
+      {"no instrument", none, {"list"}, 1, "", "lr51: no Lumenrider51-K7 found\n"},
+      {"no instrument", none, {"info"}, 1, "", "lr51: no Lumenrider51-K7 found\n"},
+      {"no instrument", none, {"stage", "1"}, 1, "", "lr51: no Lumenrider51-K7 found\n"},
+      {"no instrument", none, {"log", "--samples", "5"}, 1, "", "lr51: no Lumenrider51-K7 found\n"},
+      {"two", two, {"list"}, 0, "0001A2B3  firmware 0102\n0001A2B4  firmware 0102\n", ""},
+      {"two", two, {"info"}, 1, "", "lr51: 2 instruments found; choose one with --serial (see lr51 list)\n"},
+      {"two", two, {"stats", "--samples", "2", "--serial", "1a2b4"}, 0,
+       "stage,count,min,max,mean,stddev,peak_to_peak\r\n0,2,20,20,20.000,0.000,0\r\n", ""},
+      {"no access", noAccess, {"list"}, 1,
+       "0001A2B3  not accessible\n"
+       "not accessible: /dev/hidraw3 (Photometer, serial 0001A2B3): Permission denied\n"
+       "not accessible: /dev/hidraw4 (LR51 Parameters, serial 0001A2B3): Permission denied\n",
+       "lr51: this user may not open the instrument: " + hint + "\n"},
+      {"no access", noAccess, {"log", "--continuous"}, 1, "",
+       "lr51: the instrument 0001A2B3 is there but this user may not open it: " + hint + "\n"},
+      {"no configuration", silent, {"info"}, 1, "",
+       "lr51: the instrument did not answer the configuration request (-1)\n"},
+      {"no configuration", silent, {"stage", "2"}, 1, "",
+       "lr51: the instrument did not answer the configuration request (-1); nothing was set\n"},
+      {"silent", silent, {"log", "--samples", "5"}, 1, "utc_time,elapsed_s,index,stage,value\r\n",
+       "lr51: the instrument sent no reading for 1 s; stopped after 0 readings\n"},
+      {"short reports", shortReports, {"info"}, 1, kInfoTree.substr(0, kInfoTree.size() - 2) + "0\n",
+       "lr51: no measurement report arrived: the active stage is unknown\n"},
+      {"short reports", shortReports, {"stats", "--samples", "5"}, 1, "",
+       "lr51: the instrument sent no reading for 1 s; stopped after 0 readings\n"},
+      {"start-up refused", refusesStartup, {"stage", "2", "--startup"}, 1, "",
+       "lr51: Error: Can not set amplification as startup value\n"},
+  };
+  for (const FaultRow& row : rows) {
+    CliHarness h;
+    row.setUp(h);
+    const CliResult r = h.Run(row.args);
+    EXPECT_EQ(r.status, row.status) << row.what << ": " << row.args[0];
+    EXPECT_EQ(r.out, row.out) << row.what << ": " << row.args[0];
+    EXPECT_EQ(r.err, row.err) << row.what << ": " << row.args[0];
+  }
+}
+
+TEST(CliCommands, RefusedStartupStageLeavesTheActiveStageSet) {
+  CliHarness h;
+  SimInstrument& instrument = h.AddSteady();
+  instrument.SetStartupStatus(1);
+  EXPECT_EQ(h.Run({"stage", "2", "--startup"}).status, 1);
+  EXPECT_EQ(instrument.ActiveStage(), 2);
+  EXPECT_EQ(instrument.StartupStage(), 0);
+}
+
+TEST(CliCommands, NothingIsWrittenToAnInstrumentWhoseConfigurationIsUnreadable) {
+  CliHarness h;
+  SimInstrument& instrument = h.AddSteady();
+  instrument.SetNoAnswer(true);
+  EXPECT_EQ(h.Run({"stage", "2"}).status, 1);
+  EXPECT_TRUE(instrument.WrittenTo(SimInterface::kMeasurement).empty());
+}
+
+}  // namespace
+}  // namespace lr51::cli

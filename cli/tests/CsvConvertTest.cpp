@@ -1,0 +1,180 @@
+// The converter of the suite's UTF-16LE files: every line and field kept, the file
+// refused where it is not one of the two formats.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "cli/CsvConvert.h"
+
+namespace lr51::cli {
+namespace {
+
+// What Tallyscribe's and Derezarori's file classes write: UTF-16LE, no mark, CR LF.
+std::string Utf16Le(const std::u16string& text) {
+  std::string bytes;
+  for (const char16_t u : text) {
+    bytes += static_cast<char>(u & 0xFF);
+    bytes += static_cast<char>(u >> 8);
+  }
+  return bytes;
+}
+
+std::string Convert(const std::string& bytes, std::size_t piece = 0, std::string* error = nullptr) {
+  CsvConverter converter;
+  std::string out;
+  bool ok = true;
+  if (piece == 0) piece = bytes.size() + 1;
+  for (std::size_t i = 0; ok && i < bytes.size(); i += piece) {
+    ok = converter.Feed(std::string_view(bytes).substr(i, piece), out);
+  }
+  ok = ok && converter.Finish();
+  if (error) *error = ok ? "" : converter.Error();
+  return ok ? out : "";
+}
+
+// RFC 4180 read back: the lines and their fields, quotes removed, doubled quotes undone.
+std::vector<std::vector<std::string>> ReadCsv(const std::string& csv) {
+  std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+  bool quoted = false;
+  for (std::size_t i = 0; i < csv.size(); ++i) {
+    const char c = csv[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"') {
+        rows.back().back() += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        rows.back().back() += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      rows.back().emplace_back();
+    } else if (c == '\r' && i + 1 < csv.size() && csv[i + 1] == '\n') {
+      ++i;
+      rows.emplace_back(1);
+    } else {
+      rows.back().back() += c;
+    }
+  }
+  rows.pop_back();  // after the last CR LF
+  return rows;
+}
+
+// The inverse of the conversion: the fields written back in the source's own format.
+std::string BackToLog(const std::vector<std::vector<std::string>>& rows) {
+  std::u16string text;
+  for (const auto& row : rows) {
+    for (std::size_t f = 0; f < row.size(); ++f) {
+      if (f > 0) text += u';';
+      text += std::u16string(row[f].begin(), row[f].end());
+    }
+    text += u"\r\n";
+  }
+  return Utf16Le(text);
+}
+
+std::string BackToExport(const std::vector<std::vector<std::string>>& rows) {
+  std::u16string text;
+  for (const auto& row : rows) {
+    for (std::size_t f = 0; f < row.size(); ++f) {
+      if (f > 0) text += u',';
+      text += u'"' + std::u16string(row[f].begin(), row[f].end()) + u'"';
+    }
+    text += u"\r\n";
+  }
+  return Utf16Le(text);
+}
+
+const std::u16string kLog =
+    u"3\r\n"
+    u"23:59:59.998;1234\r\n"
+    u"23:59:59.999;0\r\n"
+    u"00:00:00.000;65535\r\n";
+
+// Saved twice into one file: two tables, each with its header.
+const std::u16string kExport =
+    u"\"Value\",\"Count\",\"Timestamp\",\"%\"\r\n"
+    u"\"512\",\"3\",\"05.03.2024 07:08:09 012\",\"0.750\"\r\n"
+    u"\"Value\",\"Count\",\"Timestamp\",\"%\"\r\n"
+    u"\"7\",\"400\",\"05.03.2024 07:08:10 000\",\"100.000\"\r\n";
+
+TEST(CsvConvert, TallyscribeLogKeepsEveryLineAndFieldAndRoundTripsByteForByte) {
+  const std::string source = Utf16Le(kLog);
+  const std::string csv = Convert(source);
+  EXPECT_EQ(csv,
+            "3\r\n"
+            "23:59:59.998,1234\r\n"
+            "23:59:59.999,0\r\n"
+            "00:00:00.000,65535\r\n");
+  EXPECT_EQ(BackToLog(ReadCsv(csv)), source);
+}
+
+TEST(CsvConvert, DerezaroriExportKeepsBothTablesAndRoundTripsByteForByte) {
+  const std::string source = Utf16Le(kExport);
+  const std::string csv = Convert(source);
+  EXPECT_EQ(csv, std::string(kExport.begin(), kExport.end()));
+  const auto rows = ReadCsv(csv);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"512", "3", "05.03.2024 07:08:09 012", "0.750"}));
+  EXPECT_EQ(BackToExport(rows), source);
+}
+
+TEST(CsvConvert, LogWithoutReadingsAndFieldsThatNeedQuotes) {
+  EXPECT_EQ(Convert(Utf16Le(u"5\r\n")), "5\r\n");
+  // Not written by Tallyscribe, but a field's text is never changed: quoted per RFC 4180.
+  const std::string source = Utf16Le(u"0\r\n12:00:00.000;a,\"b\"\r\n");
+  const std::string csv = Convert(source);
+  EXPECT_EQ(csv, "0\r\n12:00:00.000,\"a,\"\"b\"\"\"\r\n");
+  EXPECT_EQ(BackToLog(ReadCsv(csv)), source);
+}
+
+TEST(CsvConvert, SameResultWhateverThePiecesTheFileIsReadIn) {
+  const std::string source = Utf16Le(kExport + u"\"\u00B5\",\"\U0001F600\",\"x\",\"y\"\r\n");
+  const std::string whole = Convert(source);
+  ASSERT_FALSE(whole.empty());
+  EXPECT_NE(whole.find("\"\xC2\xB5\",\"\xF0\x9F\x98\x80\""), std::string::npos);  // µ and an emoji in UTF-8
+  for (std::size_t piece = 1; piece <= 7; ++piece) EXPECT_EQ(Convert(source, piece), whole) << piece;
+}
+
+struct Bad {
+  const char* what;
+  std::string bytes;
+  std::string error;
+};
+
+TEST(CsvConvert, RefusesWhatIsNotOneOfTheTwoFilesAndSaysWhere) {
+  const Bad rows[] = {
+      {"empty", "", "the file is empty"},
+      {"odd byte count", Utf16Le(u"3\r\n") + "x", "line 2: not UTF-16LE text (an odd number of bytes)"},
+      {"no line end at the end", Utf16Le(u"3\r\n12:00:00.000;5"),
+       "line 2: the file ends inside a line (no CR LF after it); is it still being written?"},
+      {"UTF-8 instead of UTF-16", "3\r\n12:00:00.000;5\r\n",
+       "line 1: no line end in the whole file; is it a UTF-16LE file of the suite?"},
+      {"binary", std::string("3\x00\x01\x00\r\x00\n\x00", 8),
+       "line 1: a control character; is this a UTF-16LE file of the suite?"},
+      {"line feed alone", Utf16Le(u"3\n"), "line 1: a line feed without a carriage return"},
+      {"carriage return alone", Utf16Le(u"3\r4\r\n"), "line 1: a carriage return without a line feed"},
+      {"lone surrogate", Utf16Le(u"3\r\n") + std::string("\x00\xD8\x33\x00", 4),
+       "line 2: not UTF-16LE text (a lone surrogate)"},
+      {"some other file", Utf16Le(u"time;value\r\n"),
+       "line 1: neither a Tallyscribe log (the stage on line 1) nor a Derezarori export (the header "
+       "\"Value\",\"Count\",\"Timestamp\",\"%\")"},
+      {"log line without its separator", Utf16Le(u"3\r\n12:00:00.000;5\r\n12:00:00.001\r\n"),
+       "line 3: not a line of a Tallyscribe log (time;reading)"},
+      {"log line with two separators", Utf16Le(u"3\r\n1;2;3\r\n"),
+       "line 2: not a line of a Tallyscribe log (time;reading)"},
+      {"export line not quoted", Utf16Le(u"\"Value\",\"Count\",\"Timestamp\",\"%\"\r\n512,3\r\n"),
+       "line 2: not a line of quoted fields of a Derezarori export"},
+  };
+  for (const Bad& row : rows) {
+    std::string error;
+    EXPECT_EQ(Convert(row.bytes, 0, &error), "") << row.what;
+    EXPECT_EQ(error, row.error) << row.what;
+  }
+}
+
+}  // namespace
+}  // namespace lr51::cli

@@ -1,0 +1,216 @@
+// lr51 log and its runs: each limit, Ctrl-C, an unplugged instrument, the output file
+// and its refusals. Every reading the instrument handed out is a line of the output.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <signal.h>
+
+#include "cli/OutputFile.h"
+#include "cli/tests/CliHarness.h"
+
+namespace lr51::cli {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kHeader[] = "utc_time,elapsed_s,index,stage,value";
+
+// Checks the CSV of a run: the header, then whole lines of five fields with indices
+// counting from 0, times that never go back, and the stage and value expected.
+void ExpectRun(const std::string& csv, std::uint64_t readings, const std::string& stage,
+               const std::string& value) {
+  bool whole = false;
+  const auto lines = CsvLines(csv, &whole);
+  EXPECT_TRUE(whole) << "the last line is not complete";
+  ASSERT_EQ(lines.size(), readings + 1);
+  EXPECT_EQ(lines[0], kHeader);
+  double lastElapsed = -1;
+  std::string lastUtc;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const auto f = Fields(lines[i]);
+    ASSERT_EQ(f.size(), 5u) << lines[i];
+    EXPECT_EQ(f[0].size(), 24u) << f[0];  // 2025-03-07T13:05:09.042Z
+    EXPECT_EQ(f[0].back(), 'Z');
+    EXPECT_GE(f[0], lastUtc);
+    const double elapsed = std::stod(f[1]);
+    EXPECT_GE(elapsed, lastElapsed);
+    EXPECT_EQ(f[2], std::to_string(i - 1));
+    EXPECT_EQ(f[3], stage);
+    EXPECT_EQ(f[4], value);
+    lastElapsed = elapsed;
+    lastUtc = f[0];
+  }
+}
+
+TEST(LogRun, SamplesGivesExactlyThatManyLines) {
+  CliHarness h;
+  SimInstrument& instrument = h.AddSteady();
+  const CliResult r = h.Run({"log", "--samples", "500"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  ExpectRun(r.out, 500, "0", "20");
+  EXPECT_EQ(instrument.Counters().delivered, 500u);
+}
+
+TEST(LogRun, TimeEndsBeforeTheLimitWithEveryReadingKept) {
+  CliHarness h;
+  SimInstrument& instrument = h.AddSteady(u"0001A2B3", SimPacing::kPaced, 2000);
+  const CliResult r = h.Run({"log", "--time", "300ms"});
+  instrument.SetPacing(SimPacing::kOnDemand);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto lines = CsvLines(r.out);
+  ASSERT_GT(lines.size(), 1u);
+  ExpectRun(r.out, lines.size() - 1, "0", "20");
+  EXPECT_LT(std::stod(Fields(lines.back())[1]), 0.3);
+  // Every reading is a line, but the one whose read was waiting when the time ran out.
+  const std::uint64_t delivered = instrument.Counters().delivered;
+  EXPECT_GE(delivered, lines.size() - 1);
+  EXPECT_LE(delivered, lines.size());
+}
+
+TEST(LogRun, StageSwitchesFirstAndTheRunStartsAtTheNewStage) {
+  CliHarness h;
+  SimInstrument& instrument = h.AddSteady(u"0001A2B3", SimPacing::kPaced, 2000);
+  const CliResult r = h.Run({"log", "--samples", "300", "--stage", "3"});
+  instrument.SetPacing(SimPacing::kOnDemand);
+  EXPECT_EQ(r.status, 0) << r.err;
+  ExpectRun(r.out, 300, "3", "20000");
+  EXPECT_EQ(instrument.WrittenTo(SimInterface::kMeasurement),
+            (std::vector<std::vector<std::uint8_t>>{{0x00, 0x03}}));
+}
+
+struct StopRow {
+  std::vector<std::string> args;
+  int status;
+  std::string message;  // before the count of readings
+};
+
+TEST(LogRun, CtrlCEndsTheRunAfterACompleteLastLine) {
+  const StopRow rows[] = {
+      {{"log", "--continuous"}, 0, ""},
+      {{"log", "--samples", "100000000"}, 130, "lr51: interrupted after "},
+      {{"log", "--time", "1h"}, 130, "lr51: interrupted after "},
+  };
+  for (const StopRow& row : rows) {
+    CliHarness h;
+    SimInstrument& instrument = h.AddSteady(u"0001A2B3", SimPacing::kPaced, 4000);
+    std::thread ctrlC = After(instrument, 400, [&h] { h.stop = true; });
+    const CliResult r = h.Run(row.args);
+    ctrlC.join();
+    instrument.SetPacing(SimPacing::kOnDemand);
+    EXPECT_EQ(r.status, row.status) << row.args[1];
+    const std::uint64_t delivered = instrument.Counters().delivered;
+    EXPECT_GE(delivered, 400u);
+    ExpectRun(r.out, delivered, "0", "20");
+    EXPECT_EQ(r.err.rfind(row.message, 0), 0u) << r.err;
+    if (!row.message.empty()) {
+      EXPECT_NE(r.err.find(std::to_string(delivered) + " readings"), std::string::npos) << r.err;
+    }
+  }
+}
+
+TEST(LogRun, UnpluggedInstrumentEndsTheRunWithEveryReadingKept) {
+  TempFolder folder;
+  for (const bool toFile : {false, true}) {
+    CliHarness h;
+    SimInstrument& instrument = h.AddSteady(u"0001A2B3", SimPacing::kPaced, 4000);
+    std::thread unplug = After(instrument, 300, [&] { h.platform.Unplug(instrument); });
+    const std::string path = folder / (toFile ? "unplug.csv" : "unused.csv");
+    std::vector<std::string> args = {"log", "--continuous"};
+    if (toFile) args.insert(args.end(), {"-o", path});
+    const CliResult r = h.Run(args);
+    unplug.join();
+    instrument.SetPacing(SimPacing::kOnDemand);
+    EXPECT_EQ(r.status, 1);
+    const std::uint64_t delivered = instrument.Counters().delivered;
+    ExpectRun(toFile ? ReadFile(path) : r.out, delivered, "0", "20");
+    EXPECT_EQ(r.err, "lr51: the instrument went away after " + std::to_string(delivered) + " readings" +
+                         (toFile ? " (kept in " + path + ")" : "") + "\n");
+  }
+}
+
+TEST(LogRun, OutputFileHoldsTheRunAndStandardOutputNothing) {
+  TempFolder folder;
+  CliHarness h;
+  h.AddSteady();
+  const CliResult r = h.Run({"log", "--samples", "20", "-o", folder / "run.csv"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  ExpectRun(ReadFile(folder / "run.csv"), 20, "0", "20");
+}
+
+// Bad files are refused before the instrument is touched, and leave nothing behind.
+TEST(LogRun, ExistingFileOrUnwritablePathIsRefusedAndNothingIsWritten) {
+  TempFolder folder;
+  WriteFile(folder / "taken.csv", "keep me\n");
+  struct Case {
+    std::string path;
+    std::string err;
+  };
+  const Case cases[] = {
+      {folder / "taken.csv", "lr51: cannot create " + (folder / "taken.csv") + ": File exists\n"},
+      {folder / "missing/run.csv",
+       "lr51: cannot create " + (folder / "missing/run.csv") + ": No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    CliHarness h;
+    SimInstrument& instrument = h.AddSteady();
+    const CliResult r = h.Run({"log", "--samples", "5", "--stage", "2", "-o", c.path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_TRUE(instrument.WrittenTo(SimInterface::kMeasurement).empty());
+  }
+  EXPECT_EQ(ReadFile(folder / "taken.csv"), "keep me\n");
+  EXPECT_EQ(folder.Entries(), 1u);
+  // A run that cannot start makes no file.
+  CliHarness empty;
+  EXPECT_EQ(empty.Run({"log", "--samples", "5", "-o", folder / "never.csv"}).status, 1);
+  CliHarness silent;
+  silent.AddSteady().SetNoAnswer(true);
+  EXPECT_EQ(silent.Run({"log", "--samples", "5", "-o", folder / "never.csv"}).status, 1);
+  EXPECT_EQ(folder.Entries(), 1u);
+}
+
+TEST(LogRun, RefusedWriteEndsTheRunWithWholeLinesOnly) {
+  CliHarness h;
+  h.AddSteady(u"0001A2B3", SimPacing::kPaced, 4000);
+  h.out.FailAfter(2000);
+  const CliResult r = h.Run({"log", "--continuous"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("lr51: cannot write to standard output: No space left on device; stopped after ", 0),
+            0u)
+      << r.err;
+  bool whole = false;
+  const auto lines = CsvLines(r.out, &whole);
+  EXPECT_TRUE(whole);
+  EXPECT_EQ(lines[0], kHeader);
+}
+
+// The file class cuts a write the system takes only in part back to the last whole text:
+// a file size limit makes the system take part of it and refuse the rest.
+TEST(LogRun, NewFileCutsAPartWriteBackToTheLastWholeLine) {
+  TempFolder folder;
+  std::string error;
+  auto file = NewFile::Create(folder / "part.csv", error);
+  ASSERT_TRUE(file) << error;
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string line(59, 'x');
+  const bool first = file->Write(line + "\n");
+  const bool second = file->Write(line + "\n");  // 40 bytes fit, then the limit
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_TRUE(first);
+  EXPECT_FALSE(second);
+  EXPECT_EQ(file->ErrorText(), "File too large");
+  EXPECT_TRUE(file->Write("end\n"));  // the file goes on after the whole text
+  EXPECT_TRUE(file->Close());
+  EXPECT_EQ(ReadFile(folder / "part.csv"), line + "\nend\n");
+}
+
+}  // namespace
+}  // namespace lr51::cli

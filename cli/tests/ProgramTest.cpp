@@ -1,0 +1,186 @@
+// The lr51 program against lr51-sim, as a script would use it: command lines with their
+// output and exit status, and runs whose line count is checked against what the service
+// says it sent. Both programs find each other through the runtime folder of the test.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include "cli/tests/CliHarness.h"
+
+extern char** environ;
+
+namespace lr51::cli {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Process {
+  pid_t pid = -1;
+  std::string outPath;
+  std::string errPath;
+};
+
+Process Start(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  Process p{-1, outPath, errPath};
+  const int rc = posix_spawn(&p.pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  EXPECT_EQ(rc, 0) << args[0];
+  return p;
+}
+
+int Wait(Process& p) {
+  int status = 0;
+  if (p.pid > 0) waitpid(p.pid, &status, 0);
+  p.pid = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool WaitFor(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+// One lr51-sim serving on the test's own runtime folder, stopped (and its statistics
+// read) at the end.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("XDG_RUNTIME_DIR", folder_.path.c_str(), 1); }
+  void TearDown() override {
+    if (sim_.pid > 0) {
+      kill(sim_.pid, SIGINT);
+      Wait(sim_);
+    }
+  }
+
+  void StartSim(const std::vector<std::string>& options = {}) {
+    std::vector<std::string> args = {LR51_SIM_PROGRAM, "--stats", "--light-level", "20"};
+    args.insert(args.end(), options.begin(), options.end());
+    sim_ = Start(args, folder_ / "sim.out", folder_ / "sim.err");
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(sim_.outPath).find("ready") != std::string::npos; }))
+        << ReadFile(sim_.errPath);
+  }
+
+  // Ends the service; the most reports it handed to any one open interface.
+  std::uint64_t StopSimAndCountSent() {
+    kill(sim_.pid, SIGINT);
+    Wait(sim_);
+    const std::string text = ReadFile(sim_.outPath);
+    const std::regex line(R"(lr51-sim: \S+: (\d+) reports)");
+    std::uint64_t most = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it) {
+      most = std::max<std::uint64_t>(most, std::stoull((*it)[1]));
+    }
+    return most;
+  }
+
+  CliResult Lr51(std::vector<std::string> args) {
+    args.insert(args.begin(), LR51_PROGRAM);
+    Process p = Start(args, folder_ / "lr51.out", folder_ / "lr51.err");
+    CliResult r;
+    r.status = Wait(p);
+    r.out = ReadFile(p.outPath);
+    r.err = ReadFile(p.errPath);
+    return r;
+  }
+
+  Process StartLr51(std::vector<std::string> args) {
+    args.insert(args.begin(), LR51_PROGRAM);
+    return Start(args, folder_ / "run.out", folder_ / "run.err");
+  }
+
+  TempFolder folder_;
+  Process sim_;
+};
+
+struct Row {
+  std::vector<std::string> args;
+  int status;
+  std::string out;  // a regular expression the whole output must match
+  std::string err;
+};
+
+TEST_F(ProgramTest, CommandLinesWithTheirOutputAndStatus) {
+  StartSim();
+  const Row rows[] = {
+      {{"--help"}, 0, R"(Usage: lr51 COMMAND \[OPTIONS\]\n[^]*)", ""},
+      {{"log", "--help"}, 0, R"(Usage: lr51 log [^]*)", ""},
+      {{"list"}, 0, "0001A2B3  firmware 0102\n", ""},
+      {{"info", "--json"}, 0, R"(\{\n  "serialNumber": "0001A2B3",\n[^]*"actual": \{"code": 4, [^]*\}\n)", ""},
+      {{"info"}, 0, R"(Lumenrider51-USB\n  Hardware\n    Serialnumber: 0001A2B3\n[^]*    Actual: 10\^3\n)", ""},
+      {{"log", "--samples", "1000"}, 0,
+       R"(utc_time,elapsed_s,index,stage,value\r\n(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z,\d+\.\d{6},\d+,0,20\r\n){1000})", ""},
+      {{"stats", "--samples", "100"}, 0, "stage,count,min,max,mean,stddev,peak_to_peak\r\n0,100,\\d+,\\d+,[^]*", ""},
+      {{"stage", "7"}, 2, "", "lr51: the stage is a number from 0 to 5, not '7'\n"},
+      {{"log", "--samples", "ten"}, 2, "", "lr51: --samples takes a whole number of readings from 1 up, not 'ten'\n"},
+      {{"calibrate"}, 2, "", "lr51: unknown command 'calibrate' (see lr51 --help)\n"},
+  };
+  for (const Row& row : rows) {
+    const CliResult r = Lr51(row.args);
+    EXPECT_EQ(r.status, row.status) << row.args[0] << ": " << r.err;
+    EXPECT_TRUE(std::regex_match(r.out, std::regex(row.out))) << row.args[0] << ":\n" << r.out;
+    EXPECT_EQ(r.err, row.err) << row.args[0];
+  }
+}
+
+TEST_F(ProgramTest, LogWritesEveryReportTheServiceSent) {
+  StartSim({"--rate", "4000"});
+  const CliResult r = Lr51({"log", "--samples", "2000", "-o", folder_ / "run.csv"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(CsvLines(ReadFile(folder_ / "run.csv")).size(), 2001u);
+  EXPECT_EQ(StopSimAndCountSent(), 2000u);
+}
+
+// Ctrl-C ends a continuous run as asked; an unplugged instrument ends it as a failure.
+// Either way the file ends with a whole line and holds every report sent.
+TEST_F(ProgramTest, CtrlCAndUnplugEndTheRunWithEveryReadingKept) {
+  for (const bool unplug : {false, true}) {
+    StartSim({"--rate", "4000"});
+    const std::string path = folder_ / (unplug ? "unplug.csv" : "ctrl-c.csv");
+    Process run = StartLr51({"log", "--continuous", "-o", path});
+    ASSERT_TRUE(WaitFor([&] { return CsvLines(ReadFile(path)).size() > 500; }));
+    if (unplug) {
+      EXPECT_EQ(Lr51({"--version"}).status, 0);
+      Process control = Start({LR51_SIM_PROGRAM, "--unplug", "0"}, folder_ / "c.out", folder_ / "c.err");
+      EXPECT_EQ(Wait(control), 0) << ReadFile(folder_ / "c.err");
+    } else {
+      kill(run.pid, SIGINT);
+    }
+    const int status = Wait(run);
+    const std::string err = ReadFile(run.errPath);
+    bool whole = false;
+    const auto lines = CsvLines(ReadFile(path), &whole);
+    EXPECT_TRUE(whole);
+    const std::uint64_t sent = StopSimAndCountSent();
+    EXPECT_EQ(lines.size() - 1, sent);
+    if (unplug) {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(err, "lr51: the instrument went away after " + std::to_string(sent) + " readings (kept in " +
+                         path + ")\n");
+    } else {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(err, "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lr51::cli
