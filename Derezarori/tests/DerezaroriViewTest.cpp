@@ -217,6 +217,8 @@ struct StageCase {
   const char* firstEntry;
 };
 
+void PrintTo(const StageCase& c, std::ostream* os) { *os << "stage " << c.stage; }
+
 class ConnectTest : public DerezaroriFixture, public ::testing::WithParamInterface<StageCase> {};
 
 TEST_P(ConnectTest, SelectsTheStageOfByte5) {

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <clocale>
 #include <csignal>
 #include <vector>
 
@@ -33,6 +34,10 @@ QByteArray ReadAll(const QString& path) {
 
 class ExportTest : public ::testing::Test {
  protected:
+  // The C library's locale as the environment names it, as in the programs.
+  ExportTest() { std::setlocale(LC_ALL, ""); }
+  ~ExportTest() override { std::setlocale(LC_ALL, "C"); }
+
   void Fill(std::vector<HistogramRow> rows, std::uint64_t runCount) { model.Refresh(rows, runCount); }
 
   TableExport Export(const QString& path) {

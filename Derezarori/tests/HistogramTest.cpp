@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 #include "Derezarori/Histogram.h"
@@ -37,6 +38,8 @@ struct BinCase {
   Values readings;
   std::vector<Counted> bins;
 };
+
+void PrintTo(const BinCase& c, std::ostream* os) { *os << c.name; }
 
 class BinsTest : public ::testing::TestWithParam<BinCase> {};
 

@@ -34,7 +34,15 @@ class TimeZone {
   std::string old_ = "Europe/Berlin";
 };
 
-TEST(HistogramTextTest, TimestampAndStartTimeOfOneInstant) {
+// The C library's locale as the environment names it, as QApplication sets it in the
+// programs; the C locale again afterwards.
+class HistogramTextTest : public ::testing::Test {
+ protected:
+  HistogramTextTest() { std::setlocale(LC_ALL, ""); }
+  ~HistogramTextTest() override { std::setlocale(LC_ALL, "C"); }
+};
+
+TEST_F(HistogramTextTest, TimestampAndStartTimeOfOneInstant) {
   struct Row {
     const char* zone;
     const char* timestamp;
@@ -53,7 +61,7 @@ TEST(HistogramTextTest, TimestampAndStartTimeOfOneInstant) {
   }
 }
 
-TEST(HistogramTextTest, FieldWidthsOfBothTimeFormats) {
+TEST_F(HistogramTextTest, FieldWidthsOfBothTimeFormats) {
   const TimeZone zone("UTC");
   // Midnight of the first day: the millisecond is three digits in the list, four in 1005.
   EXPECT_EQ(TimestampText(0), "01.01.1970 00:00:00 000");
@@ -63,7 +71,7 @@ TEST(HistogramTextTest, FieldWidthsOfBothTimeFormats) {
   EXPECT_EQ(TimestampText(7258118399999), "31.12.2199 23:59:59 999");
 }
 
-TEST(HistogramTextTest, NumbersIgnoreTheLocale) {
+TEST_F(HistogramTextTest, NumbersIgnoreTheLocale) {
   EXPECT_EQ(UnsignedText(0), "0");
   EXPECT_EQ(UnsignedText(65535), "65535");
   EXPECT_EQ(UnsignedText(4294967295u), "4294967295");
@@ -75,21 +83,20 @@ TEST(HistogramTextTest, NumbersIgnoreTheLocale) {
   EXPECT_EQ(PercentText(1234567, 1000), "123456.700");
 }
 
-TEST(HistogramTextTest, PercentWhileTheRunHasNoReadingIsADash) {
+TEST_F(HistogramTextTest, PercentWhileTheRunHasNoReadingIsADash) {
   // Kept bins at the first tick of a run that has not read yet: no "inf", no "nan".
   EXPECT_EQ(PercentText(7, 0), "-");
   EXPECT_EQ(PercentText(0, 0), "-");
 }
 
-TEST(HistogramTextTest, GermanLocaleIsReallyInEffect) {
+TEST_F(HistogramTextTest, GermanLocaleIsReallyInEffect) {
   // Under de_DE the C library itself writes a decimal comma; the texts above must not.
-  const char* locale = std::setlocale(LC_ALL, "");
-  if (locale == nullptr || std::string(locale).rfind("de_DE", 0) != 0) GTEST_SKIP() << "not German";
+  const char* asked = std::getenv("LC_ALL");
+  if (asked == nullptr || std::string(asked).rfind("de_DE", 0) != 0) GTEST_SKIP() << "not the German run";
   char text[16];
   std::snprintf(text, sizeof text, "%0.3f", 0.75);
-  EXPECT_STREQ(text, "0,750");
+  EXPECT_STREQ(text, "0,750") << "the German locale is not installed";
   EXPECT_EQ(PercentText(3, 400), "0.750");
-  std::setlocale(LC_ALL, "C");
 }
 
 }  // namespace
