@@ -352,11 +352,14 @@ class Places:
 class Session:
     """Runtime folder, Xvfb, lr51-sim and tools of one test; a context manager."""
 
-    def __init__(self, build_dir, name, screen=SCREEN):
+    def __init__(self, build_dir, name, screen=SCREEN, display=None, artifacts=None):
+        """With `display`, the session uses that X display and the runtime folder of the
+        environment (the demo made both) instead of its own."""
         self.build_dir = os.path.abspath(build_dir)
         self.name = name
         self.screen = screen
-        self.artifacts = os.path.join(self.build_dir, "e2e", "artifacts", name)
+        self.given_display = display
+        self.artifacts = artifacts or os.path.join(self.build_dir, "e2e", "artifacts", name)
         self.sim = None
         self.tools = []
         self.xvfb = None
@@ -376,6 +379,11 @@ class Session:
         if missing:
             print("SKIP: %s not installed (scripts/setup installs them)" % ", ".join(missing))
             sys.exit(SKIP)
+        if self.given_display:
+            os.makedirs(self.artifacts, exist_ok=True)
+            self.socket = os.path.join(os.environ["XDG_RUNTIME_DIR"], "lumenrider51", "bus.sock")
+            self._make_env(self.given_display, os.environ["XDG_RUNTIME_DIR"])
+            return self
         shutil.rmtree(self.artifacts, ignore_errors=True)
         os.makedirs(self.artifacts)
         self.runtime = tempfile.mkdtemp(prefix="lr51-e2e-")
@@ -406,11 +414,14 @@ class Session:
                 check(chunk, "Xvfb ended before it named its display")
                 text += chunk
         os.close(read_end)
-        self.display = ":" + text.decode().strip()
+        self._make_env(":" + text.decode().strip(), self.runtime)
+
+    def _make_env(self, display, runtime):
+        self.display = display
         env = dict(os.environ)
         for var in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER"):
             env.pop(var, None)
-        env.update({"DISPLAY": self.display, "XDG_RUNTIME_DIR": self.runtime,
+        env.update({"DISPLAY": self.display, "XDG_RUNTIME_DIR": runtime,
                     "QT_QPA_PLATFORM": "xcb"})
         # The tools and the checks of their times agree on one time zone.
         os.environ.setdefault("TZ", "Europe/Berlin")

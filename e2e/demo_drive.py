@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""The headless half of scripts/demo: on the X display and runtime folder the demo made
+(an Xvfb, a running lr51-sim), opens the tools side by side on the one simulated
+instrument and drives each through its main job with real input events, then saves a
+screenshot of every window, one of the whole screen, and Tallyscribe's log.
+
+usage: demo_drive.py BUILD_DIR OUT_DIR TOOL...
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+import lr51e2e as e
+
+# Monitor and Derezarori
+M_CONNECT, M_START, M_STOP = 32771, 32772, 32777
+D_CONNECT, D_RUN, D_STOP = 32772, 32771, 32784
+LOG_NAME = "tallyscribe-log.csv"
+RUNTIME_S = 3
+STAGE = 1  # Gainpick sets it while the others measure; Tallyscribe logs at it
+
+
+def step(text):
+    print("demo: " + text, flush=True)
+
+
+def drive(build_dir, out, names):
+    with e.Session(build_dir, "demo", display=os.environ["DISPLAY"], artifacts=out) as s:
+        tools = {}
+        for name in e.TOOLS:
+            if name in names:
+                step("opening " + name)
+                tools[name] = s.start_tool(name)
+        m, d, t = tools.get("Monitor"), tools.get("Derezarori"), tools.get("Tallyscribe")
+        ss, g = tools.get("Sensorsheet"), tools.get("Gainpick")
+
+        if m:
+            step("Monitor: Connect, Start")
+            m.command(M_CONNECT)
+            m.command(M_START)
+        if d:
+            step("Derezarori: Connect, Run")
+            d.command(D_CONNECT)
+            d.command(D_RUN)
+        if ss:
+            step("Sensorsheet: Search")
+            ss.click(1001)
+        time.sleep(1.5)
+        if g:
+            step("Gainpick: Amp %d, Set (the others see the new stage)" % STAGE)
+            g.choose(1001, STAGE)
+            g.click(1000)
+        if t:
+            step("Tallyscribe: a %d s run at stage %d into %s" % (RUNTIME_S, STAGE, LOG_NAME))
+            t.type_into(1002, out)
+            t.type_into(1003, LOG_NAME)
+            t.type_into(1006, str(RUNTIME_S))
+            t.choose(1001, STAGE)
+            t.click(1000)
+            t.dismiss("Complete", timeout=60)
+        else:
+            time.sleep(RUNTIME_S)
+        if d:
+            step("Derezarori: Stop")
+            d.command(D_STOP)
+            e.wait_until(lambda: [w for w, _ in d.windows()] == [d.window], 60, "Derezarori's Stop")
+
+        time.sleep(0.5)
+        for name, tool in tools.items():
+            tool.screenshot(os.path.join(out, name + ".png"))
+        s.xdotool("mousemove", "0", "0")
+        import_root(s, os.path.join(out, "screen.png"))
+
+        step("closing the tools")
+        if m:
+            m.command(M_STOP)
+            e.wait_until(lambda: [w for w, _ in m.windows()] == [m.window], 60, "Monitor's Stop")
+        failed = [name for name, tool in tools.items() if tool.close() != 0]
+        e.check(not failed, "did not end cleanly: " + ", ".join(failed))
+        if t:
+            e.check(os.path.getsize(os.path.join(out, LOG_NAME)) > 0, "Tallyscribe wrote no log")
+
+
+def import_root(s, path):
+    """The part of the screen the windows take (see e.WINDOW_PLACES)."""
+    subprocess.run(["import", "-window", "root", "-crop", "2080x1040+0+0", path], env=s.env,
+                   check=True, timeout=60)
+
+
+def main():
+    if len(sys.argv) < 4:
+        print(__doc__)
+        return 2
+    build_dir, out, names = sys.argv[1], sys.argv[2], sys.argv[3:]
+    unknown = [n for n in names if n not in e.TOOLS]
+    if unknown:
+        print("demo: no tool named %s (the tools: %s)" % (", ".join(unknown), " ".join(e.TOOLS)))
+        return 2
+    try:
+        drive(build_dir, out, names)
+    except e.Failure as failure:
+        print("demo: %s" % failure)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
