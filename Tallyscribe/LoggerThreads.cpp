@@ -113,13 +113,13 @@ int TimeThread(LoggerShared* dlg) {
   using namespace std::chrono;
   if (dlg == nullptr) return kExitNoDialog;
   Report(dlg, "SUCCESS", "TIME-Thread started!");
-  SetMarks(dlg->timeFlags, kRunning);
-
   const Clock& clock = dlg->context.clock;
   const steady_clock::time_point start = clock.SteadyNow();
-  // Read once: a change of the runtime field does not reach a running thread.
+  // Read once: a change of the runtime field does not reach a running thread. Taken
+  // before the running mark, so that a thread seen running has its runtime for good.
   const duration<double> runtime(
       static_cast<double>(dlg->runtimeSeconds.load(std::memory_order_relaxed)));
+  SetMarks(dlg->timeFlags, kRunning);
 
   // Sleeping most of the runtime keeps the processor free; the last stretch is polled
   // so that the run still ends within a fraction of a millisecond of its runtime.

@@ -174,7 +174,7 @@ void BM_TimeThreadEndsRun(benchmark::State& state) {
     BenchDialog dlg(seams.context);
     dlg.runtimeSeconds = 1;
     StartThread_Time(&dlg);
-    // TimeThread reads its start right after marking itself running.
+    // TimeThread takes its start a moment before it marks itself running.
     while (!HasMarks(dlg.timeFlags, kRunning)) {
     }
     const auto start = steady_clock::now();

@@ -95,8 +95,10 @@ TEST_F(LoggerThreadsTest, ExactBytesOfSaturatedReadingsThenFailedReads) {
   StartThread_Data(&dlg);
   ASSERT_TRUE(WaitUntil([this] { return Count() >= 20; }));
   instrument.SetNoAnswer(true);
-  const std::uint64_t before = Count();
-  ASSERT_TRUE(WaitUntil([&] { return Count() >= before + 20; }));
+  // Twenty lines beyond every report delivered: failed reads, since nothing arrives now.
+  ASSERT_TRUE(WaitUntil([&] {
+    return Count() >= instrument.Counters().delivered - kWarmUpReports + 20;
+  }));
   StopAndJoin();
   dlg.logFile.Close();
 

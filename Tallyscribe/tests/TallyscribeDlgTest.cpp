@@ -261,7 +261,15 @@ TEST_F(TallyscribeDlgTest, RuntimeZeroRunsUntilStopBehindTheWaitWindow) {
   EXPECT_EQ(test.messages.Count(), 0u);
   EXPECT_TRUE(Running());
 
+  // From now on nothing arrives: once the reports already waiting are read, the read in
+  // progress lasts its whole bound, and Stop must wait for it.
   instrument.SetNoAnswer(true);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [this] {
+        return instrument.Queued(SimInterface::kMeasurement) == 0 &&
+               instrument.ReadsInFlight() > 0;
+      },
+      kWait));
   QString waitTitle, waitText;
   bool waitShown = false;
   QTimer::singleShot(100, dlg.get(), [&] {
