@@ -30,6 +30,7 @@ void BM_BusReaders(benchmark::State& state) {
   state.counters["failed"] = static_cast<double>(failed);
   lr51::CloseDevices(table);
 }
-BENCHMARK(BM_BusReaders)->Threads(1)->Threads(2)->UseRealTime()->MinTime(5.0);
+// Four and eight readers show where the service, not its pacing, sets the limit.
+BENCHMARK(BM_BusReaders)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime()->MinTime(5.0);
 
 }  // namespace

@@ -230,12 +230,13 @@ class Tool:
         g = self.session.geometry(wid)
         return g if g[2:] == self.places.size else None
 
-    def box(self, title, timeout=30):
-        """Waits for a window (a message box) titled `title` and gives its id."""
+    def box(self, title=None, timeout=30):
+        """Waits for a window (a message box) titled `title`, or for any window besides
+        the main one, and gives its id."""
         def find():
             check(self.alive(), "%s ended while a '%s' box was awaited" % (self.name, title))
             for wid, name in self.windows():
-                if name == title and wid != self.window:
+                if (title is None or name == title) and wid != self.window:
                     return wid
             return None
         return wait_until(find, timeout, "the '%s' box of %s" % (title, self.name), 0.1)
