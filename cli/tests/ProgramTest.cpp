@@ -111,33 +111,56 @@ class ProgramTest : public ::testing::Test {
   Process sim_;
 };
 
+// Output checked by its beginning and, for CSV, by the count and the shape of its lines
+// (std::regex recurses per character, so it is given single lines only).
 struct Row {
   std::vector<std::string> args;
   int status;
-  std::string out;  // a regular expression the whole output must match
+  std::string outBegins;
+  std::string outEnds;
+  std::size_t csvRows;       // data lines after the header, when the output is CSV
+  std::string csvRowShape;   // a regular expression each data line matches
   std::string err;
 };
 
 TEST_F(ProgramTest, CommandLinesWithTheirOutputAndStatus) {
   StartSim();
+  const std::string utc = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)";
   const Row rows[] = {
-      {{"--help"}, 0, R"(Usage: lr51 COMMAND \[OPTIONS\]\n[^]*)", ""},
-      {{"log", "--help"}, 0, R"(Usage: lr51 log [^]*)", ""},
-      {{"list"}, 0, "0001A2B3  firmware 0102\n", ""},
-      {{"info", "--json"}, 0, R"(\{\n  "serialNumber": "0001A2B3",\n[^]*"actual": \{"code": 4, [^]*\}\n)", ""},
-      {{"info"}, 0, R"(Lumenrider51-USB\n  Hardware\n    Serialnumber: 0001A2B3\n[^]*    Actual: 10\^3\n)", ""},
-      {{"log", "--samples", "1000"}, 0,
-       R"(utc_time,elapsed_s,index,stage,value\r\n(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z,\d+\.\d{6},\d+,0,20\r\n){1000})", ""},
-      {{"stats", "--samples", "100"}, 0, "stage,count,min,max,mean,stddev,peak_to_peak\r\n0,100,\\d+,\\d+,[^]*", ""},
-      {{"stage", "7"}, 2, "", "lr51: the stage is a number from 0 to 5, not '7'\n"},
-      {{"log", "--samples", "ten"}, 2, "", "lr51: --samples takes a whole number of readings from 1 up, not 'ten'\n"},
-      {{"calibrate"}, 2, "", "lr51: unknown command 'calibrate' (see lr51 --help)\n"},
+      {{"--help"}, 0, "Usage: lr51 COMMAND [OPTIONS]\n", "\"lr51: \".\n", 0, "", ""},
+      {{"log", "--help"}, 0, "Usage: lr51 log (--samples N | --time T | --continuous)", "", 0, "", ""},
+      {{"list"}, 0, "0001A2B3  firmware 0102\n", "0001A2B3  firmware 0102\n", 0, "", ""},
+      {{"info", "--json"}, 0, "{\n  \"serialNumber\": \"0001A2B3\",\n  \"firmwareVersion\": \"0102\",\n",
+       "  \"actual\": {\"code\": 4, \"exponent\": 3, \"factor\": \"10^3\", \"stage\": 0}\n}\n", 0, "", ""},
+      {{"info"}, 0, "Lumenrider51-USB\n  Hardware\n    Serialnumber: 0001A2B3\n", "    Actual: 10^3\n", 0, "", ""},
+      {{"log", "--samples", "1000"}, 0, "utc_time,elapsed_s,index,stage,value\r\n", "", 1000,
+       utc + R"(,\d+\.\d{6},\d+,0,20)", ""},
+      {{"stats", "--samples", "100", "--stage", "1"}, 0, "stage,count,min,max,mean,stddev,peak_to_peak\r\n", "", 1,
+       R"(1,100,\d+,\d+,\d+\.\d{3},\d+\.\d{3},\d+)", ""},
+      {{"stage", "7"}, 2, "", "", 0, "", "lr51: the stage is a number from 0 to 5, not '7'\n"},
+      {{"log", "--samples", "ten"}, 2, "", "", 0, "",
+       "lr51: --samples takes a whole number of readings from 1 up, not 'ten'\n"},
+      {{"calibrate"}, 2, "", "", 0, "", "lr51: unknown command 'calibrate' (see lr51 --help)\n"},
   };
   for (const Row& row : rows) {
+    const std::string name = row.args[0] + (row.args.size() > 1 ? " " + row.args[1] : "");
     const CliResult r = Lr51(row.args);
-    EXPECT_EQ(r.status, row.status) << row.args[0] << ": " << r.err;
-    EXPECT_TRUE(std::regex_match(r.out, std::regex(row.out))) << row.args[0] << ":\n" << r.out;
-    EXPECT_EQ(r.err, row.err) << row.args[0];
+    EXPECT_EQ(r.status, row.status) << name << ": " << r.err;
+    EXPECT_EQ(r.out.rfind(row.outBegins, 0), 0u) << name << ":\n" << r.out.substr(0, 400);
+    EXPECT_TRUE(r.out.size() >= row.outEnds.size() &&
+                r.out.compare(r.out.size() - row.outEnds.size(), row.outEnds.size(), row.outEnds) == 0)
+        << name << ":\n" << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
+    if (row.csvRows > 0) {
+      bool whole = false;
+      const auto lines = CsvLines(r.out, &whole);
+      EXPECT_TRUE(whole) << name;
+      ASSERT_EQ(lines.size(), row.csvRows + 1) << name;
+      const std::regex shape(row.csvRowShape);
+      for (std::size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_TRUE(std::regex_match(lines[i], shape)) << name << ": " << lines[i];
+      }
+    }
+    EXPECT_EQ(r.err, row.err) << name;
   }
 }
 
