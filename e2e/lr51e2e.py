@@ -114,6 +114,7 @@ class Sim:
             [session.program("lr51-sim"), "--socket", session.socket] + list(args),
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=session.env,
             start_new_session=True, text=True, bufsize=1)
+        session.sim = self  # stopped by the session from here on, whatever follows
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
         ready = self.wait_line(r"^lr51-sim: ready", 30, "the ready line of lr51-sim")
@@ -191,6 +192,7 @@ class Tool:
         self.proc = subprocess.Popen([session.program(name)], stdout=self._log,
                                      stderr=subprocess.STDOUT, env=session.env,
                                      start_new_session=True)
+        session.tools.append(self)  # stopped by the session from here on
         self.places = session.places(name)
         self.window = wait_until(self._main_window, 60, "the window of " + name, 0.1)
         geometry = wait_until(lambda: self._geometry_if_size(self.window), 30,
@@ -442,13 +444,10 @@ class Session:
 
     # --- what a test starts
     def start_sim(self, *args):
-        self.sim = Sim(self, args)
-        return self.sim
+        return Sim(self, args)
 
     def start_tool(self, name):
-        tool = Tool(self, name)
-        self.tools.append(tool)
-        return tool
+        return Tool(self, name)
 
     def places(self, name):
         if name not in self._places:
