@@ -426,6 +426,8 @@ class Session:
             env.pop(var, None)
         env.update({"DISPLAY": self.display, "XDG_RUNTIME_DIR": runtime,
                     "QT_QPA_PLATFORM": "xcb"})
+        if "ASAN_OPTIONS" in env or "LSAN_OPTIONS" in env:
+            env["LSAN_OPTIONS"] = self._leak_options(env.get("LSAN_OPTIONS", ""))
         # The tools and the checks of their times agree on one time zone.
         os.environ.setdefault("TZ", "Europe/Berlin")
         time.tzset()
@@ -441,6 +443,20 @@ class Session:
         if self.runtime:
             shutil.rmtree(self.runtime, ignore_errors=True)
         return False
+
+    def _leak_options(self, options):
+        """LSAN_OPTIONS whose suppressions are those given plus e2e/lsan.supp (the leaks of
+        the X11 platform's libraries): LeakSanitizer reads one suppressions file only."""
+        lines = []
+        given = re.search(r"(?:^|:)suppressions=([^:]*)", options)
+        if given and os.path.exists(given.group(1)):
+            lines.append(open(given.group(1)).read())
+        lines.append(open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")).read())
+        merged = os.path.join(self.artifacts, "lsan.supp")
+        with open(merged, "w") as f:
+            f.write("\n".join(lines))
+        rest = re.sub(r"(?:^|:)suppressions=[^:]*", "", options).strip(":")
+        return ":".join(p for p in (rest, "suppressions=" + merged) if p)
 
     # --- what a test starts
     def start_sim(self, *args):
