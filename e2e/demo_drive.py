@@ -103,6 +103,8 @@ def main():
     except e.Failure as failure:
         print("demo: %s" % failure)
         return 1
+    except KeyboardInterrupt:
+        return 130  # the session has stopped the tools; the demo stops the rest
     return 0
 
 
