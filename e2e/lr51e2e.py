@@ -96,6 +96,18 @@ class Image:
             rows.append(self.pixels[start:end])
         return b"".join(rows)
 
+    def rows_where(self, x, y, w, h, predicate):
+        """The row (from the region's top) of every pixel whose (r, g, b) satisfies the
+        predicate; 8-bit images only."""
+        check(self.bpp == 3, "rows_where needs an 8-bit image")
+        rows = []
+        for row in range(max(0, y), min(self.height, y + h)):
+            start = (row * self.width + max(0, x)) * 3
+            line = self.pixels[start:start + 3 * (min(self.width, x + w) - max(0, x))]
+            rows.extend(row - y for i in range(0, len(line), 3)
+                        if predicate(line[i], line[i + 1], line[i + 2]))
+        return rows
+
     def colours(self, x, y, w, h):
         """How many different colours the region shows (1 for a blank area)."""
         data = self.region(x, y, w, h)

@@ -18,6 +18,17 @@ def changed(before, after, tool, control):
     return before.region(x, y, w, h) != after.region(x, y, w, h)
 
 
+def curve_height(image, tool):
+    """How high the curve runs in the chart, 0 at the bottom and 1 at the top: the middle
+    row of its purple pixels, below the chart's top captions."""
+    x, y, w, h = tool.region(CHART)
+    top = h // 8
+    rows = sorted(image.rows_where(x, y + top, w, h - top,
+                                   lambda r, g, b: r > 150 and b > 150 and g < 120))
+    e.check(rows, "no curve in Monitor's chart")
+    return 1 - (rows[len(rows) // 2] + top) / h
+
+
 def test(build_dir):
     with e.Session(build_dir, "monitor_gainpick") as s:
         # 100 counts at stage 0 and 1000 at stage 1: the switch moves the curve by a
@@ -29,6 +40,7 @@ def test(build_dir):
         g = s.start_tool("Gainpick")
         time.sleep(1.5)  # the curve fills the chart
         before = m.screenshot(os.path.join(s.artifacts, "Monitor-before.png"))
+        e.check(curve_height(before, m) < 0.1, "Monitor's curve is not at 100 counts before the Set")
 
         mark = sim.mark()
         g.choose(1001, 1)
@@ -37,9 +49,9 @@ def test(build_dir):
         e.check(not sim.find(r"write sim:0:MI_01: 00 02 ", mark),
                 "Set with the box clear sent the start-up command")
         e.check(m.alive(), "Monitor ended when Gainpick set the stage")
-        after = wait_for_change(m, before)
-        after_path = os.path.join(s.artifacts, "Monitor-after.png")
-        m.screenshot(after_path)
+        low = curve_height(before, m)
+        after = wait_for_rise(m, low)
+        m.screenshot(os.path.join(s.artifacts, "Monitor-after.png"))
         e.check(changed(before, after, m, ACTUAL), "Monitor's Actual value stayed as it was")
 
         m.command(STOP)
@@ -52,10 +64,11 @@ def test(build_dir):
                 "reports read on the measurement interface: %s" % read)
 
 
-def wait_for_change(m, before):
+def wait_for_rise(m, low):
+    # From 100 to 1000 counts on a scale of 4095: the curve climbs a fifth of the chart.
     def look():
         image = m.screenshot()
-        return image if changed(before, image, m, CHART) else None
+        return image if curve_height(image, m) > low + 0.15 else None
     return e.wait_until(look, 30, "Monitor's curve to follow the new stage", 0.3)
 
 
