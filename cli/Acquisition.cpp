@@ -88,7 +88,7 @@ RunOutcome Acquire(const DeviceHandle& measurementHandle, const RunLimit& limit,
       outcome.end = RunEnd::kStopped;
       return outcome;
     }
-    outcome.end = result == kEndOfFile    ? RunEnd::kUnplugged
+    outcome.end = result == kEndOfFile     ? RunEnd::kUnplugged
                   : result == kReadTimeout ? RunEnd::kSilent
                                            : RunEnd::kReadFailed;
     return outcome;

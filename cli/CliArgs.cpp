@@ -17,9 +17,9 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"list", CommandKind::kList},   {"info", CommandKind::kInfo}, {"stage", CommandKind::kStage},
-    {"log", CommandKind::kLog},     {"stats", CommandKind::kStats},
-    {"convert", CommandKind::kConvert},
+    {"list", CommandKind::kList},   {"info", CommandKind::kInfo},
+    {"stage", CommandKind::kStage}, {"log", CommandKind::kLog},
+    {"stats", CommandKind::kStats}, {"convert", CommandKind::kConvert},
 };
 
 const char* NameOf(CommandKind kind) {
@@ -284,8 +284,8 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
       } else if (word == "--time") {
         const auto time = ParseDuration(value);
         if (!time) {
-          error = "--time takes a duration such as 30, 30s, 500ms, 2min or 1h, not " +
-                  Quoted(value);
+          error =
+              "--time takes a duration such as 30, 30s, 500ms, 2min or 1h, not " + Quoted(value);
           return outcome;
         }
         command.limit = {LimitKind::kTime, 0, *time};

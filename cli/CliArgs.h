@@ -22,13 +22,13 @@ struct RunLimit {
 
 struct CliCommand {
   CommandKind kind = CommandKind::kTopHelp;
-  bool help = false;            // --help after a command: that command's help
-  bool json = false;            // info --json
-  bool startup = false;         // stage --startup
-  int stage = -1;               // stage K, or --stage K of log and stats; -1 when not given
-  RunLimit limit;               // log, stats
-  std::string outputPath;       // -o FILE; empty: standard output
-  std::string inputPath;        // convert FILE
+  bool help = false;                    // --help after a command: that command's help
+  bool json = false;                    // info --json
+  bool startup = false;                 // stage --startup
+  int stage = -1;                       // stage K, or --stage K of log and stats; -1 when not given
+  RunLimit limit;                       // log, stats
+  std::string outputPath;               // -o FILE; empty: standard output
+  std::string inputPath;                // convert FILE
   std::optional<std::uint32_t> serial;  // --serial HEX: which instrument, when several
 };
 
@@ -40,9 +40,9 @@ struct ParseOutcome {
 ParseOutcome ParseCommandLine(const std::vector<std::string>& args);  // args without argv[0]
 
 // The value texts of the options, also used by the tests of their refusals.
-std::optional<std::uint64_t> ParseCount(const std::string& text);             // 1 and up
+std::optional<std::uint64_t> ParseCount(const std::string& text);                 // 1 and up
 std::optional<std::chrono::microseconds> ParseDuration(const std::string& text);  // > 0
-std::optional<int> ParseStage(const std::string& text);                        // 0..5
-std::optional<std::uint32_t> ParseSerial(const std::string& text);             // 1..8 hex digits
+std::optional<int> ParseStage(const std::string& text);                           // 0..5
+std::optional<std::uint32_t> ParseSerial(const std::string& text);                // 1..8 hex digits
 
 }  // namespace lr51::cli

@@ -26,7 +26,7 @@ struct HidrawNode {
   std::string path;     // "/dev/hidraw3"
   std::string product;  // the interface's product string, as udev tells it
   std::string serial;
-  std::string reason;   // why it cannot be opened, "Permission denied"
+  std::string reason;  // why it cannot be opened, "Permission denied"
 };
 
 struct CliContext {

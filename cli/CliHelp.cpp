@@ -65,7 +65,8 @@ stage cannot be set, or the instrument refuses the start-up stage (the active st
 stays set).
 )";
 
-constexpr char kLog[] = R"(Usage: lr51 log (--samples N | --time T | --continuous) [--stage K] [-o FILE]
+constexpr char kLog[] =
+    R"(Usage: lr51 log (--samples N | --time T | --continuous) [--stage K] [-o FILE]
                 [--serial HEX]
 
 Writes every reading as CSV (RFC 4180, UTF-8, CR LF line ends) with the header

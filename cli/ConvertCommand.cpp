@@ -67,7 +67,8 @@ int RunConvert(const CliCommand& command, CliContext& context) {
   std::string error;
   std::unique_ptr<CompleteFile> file = CompleteFile::Create(command.outputPath, error);
   if (!file) return Fail(context, error);
-  if (std::string problem = Pass(command.inputPath, file.get(), command.outputPath); !problem.empty()) {
+  if (std::string problem = Pass(command.inputPath, file.get(), command.outputPath);
+      !problem.empty()) {
     return Fail(context, problem);  // the file goes with its temporary name
   }
   if (!file->Commit()) {

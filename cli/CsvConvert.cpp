@@ -115,7 +115,8 @@ bool CsvConverter::Unit(char16_t unit, std::string& out) {
     return true;
   }
   if (unit >= 0xDC00 && unit <= 0xDFFF) return Refuse("not UTF-16LE text (a lone surrogate)");
-  if (unit < 0x20 || unit == 0x7F) return Refuse("a control character; is this a UTF-16LE file of the suite?");
+  if (unit < 0x20 || unit == 0x7F)
+    return Refuse("a control character; is this a UTF-16LE file of the suite?");
   AppendUtf8(line_, unit);
   if (line_.size() > kLongestLine) return Refuse("a line longer than either file format has");
   return true;
@@ -128,14 +129,16 @@ bool CsvConverter::EndLine(std::string& out) {
     } else if (AllDigits(line_)) {
       format_ = SourceFormat::kTallyscribeLog;
     } else {
-      return Refuse("neither a Tallyscribe log (the stage on line 1) nor a Derezarori export "
-                    "(the header \"Value\",\"Count\",\"Timestamp\",\"%\")");
+      return Refuse(
+          "neither a Tallyscribe log (the stage on line 1) nor a Derezarori export "
+          "(the header \"Value\",\"Count\",\"Timestamp\",\"%\")");
     }
   }
   std::string converted;
   if (format_ == SourceFormat::kDerezaroriExport) {
     std::vector<std::string_view> fields;
-    if (!SplitQuoted(line_, fields)) return Refuse("not a line of quoted fields of a Derezarori export");
+    if (!SplitQuoted(line_, fields))
+      return Refuse("not a line of quoted fields of a Derezarori export");
     for (std::size_t f = 0; f < fields.size(); ++f) {
       if (f > 0) converted += ',';
       AppendField(converted, fields[f], true);
@@ -167,7 +170,8 @@ bool CsvConverter::Finish() {
     return false;
   }
   // A file in an 8-bit encoding reads as UTF-16 without a single CR LF.
-  if (lines_ == 0) return Refuse("no line end in the whole file; is it a UTF-16LE file of the suite?");
+  if (lines_ == 0)
+    return Refuse("no line end in the whole file; is it a UTF-16LE file of the suite?");
   if (oddByte_ >= 0) return Refuse("not UTF-16LE text (an odd number of bytes)");
   if (inside) {
     return Refuse("the file ends inside a line (no CR LF after it); is it still being written?");

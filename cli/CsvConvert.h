@@ -39,7 +39,7 @@ class CsvConverter {
   std::string error_;
   std::string line_;  // UTF-8 of the line being read
   std::uint64_t lines_ = 0;
-  int oddByte_ = -1;           // the first byte of a code unit whose second is still to come
+  int oddByte_ = -1;  // the first byte of a code unit whose second is still to come
   char16_t highSurrogate_ = 0;
   bool sawCr_ = false;
   bool failed_ = false;

@@ -8,7 +8,8 @@ namespace lr51::cli {
 
 int RunInfo(const CliCommand& command, CliContext& context) {
   DeviceTable table;
-  if (const std::string problem = SelectInstrument(context, table, command.serial); !problem.empty()) {
+  if (const std::string problem = SelectInstrument(context, table, command.serial);
+      !problem.empty()) {
     return Fail(context, problem);
   }
   table.config = ConfigRecord{};
@@ -33,7 +34,8 @@ int RunInfo(const CliCommand& command, CliContext& context) {
     return Fail(context, "cannot write to standard output: " + context.out.ErrorText());
   }
   // Shown as Sensorsheet shows them, but the sheet is not complete: say so.
-  if (!info.actualCode) return Fail(context, "no measurement report arrived: the active stage is unknown");
+  if (!info.actualCode)
+    return Fail(context, "no measurement report arrived: the active stage is unknown");
   if (!info.firmwareVersion) return Fail(context, "the firmware version could not be read");
   return kExitOk;
 }

@@ -80,7 +80,8 @@ std::vector<std::string> InfoLines(const InstrumentInfo& info) {
       "  Amplification",
   };
   for (std::size_t stage = 0; stage < c.stageCode.size(); ++stage) {
-    lines.push_back("    " + Int(static_cast<long long>(stage)) + ": " + StageText(c.stageCode[stage]));
+    lines.push_back("    " + Int(static_cast<long long>(stage)) + ": " +
+                    StageText(c.stageCode[stage]));
   }
   lines.push_back("    Actual: " + StageText(info.actualCode.value_or(0)));
   return lines;
@@ -92,7 +93,8 @@ std::string InfoJson(const InstrumentInfo& info) {
   std::string out = "{\n";
   out += "  \"serialNumber\": " + JsonString(SerialNumberText(c.serialNumber)) + ",\n";
   out += "  \"firmwareVersion\": " +
-         (info.firmwareVersion ? JsonString(Printf("%04X", *info.firmwareVersion)) : "null") + ",\n";
+         (info.firmwareVersion ? JsonString(Printf("%04X", *info.firmwareVersion)) : "null") +
+         ",\n";
   out += "  \"productionDate\": " + Int(c.productionDate) + ",\n";
   out += "  \"productionDateText\": " + JsonString(ProductionDateText(c.productionDate)) + ",\n";
   out += "  \"eraseCount\": " + Int(c.eraseCount) + ",\n";

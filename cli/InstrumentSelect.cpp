@@ -27,7 +27,9 @@ std::string SelectInstrument(CliContext& context, DeviceTable& table,
         match = true;
       }
     }
-    if (!match) return "no instrument with serial number " + SerialNumberText(*serial) + " found (see lr51 list)";
+    if (!match)
+      return "no instrument with serial number " + SerialNumberText(*serial) +
+             " found (see lr51 list)";
   } else if (found == 0) {
     const auto nodes = context.inaccessibleNodes();
     if (!nodes.empty()) {

@@ -142,7 +142,8 @@ class LogWriter {
 
 int RunLog(const CliCommand& command, CliContext& context) {
   DeviceTable table;
-  if (const std::string problem = SelectInstrument(context, table, command.serial); !problem.empty()) {
+  if (const std::string problem = SelectInstrument(context, table, command.serial);
+      !problem.empty()) {
     return Fail(context, problem);
   }
   // The file is made only once the instrument is there, so a run that cannot start
@@ -177,7 +178,8 @@ int RunLog(const CliCommand& command, CliContext& context) {
   }
   const RunReport report = DescribeRun(command, outcome, writeError);
   // A run that failed before its first reading leaves no file of a header alone.
-  if (file && report.status != kExitOk && report.status != kExitInterrupted && outcome.readings == 0) {
+  if (file && report.status != kExitOk && report.status != kExitInterrupted &&
+      outcome.readings == 0) {
     file->Remove();
   }
   if (!report.message.empty()) return Fail(context, report.message, report.status);

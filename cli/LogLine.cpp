@@ -30,9 +30,8 @@ long long FloorDiv(long long a, long long b) { return a / b - (a % b != 0 && (a 
 }  // namespace
 
 void LogLineFormatter::Append(const Reading& reading, std::string& out) {
-  const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           reading.utc.time_since_epoch())
-                           .count();
+  const long long ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(reading.utc.time_since_epoch()).count();
   const long long second = FloorDiv(ms, 1000);
   if (!cached_ || second != cachedSecond_) {
     const std::time_t t = static_cast<std::time_t>(second);
@@ -48,7 +47,8 @@ void LogLineFormatter::Append(const Reading& reading, std::string& out) {
   out += '.';
   AppendPadded(out, static_cast<std::uint64_t>(ms - second * 1000), 3);
   out += "Z,";
-  const auto us = static_cast<std::uint64_t>(reading.elapsed.count() < 0 ? 0 : reading.elapsed.count());
+  const auto us =
+      static_cast<std::uint64_t>(reading.elapsed.count() < 0 ? 0 : reading.elapsed.count());
   AppendNumber(out, us / 1'000'000);
   out += '.';
   AppendPadded(out, us % 1'000'000, 6);

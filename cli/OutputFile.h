@@ -24,9 +24,9 @@ class NewFile final : public OutputSink {
   bool Write(std::string_view text) override;
   std::string ErrorText() const override;
 
-  bool SyncIfDue();     // fdatasync when the last one is a second ago
-  bool Close();         // fsync and close; false when either fails
-  void Remove();        // closes and deletes the file (it was created by this object)
+  bool SyncIfDue();  // fdatasync when the last one is a second ago
+  bool Close();      // fsync and close; false when either fails
+  void Remove();     // closes and deletes the file (it was created by this object)
   const std::string& Path() const { return path_; }
 
  private:

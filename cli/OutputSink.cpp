@@ -20,6 +20,8 @@ bool FdSink::Write(std::string_view text) {
   return true;
 }
 
-std::string FdSink::ErrorText() const { return error_ != 0 ? std::strerror(error_) : "write failed"; }
+std::string FdSink::ErrorText() const {
+  return error_ != 0 ? std::strerror(error_) : "write failed";
+}
 
 }  // namespace lr51::cli

@@ -13,7 +13,8 @@ std::string Readings(std::uint64_t n) {
 
 RunReport DescribeRun(const CliCommand& command, const RunOutcome& outcome,
                       const std::string& writeError) {
-  const std::string kept = command.outputPath.empty() ? "" : " (kept in " + command.outputPath + ")";
+  const std::string kept =
+      command.outputPath.empty() ? "" : " (kept in " + command.outputPath + ")";
   const std::string after = " after " + Readings(outcome.readings) + kept;
   if (!writeError.empty()) return {kExitFailure, writeError + "; stopped" + after};
   switch (outcome.end) {

@@ -10,7 +10,8 @@ namespace lr51::cli {
 // window stays silent (no configuration) lr51 says so and fails.
 int RunStage(const CliCommand& command, CliContext& context) {
   DeviceTable table;
-  if (const std::string problem = SelectInstrument(context, table, command.serial); !problem.empty()) {
+  if (const std::string problem = SelectInstrument(context, table, command.serial);
+      !problem.empty()) {
     return Fail(context, problem);
   }
   table.config = ConfigRecord{};

@@ -12,8 +12,8 @@ void AppendRow(std::string& out, const std::string& stage, const RunningStats& s
   const auto sd = s.StandardDeviation();
   out += stage + "," + std::to_string(s.count) + "," + std::to_string(s.minimum) + "," +
          std::to_string(s.maximum) + "," + FixedText(s.mean, 3) + "," +
-         (sd ? FixedText(*sd, 3) : std::string()) + "," +
-         std::to_string(s.maximum - s.minimum) + "\r\n";
+         (sd ? FixedText(*sd, 3) : std::string()) + "," + std::to_string(s.maximum - s.minimum) +
+         "\r\n";
 }
 
 }  // namespace

@@ -8,16 +8,16 @@ namespace lr51::cli {
 
 int RunStats(const CliCommand& command, CliContext& context) {
   DeviceTable table;
-  if (const std::string problem = SelectInstrument(context, table, command.serial); !problem.empty()) {
+  if (const std::string problem = SelectInstrument(context, table, command.serial);
+      !problem.empty()) {
     return Fail(context, problem);
   }
   StageStats stats;
-  const RunOutcome outcome =
-      Acquire(table.entries[0].measurementHandle, command.limit, command.stage, context.stop,
-              [&stats](const Reading& r) {
-                stats.Add(r.code, r.value);
-                return true;
-              });
+  const RunOutcome outcome = Acquire(table.entries[0].measurementHandle, command.limit,
+                                     command.stage, context.stop, [&stats](const Reading& r) {
+                                       stats.Add(r.code, r.value);
+                                       return true;
+                                     });
   CloseDevices(table);
   // The figures of what was read are shown also when the run ended early; the status
   // says whether they cover the run asked for.

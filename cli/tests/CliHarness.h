@@ -39,7 +39,8 @@ struct CliHarness {
   }
 
   SimInstrument& AddSteady(std::u16string serial = u"0001A2B3",
-                           SimPacing pacing = SimPacing::kFreeRunning, double rate = kSimDefaultRate) {
+                           SimPacing pacing = SimPacing::kFreeRunning,
+                           double rate = kSimDefaultRate) {
     SimInstrument& instrument = platform.AddInstrument(std::move(serial));
     MakeSteady(instrument);
     instrument.SetPacing(pacing, rate);
@@ -115,7 +116,8 @@ inline std::vector<std::string> Fields(const std::string& line) {
 }
 
 // Waits until the instrument has handed out `count` readings, then runs `action`.
-inline std::thread After(SimInstrument& instrument, std::uint64_t count, std::function<void()> action) {
+inline std::thread After(SimInstrument& instrument, std::uint64_t count,
+                         std::function<void()> action) {
   return std::thread([&instrument, count, action = std::move(action)] {
     // Bounded, so a run that ends early cannot leave the test waiting for ever.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

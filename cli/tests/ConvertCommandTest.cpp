@@ -47,10 +47,12 @@ TEST(ConvertCommand, BadInputOrOutputIsRefusedAndNothingIsHalfWritten) {
   const Case cases[] = {
       {{"convert", folder / "cut.csv", "-o", folder / "out.csv"},
        "lr51: " + (folder / "cut.csv") +
-           ": line 1002: the file ends inside a line (no CR LF after it); is it still being written?\n"},
+           ": line 1002: the file ends inside a line (no CR LF after it); is it still being "
+           "written?\n"},
       {{"convert", folder / "cut.csv"},
        "lr51: " + (folder / "cut.csv") +
-           ": line 1002: the file ends inside a line (no CR LF after it); is it still being written?\n"},
+           ": line 1002: the file ends inside a line (no CR LF after it); is it still being "
+           "written?\n"},
       {{"convert", folder / "good.csv", "-o", folder / "taken.csv"},
        "lr51: cannot create " + (folder / "taken.csv") + ": File exists\n"},
       {{"convert", folder / "good.csv", "-o", folder / "no/such/folder.csv"},

@@ -135,8 +135,10 @@ TEST(CsvConvert, SameResultWhateverThePiecesTheFileIsReadIn) {
   const std::string source = Utf16Le(kExport + u"\"\u00B5\",\"\U0001F600\",\"x\",\"y\"\r\n");
   const std::string whole = Convert(source);
   ASSERT_FALSE(whole.empty());
-  EXPECT_NE(whole.find("\"\xC2\xB5\",\"\xF0\x9F\x98\x80\""), std::string::npos);  // µ and an emoji in UTF-8
-  for (std::size_t piece = 1; piece <= 7; ++piece) EXPECT_EQ(Convert(source, piece), whole) << piece;
+  EXPECT_NE(whole.find("\"\xC2\xB5\",\"\xF0\x9F\x98\x80\""),
+            std::string::npos);  // µ and an emoji in UTF-8
+  for (std::size_t piece = 1; piece <= 7; ++piece)
+    EXPECT_EQ(Convert(source, piece), whole) << piece;
 }
 
 struct Bad {
@@ -148,7 +150,8 @@ struct Bad {
 TEST(CsvConvert, RefusesWhatIsNotOneOfTheTwoFilesAndSaysWhere) {
   const Bad rows[] = {
       {"empty", "", "the file is empty"},
-      {"odd byte count", Utf16Le(u"3\r\n") + "x", "line 2: not UTF-16LE text (an odd number of bytes)"},
+      {"odd byte count", Utf16Le(u"3\r\n") + "x",
+       "line 2: not UTF-16LE text (an odd number of bytes)"},
       {"no line end at the end", Utf16Le(u"3\r\n12:00:00.000;5"),
        "line 2: the file ends inside a line (no CR LF after it); is it still being written?"},
       {"UTF-8 instead of UTF-16", "3\r\n12:00:00.000;5\r\n",
@@ -156,11 +159,13 @@ TEST(CsvConvert, RefusesWhatIsNotOneOfTheTwoFilesAndSaysWhere) {
       {"binary", std::string("3\x00\x01\x00\r\x00\n\x00", 8),
        "line 1: a control character; is this a UTF-16LE file of the suite?"},
       {"line feed alone", Utf16Le(u"3\n"), "line 1: a line feed without a carriage return"},
-      {"carriage return alone", Utf16Le(u"3\r4\r\n"), "line 1: a carriage return without a line feed"},
+      {"carriage return alone", Utf16Le(u"3\r4\r\n"),
+       "line 1: a carriage return without a line feed"},
       {"lone surrogate", Utf16Le(u"3\r\n") + std::string("\x00\xD8\x33\x00", 4),
        "line 2: not UTF-16LE text (a lone surrogate)"},
       {"some other file", Utf16Le(u"time;value\r\n"),
-       "line 1: neither a Tallyscribe log (the stage on line 1) nor a Derezarori export (the header "
+       "line 1: neither a Tallyscribe log (the stage on line 1) nor a Derezarori export (the "
+       "header "
        "\"Value\",\"Count\",\"Timestamp\",\"%\")"},
       {"log line without its separator", Utf16Le(u"3\r\n12:00:00.000;5\r\n12:00:00.001\r\n"),
        "line 3: not a line of a Tallyscribe log (time;reading)"},

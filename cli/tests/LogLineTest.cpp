@@ -28,7 +28,7 @@ TEST(LogLine, UtcMillisecondsElapsedIndexStageAndValue) {
   f.Append(At(1709622489012, 0, 0, 0x04, 20), out);
   f.Append(At(1709622489999, 987654, 1, 0x80, 65535), out);
   f.Append(At(1709622490000, 1234567890, 2, 0x00, 0), out);  // next second; no stage
-  f.Append(At(1709622490001, 1234567891, 3, 0x0C, 1), out);   // two bits: no stage
+  f.Append(At(1709622490001, 1234567891, 3, 0x0C, 1), out);  // two bits: no stage
   EXPECT_EQ(out,
             "2024-03-05T07:08:09.012Z,0.000000,0,0,20\r\n"
             "2024-03-05T07:08:09.999Z,0.987654,1,5,65535\r\n"
@@ -38,8 +38,10 @@ TEST(LogLine, UtcMillisecondsElapsedIndexStageAndValue) {
 }
 
 TEST(LogLine, MidnightAndNewYearInUtc) {
-  EXPECT_EQ(UtcTimeText(system_clock::time_point(milliseconds(1735689599999))), "2024-12-31T23:59:59.999Z");
-  EXPECT_EQ(UtcTimeText(system_clock::time_point(milliseconds(1735689600000))), "2025-01-01T00:00:00.000Z");
+  EXPECT_EQ(UtcTimeText(system_clock::time_point(milliseconds(1735689599999))),
+            "2024-12-31T23:59:59.999Z");
+  EXPECT_EQ(UtcTimeText(system_clock::time_point(milliseconds(1735689600000))),
+            "2025-01-01T00:00:00.000Z");
 }
 
 }  // namespace

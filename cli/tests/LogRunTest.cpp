@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include "cli/OutputFile.h"
 #include "cli/tests/CliHarness.h"
@@ -125,8 +125,8 @@ TEST(LogRun, UnpluggedInstrumentEndsTheRunWithEveryReadingKept) {
     EXPECT_EQ(r.status, 1);
     const std::uint64_t delivered = instrument.Counters().delivered;
     ExpectRun(toFile ? ReadFile(path) : r.out, delivered, "0", "20");
-    EXPECT_EQ(r.err, "lr51: the instrument went away after " + std::to_string(delivered) + " readings" +
-                         (toFile ? " (kept in " + path + ")" : "") + "\n");
+    EXPECT_EQ(r.err, "lr51: the instrument went away after " + std::to_string(delivered) +
+                         " readings" + (toFile ? " (kept in " + path + ")" : "") + "\n");
   }
 }
 
@@ -178,8 +178,10 @@ TEST(LogRun, RefusedWriteEndsTheRunWithWholeLinesOnly) {
   h.out.FailAfter(2000);
   const CliResult r = h.Run({"log", "--continuous"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err.rfind("lr51: cannot write to standard output: No space left on device; stopped after ", 0),
-            0u)
+  EXPECT_EQ(
+      r.err.rfind("lr51: cannot write to standard output: No space left on device; stopped after ",
+                  0),
+      0u)
       << r.err;
   bool whole = false;
   const auto lines = CsvLines(r.out, &whole);

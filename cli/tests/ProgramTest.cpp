@@ -27,12 +27,15 @@ struct Process {
   std::string errPath;
 };
 
-Process Start(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath) {
+Process Start(const std::vector<std::string>& args, const std::string& outPath,
+              const std::string& errPath) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -86,7 +89,8 @@ class ProgramTest : public ::testing::Test {
     const std::string text = ReadFile(sim_.outPath);
     const std::regex line(R"(lr51-sim: \S+: (\d+) reports)");
     std::uint64_t most = 0;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), line);
+         it != std::sregex_iterator(); ++it) {
       most = std::max<std::uint64_t>(most, std::stoull((*it)[1]));
     }
     return most;
@@ -118,8 +122,8 @@ struct Row {
   int status;
   std::string outBegins;
   std::string outEnds;
-  std::size_t csvRows;       // data lines after the header, when the output is CSV
-  std::string csvRowShape;   // a regular expression each data line matches
+  std::size_t csvRows;      // data lines after the header, when the output is CSV
+  std::string csvRowShape;  // a regular expression each data line matches
   std::string err;
 };
 
@@ -128,17 +132,49 @@ TEST_F(ProgramTest, CommandLinesWithTheirOutputAndStatus) {
   const std::string utc = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)";
   const Row rows[] = {
       {{"--help"}, 0, "Usage: lr51 COMMAND [OPTIONS]\n", "\"lr51: \".\n", 0, "", ""},
-      {{"log", "--help"}, 0, "Usage: lr51 log (--samples N | --time T | --continuous)", "", 0, "", ""},
+      {{"log", "--help"},
+       0,
+       "Usage: lr51 log (--samples N | --time T | --continuous)",
+       "",
+       0,
+       "",
+       ""},
       {{"list"}, 0, "0001A2B3  firmware 0102\n", "0001A2B3  firmware 0102\n", 0, "", ""},
-      {{"info", "--json"}, 0, "{\n  \"serialNumber\": \"0001A2B3\",\n  \"firmwareVersion\": \"0102\",\n",
-       "  \"actual\": {\"code\": 4, \"exponent\": 3, \"factor\": \"10^3\", \"stage\": 0}\n}\n", 0, "", ""},
-      {{"info"}, 0, "Lumenrider51-USB\n  Hardware\n    Serialnumber: 0001A2B3\n", "    Actual: 10^3\n", 0, "", ""},
-      {{"log", "--samples", "1000"}, 0, "utc_time,elapsed_s,index,stage,value\r\n", "", 1000,
-       utc + R"(,\d+\.\d{6},\d+,0,20)", ""},
-      {{"stats", "--samples", "100", "--stage", "1"}, 0, "stage,count,min,max,mean,stddev,peak_to_peak\r\n", "", 1,
-       R"(1,100,\d+,\d+,\d+\.\d{3},\d+\.\d{3},\d+)", ""},
+      {{"info", "--json"},
+       0,
+       "{\n  \"serialNumber\": \"0001A2B3\",\n  \"firmwareVersion\": \"0102\",\n",
+       "  \"actual\": {\"code\": 4, \"exponent\": 3, \"factor\": \"10^3\", \"stage\": 0}\n}\n",
+       0,
+       "",
+       ""},
+      {{"info"},
+       0,
+       "Lumenrider51-USB\n  Hardware\n    Serialnumber: 0001A2B3\n",
+       "    Actual: 10^3\n",
+       0,
+       "",
+       ""},
+      {{"log", "--samples", "1000"},
+       0,
+       "utc_time,elapsed_s,index,stage,value\r\n",
+       "",
+       1000,
+       utc + R"(,\d+\.\d{6},\d+,0,20)",
+       ""},
+      {{"stats", "--samples", "100", "--stage", "1"},
+       0,
+       "stage,count,min,max,mean,stddev,peak_to_peak\r\n",
+       "",
+       1,
+       R"(1,100,\d+,\d+,\d+\.\d{3},\d+\.\d{3},\d+)",
+       ""},
       {{"stage", "7"}, 2, "", "", 0, "", "lr51: the stage is a number from 0 to 5, not '7'\n"},
-      {{"log", "--samples", "ten"}, 2, "", "", 0, "",
+      {{"log", "--samples", "ten"},
+       2,
+       "",
+       "",
+       0,
+       "",
        "lr51: --samples takes a whole number of readings from 1 up, not 'ten'\n"},
       {{"calibrate"}, 2, "", "", 0, "", "lr51: unknown command 'calibrate' (see lr51 --help)\n"},
   };
@@ -148,8 +184,10 @@ TEST_F(ProgramTest, CommandLinesWithTheirOutputAndStatus) {
     EXPECT_EQ(r.status, row.status) << name << ": " << r.err;
     EXPECT_EQ(r.out.rfind(row.outBegins, 0), 0u) << name << ":\n" << r.out.substr(0, 400);
     EXPECT_TRUE(r.out.size() >= row.outEnds.size() &&
-                r.out.compare(r.out.size() - row.outEnds.size(), row.outEnds.size(), row.outEnds) == 0)
-        << name << ":\n" << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
+                r.out.compare(r.out.size() - row.outEnds.size(), row.outEnds.size(), row.outEnds) ==
+                    0)
+        << name << ":\n"
+        << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
     if (row.csvRows > 0) {
       bool whole = false;
       const auto lines = CsvLines(r.out, &whole);
@@ -182,7 +220,8 @@ TEST_F(ProgramTest, CtrlCAndUnplugEndTheRunWithEveryReadingKept) {
     ASSERT_TRUE(WaitFor([&] { return CsvLines(ReadFile(path)).size() > 500; }));
     if (unplug) {
       EXPECT_EQ(Lr51({"--version"}).status, 0);
-      Process control = Start({LR51_SIM_PROGRAM, "--unplug", "0"}, folder_ / "c.out", folder_ / "c.err");
+      Process control =
+          Start({LR51_SIM_PROGRAM, "--unplug", "0"}, folder_ / "c.out", folder_ / "c.err");
       EXPECT_EQ(Wait(control), 0) << ReadFile(folder_ / "c.err");
     } else {
       kill(run.pid, SIGINT);
@@ -196,8 +235,8 @@ TEST_F(ProgramTest, CtrlCAndUnplugEndTheRunWithEveryReadingKept) {
     EXPECT_EQ(lines.size() - 1, sent);
     if (unplug) {
       EXPECT_EQ(status, 1);
-      EXPECT_EQ(err, "lr51: the instrument went away after " + std::to_string(sent) + " readings (kept in " +
-                         path + ")\n");
+      EXPECT_EQ(err, "lr51: the instrument went away after " + std::to_string(sent) +
+                         " readings (kept in " + path + ")\n");
     } else {
       EXPECT_EQ(status, 0);
       EXPECT_EQ(err, "");

@@ -43,9 +43,9 @@ TEST(StageStats, RowsPerStageInStageOrderAndReadingsWithoutStageLast) {
   StageStats stats;
   stats.Add(0x10, 100);  // stage 2
   stats.Add(0x10, 104);
-  stats.Add(0x04, 7);    // stage 0, a single reading: no deviation
-  stats.Add(0x00, 0);    // a code that names no stage
-  stats.Add(0x0C, 9);    // two bits: no stage either
+  stats.Add(0x04, 7);  // stage 0, a single reading: no deviation
+  stats.Add(0x00, 0);  // a code that names no stage
+  stats.Add(0x0C, 9);  // two bits: no stage either
   EXPECT_EQ(stats.Csv(),
             "stage,count,min,max,mean,stddev,peak_to_peak\r\n"
             "0,1,7,7,7.000,,0\r\n"
