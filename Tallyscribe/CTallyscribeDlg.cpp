@@ -231,8 +231,13 @@ void CTallyscribeDlg::OnTick() {
     state_ = RunState::kEnding;
     killTimer(tickTimer_);
     tickTimer_ = 0;
-    ReportInfo(context, this, QStringLiteral("The measurement has been completed"),
-               QStringLiteral("Complete"));
+    dataThread.join();
+    if (dataExitCode == kExitInstrumentGone) {
+      ReportInstrumentGone();
+    } else {
+      ReportInfo(context, this, QStringLiteral("The measurement has been completed"),
+                 QStringLiteral("Complete"));
+    }
     FinishRun();
   } else if (HasMarks(dataFlags, kEnded)) {
     // DataThread gave up on its own; without its TimeThread no tick would ever end it.
@@ -243,6 +248,8 @@ void CTallyscribeDlg::OnTick() {
     if (dataExitCode == kExitNoInstrument) {
       ReportMessage(context, this, QStringLiteral("No Lumenrider51-K7 found"),
                     QStringLiteral("Device Error"), true);
+    } else if (dataExitCode == kExitInstrumentGone) {
+      ReportInstrumentGone();
     }
     FinishRun();
   } else {
@@ -256,6 +263,13 @@ bool CTallyscribeDlg::ThreadsEnded() const {
   const bool dataDone = !DataThreadAlive() || HasMarks(dataFlags, kEnded);
   const bool timeDone = !HasMarks(timeFlags, kRunning) || HasMarks(timeFlags, kEnded);
   return dataDone && timeDone;
+}
+
+void CTallyscribeDlg::ReportInstrumentGone() {
+  // The file keeps every reading taken before, and one 0 for the read that failed.
+  ReportMessage(context, this,
+                QStringLiteral("The Lumenrider51-K7 was disconnected. The log holds the readings taken until then."),
+                QStringLiteral("Device Error"), true);
 }
 
 void CTallyscribeDlg::RequestStop() {

@@ -56,6 +56,7 @@ class CTallyscribeDlg : public QDialog, public LoggerShared {
 
   bool ThreadsEnded() const;
   void RequestStop();
+  void ReportInstrumentGone();
   void CloseSteps();
   // Back to idle after the threads have ended: the final count, Run and Stop, the file
   // closed, and what could not be written told to the user.

@@ -1,5 +1,7 @@
 #include "Tallyscribe/LoggerThreads.h"
 
+#include "devicelib/ResultCodes.h"
+
 #include <QString>
 #include <algorithm>
 #include <system_error>
@@ -83,12 +85,21 @@ int DataThread(LoggerShared* dlg) {
   // The runtime counts from here, not from the press of Run.
   if (dlg->runtimeSeconds.load(std::memory_order_relaxed) > 0) StartThread_Time(dlg);
 
+  int exitCode = kExitNormal;
   {
     LogWriter writer(dlg->logFile, dlg->readingCount);
     while (!HasMarks(dlg->dataFlags, kStopRequested)) {
       // A failed or short read leaves lastValue at 0 and is logged as a reading of 0.
-      ReadMeasurement(table);
+      const int result = ReadMeasurement(table);
       writer.Add(dlg->context.clock.Now(), table.lastValue);
+      // An instrument that is gone (unplugged) answers every read at once with end of
+      // file: its first failed read is logged like any other, then the run ends, rather
+      // than filling the disk with zeros as fast as it can write them until Stop.
+      if (result == kEndOfFile) {
+        exitCode = kExitInstrumentGone;
+        SetMarks(dlg->timeFlags, kStopRequested);
+        break;
+      }
     }
     // Every reading is in the file (or counted as refused) before the run is marked
     // ended and the window may close the file.
@@ -106,7 +117,7 @@ int DataThread(LoggerShared* dlg) {
   ClearMarks(dlg->dataFlags, kRunning);
   SetMarks(dlg->dataFlags, kEnded);
   Report(dlg, "SUCCESS", "DATA-Thread end!");
-  return kExitNormal;
+  return exitCode;
 }
 
 int TimeThread(LoggerShared* dlg) {

@@ -1,7 +1,7 @@
 #pragma once
 // The two workers of a run. DataThread owns the instrument for the run: it finds it,
 // sets the chosen stage, discards the warm-up reports and then writes one log line per
-// report until asked to stop. TimeThread, for runs with a runtime, asks it to stop when
+// report until asked to stop, or until the instrument is gone. TimeThread, for runs with a runtime, asks it to stop when
 // the runtime is over.
 
 #include <chrono>
@@ -14,6 +14,7 @@ inline constexpr int kWarmUpReports = 200;
 
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitNoInstrument = 1;
+inline constexpr int kExitInstrumentGone = 2;
 inline constexpr int kExitNoDialog = 4;
 
 // TimeThread sleeps in slices this long, so that its own stop mark is answered within a

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """A tool survives its instrument being unplugged during a run (lr51-sim --unplug):
-the process stays alive, Stop still ends the run, the window still answers the user
+the process stays alive, Stop still ends the run (Tallyscribe ends it by itself and says
+so), the window still answers the user
 afterwards (its next command shows the box it shows without an instrument), and the
 program ends cleanly. One case per tool: test_unplug_during_run.py BUILD_DIR TOOL."""
 
@@ -26,8 +27,10 @@ def tallyscribe_after(s, t):
     e.check(text.endswith("\r\n"), "the log does not end with a whole line")
     lines = text[:-2].split("\r\n")
     e.check(lines[0] == "0" and len(lines) > 1, "the log holds no readings")
-    # Readings that could not be read are logged as 0 once the instrument has gone.
+    # The read that found the instrument gone is logged as 0, and the run ended there
+    # instead of logging zeros until Stop.
     e.check(lines[-1].endswith(";0"), "the last reading after the unplug is %r, not 0" % lines[-1])
+    e.check(not lines[-2].endswith(";0"), "more than one 0 after the unplug: the run went on")
 
 
 # tool: (what starts the run, what stops it, what is asked afterwards and the box it
@@ -39,9 +42,10 @@ CASES = {
     "Derezarori": (lambda s, t: (t.command(32772), t.command(32771)),
                    lambda t: t.command(32784),
                    lambda t: t.command(32772), "Device Error", None),
-    # Run again with the same name: the file the run wrote is there.
+    # The run ends by itself and says why; then Run again with the same name: the file
+    # the run wrote is there.
     "Tallyscribe": (tallyscribe_start,
-                    lambda t: t.click(1010),
+                    lambda t: t.dismiss("Device Error"),
                     lambda t: t.click(1000), "File error", tallyscribe_after),
 }
 

@@ -146,6 +146,29 @@ TEST_F(LoggerThreadsTest, NoInstrumentEndsAtOnceWithoutLines) {
   EXPECT_EQ(emptyTest.messages.Count(), 0u);  // the user hears of it from the dialog
 }
 
+// Regression: an unplugged instrument answers every read at once with end of file, and
+// the run logged zeros as fast as the disk took them until Stop. Now the first failed read
+// is logged as 0 and the run ends by itself.
+TEST_F(LoggerThreadsTest, UnpluggedInstrumentEndsTheRunAfterOneZero) {
+  instrument.SetPacing(SimPacing::kFreeRunning);
+  OpenLog(0);
+  dlg.runtimeSeconds = 100;
+  StartThread_Data(&dlg);
+  ASSERT_TRUE(WaitUntil([this] { return Count() >= 50; }));
+  platform.Unplug(instrument);
+  ASSERT_TRUE(WaitUntil([this] { return HasMarks(dlg.dataFlags, kEnded); }));
+  dlg.dataThread.join();
+  dlg.logFile.Close();
+
+  EXPECT_EQ(dlg.dataExitCode, kExitInstrumentGone);
+  EXPECT_TRUE(HasMarks(dlg.timeFlags, kEnded));  // TimeThread did not outlive the run
+  const std::vector<std::string> lines = LogLines(LogPath());
+  ASSERT_GE(lines.size(), 52u);
+  EXPECT_EQ(lines.back(), std::string(kStamp) + "0");
+  EXPECT_NE(lines[lines.size() - 2], std::string(kStamp) + "0");
+  EXPECT_EQ(lines.size() - 1, Count());
+}
+
 // The runtime counts on the monotonic clock from the end of the warm-up: one
 // millisecond short of it the run goes on; at it, TimeThread asks for the end and both
 // threads finish on their own.

@@ -327,6 +327,30 @@ TEST_F(TallyscribeDlgTest, NoInstrumentEndsTheRunWithADeviceError) {
   EXPECT_EQ(emptyTest.messages.Count(), 1u);
 }
 
+// Unplugging during a run ends it by itself: one 0 for the failed read, an error box, the
+// file closed and the label agreeing with it, the dialog idle again.
+TEST_F(TallyscribeDlgTest, UnpluggedInstrumentEndsTheRunWithADeviceError) {
+  instrument.SetPacing(SimPacing::kPaced, kRate);
+  ChooseLog("unplugged");
+  Type(kIdcRuntime, QStringLiteral("0"));
+  Click(kIdcRun);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Count() > 0; }, kWait));
+  platform.Unplug(instrument);
+  ASSERT_TRUE(test.messages.WaitForBoxes(1, std::chrono::milliseconds(kWait)));
+  const RecordedBox box = test.messages.Box(0);
+  EXPECT_EQ(box.caption, QStringLiteral("Device Error"));
+  EXPECT_EQ(box.text, QStringLiteral(
+                          "The Lumenrider51-K7 was disconnected. The log holds the readings taken until then."));
+  EXPECT_EQ(box.icon, MessageIcon::kError);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Idle(); }, kWait));
+  const std::string path = folder.File("unplugged.csv");
+  EXPECT_TRUE(FileClosed(path));
+  const std::vector<std::string> lines = LogLines(path);
+  EXPECT_EQ(lines.back(), "14:05:09.000;0");
+  EXPECT_EQ(Count(), lines.size() - 1);
+  EXPECT_EQ(test.messages.Count(), 1u);
+}
+
 // Closing the window during a run, by the close box or by Escape, waits for the threads
 // and keeps every line: the file holds exactly one line per report after the warm-up.
 TEST_F(TallyscribeDlgTest, CloseDuringRunKeepsEveryLineExactBytes) {
