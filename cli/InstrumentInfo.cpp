@@ -4,11 +4,10 @@
 
 #include "devicelib/MeasurementChannel.h"
 #include "devicelib/ShownForms.h"
+#include "Sensorsheet/DeviceInfoTree.h"
 
 namespace lr51::cli {
 namespace {
-
-constexpr std::uint16_t kNoFirmwareVersion = 0xCCCC;
 
 std::string Printf(const char* format, unsigned value) {
   char buffer[32];
@@ -58,33 +57,8 @@ std::optional<std::uint16_t> FirmwareVersionOf(const DeviceHandle& parameterHand
 }
 
 std::vector<std::string> InfoLines(const InstrumentInfo& info) {
-  const ConfigRecord& c = info.config;
-  const std::uint32_t p = c.photodiode;
-  // The type's bracket holds the material value, as the instrument's sheet shows it.
-  const std::string material = " [" + Int(PhotodiodeMaterial(p)) + "]";
-  std::vector<std::string> lines = {
-      "Lumenrider51-USB",
-      "  Hardware",
-      "    Serialnumber: " + SerialNumberText(c.serialNumber),
-      "    Firmware version: " + Printf("%04X", info.firmwareVersion.value_or(kNoFirmwareVersion)),
-      "    Production date: " + ProductionDateText(c.productionDate),
-      "  Erase",
-      "    Erase count: " + EraseCountText(c.eraseCount),
-      "    Erase parameter: " + EraseCountText(c.eraseParameter),
-      "  Photodiode",
-      "    Type: " + PhotodiodeTypeText(PhotodiodeType(p)) + material,
-      "    Spectrum: " + SpectrumText(PhotodiodeSpectrum(p)) + " nm",
-      "    Efficency: " + EfficiencyText(PhotodiodeEfficiency(p)) + " %",
-      "    Size: " + SizeText(PhotodiodeSizeUnits(p), PhotodiodeSizeTenths(p)) + " mm\u00B2",
-      "    Material: " + MaterialText(PhotodiodeMaterial(p)) + material,
-      "  Amplification",
-  };
-  for (std::size_t stage = 0; stage < c.stageCode.size(); ++stage) {
-    lines.push_back("    " + Int(static_cast<long long>(stage)) + ": " +
-                    StageText(c.stageCode[stage]));
-  }
-  lines.push_back("    Actual: " + StageText(info.actualCode.value_or(0)));
-  return lines;
+  return TreeLines(BuildDeviceInfoTree(info.config, info.firmwareVersion.value_or(kNoFirmwareVersion),
+                                       info.actualCode.value_or(0)));
 }
 
 std::string InfoJson(const InstrumentInfo& info) {
