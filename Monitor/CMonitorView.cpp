@@ -79,7 +79,7 @@ CMonitorView::CMonitorView(ToolContext& context, QWidget* parent)
 CMonitorView::~CMonitorView() {
   // Normally close-all has ended the run already; a view destroyed some other way still
   // must not leave a worker behind that uses the table and the chart.
-  if (worker_.joinable()) EndWorker();
+  if (worker_.joinable()) EndRun();
 }
 
 void CMonitorView::CreateControls() {
@@ -214,11 +214,11 @@ void CMonitorView::OnInitialUpdate() {
 void CMonitorView::OnConnect() {
   // The worker reads entry 0 of the table for every report, and FindDevices rewrites the
   // table: a run in progress is ended first and begun again afterwards.
-  const bool resume = worker_.joinable() && stopsWaiting_ == 0;
+  bool resume = worker_.joinable() && stopsWaiting_ == 0;
   if (worker_.joinable()) {
-    EndWorker();
+    // A run that found the instrument gone meanwhile is over, not to be begun again.
+    if (EndRun()) resume = false;
     if (devicesClosed_) return;  // the window closed while the run was ending
-    ShowRunCommands(false);
   }
 
   const int count = FindDevices(context_.hid, table_);
@@ -268,11 +268,21 @@ void CMonitorView::OnStart() {
 
 void CMonitorView::OnStop() {
   if (!worker_.joinable()) return;  // nothing runs: there is no end to wait for
-  EndWorker();
-  ShowRunCommands(false);
+  EndRun();
 }
 
-void CMonitorView::EndWorker() {
+void CMonitorView::OnInstrumentGone() {
+  // A Stop, Connect or close that came first has ended this run already (or is ending
+  // it right now, and Connect must then see why it ended), and a new run may have begun
+  // since; that one is not this call's to end.
+  if (!worker_.joinable() || !instrumentGone.load() || stopsWaiting_ > 0) return;
+  EndRun();
+  if (devicesClosed_) return;  // the window is closing: no box for it
+  ReportMessage(context_, this, QStringLiteral("The Lumenrider51-K7 was disconnected."),
+                QStringLiteral("No device"), true);
+}
+
+bool CMonitorView::EndRun() {
   runFlags.fetch_or(kStopRequested);
   // The worker may sit in a read for up to 1000 ms: the wait keeps dispatching, so the
   // window stays alive meanwhile. A handler that runs during the wait may end the run
@@ -282,8 +292,11 @@ void CMonitorView::EndWorker() {
   --stopsWaiting_;
   if (worker_.joinable()) worker_.join();
   runFlags.fetch_and(0);
+  const bool gone = instrumentGone.exchange(false);
   // The last iteration's publication is shown before Stop is over.
   ShowPublished();
+  ShowRunCommands(false);
+  return gone;
 }
 
 void CMonitorView::OnReset() { resetRequested.store(true); }
@@ -311,10 +324,7 @@ void CMonitorView::OnCloseAllDevices(std::uintptr_t wParam) {
   // The worker may be inside a read on these handles or a publication into this view:
   // it ends first, as after Stop.
   devicesClosed_ = true;
-  if (worker_.joinable()) {
-    EndWorker();
-    ShowRunCommands(false);
-  }
+  if (worker_.joinable()) EndRun();
   context_.debug.Write("Close All\n");
   CloseDevices(table_);
 }

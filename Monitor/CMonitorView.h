@@ -56,6 +56,9 @@ class CMonitorView final : public QWidget {
   // Window thread: a publication of the worker that is waiting becomes the texts of
   // Actual, Max and Min, in this order, and the chart is invalidated.
   void ShowPublished();
+  // Window thread: the worker has ended by itself because the instrument is gone. The
+  // run ends as on Stop, and the user is told.
+  void OnInstrumentGone();
 
  protected:
   bool event(QEvent* e) override;
@@ -72,8 +75,10 @@ class CMonitorView final : public QWidget {
   void ShowRunCommands(bool measuring);
   void OnAmplificationChange();
   void OnCloseAllDevices(std::uintptr_t wParam);
-  // Stop's protocol: ask the worker to end and dispatch events until it has; then join.
-  void EndWorker();
+  // Stop's protocol, and the one way a run ends: ask the worker to end, dispatch events
+  // until it has, join it, show its last publication, Start on and Stop off. True when
+  // the worker ended because the instrument was gone.
+  bool EndRun();
 
   ToolContext& context_;
   DeviceTable table_;
@@ -98,6 +103,8 @@ class CMonitorView final : public QWidget {
   // Shared with MeasureThread.
   std::atomic<std::uint8_t> runFlags{0};
   std::atomic<bool> resetRequested{false};
+  // Set by the worker when a read found the instrument gone; cleared when its run ends.
+  std::atomic<bool> instrumentGone{false};
   PublishedStatistics published;
 
   // Declared last: the worker uses everything above and never outlives it.

@@ -36,8 +36,9 @@ def tallyscribe_after(s, t):
 # tool: (what starts the run, what stops it, what is asked afterwards and the box it
 # must answer with, a look at what the run left)
 CASES = {
+    # The measurement ends by itself and says why; then Connect finds no instrument.
     "Monitor": (lambda s, t: (t.command(32771), t.command(32772)),
-                lambda t: t.command(32777),
+                lambda t: t.dismiss("No device"),
                 lambda t: t.command(32771), "No device", None),
     "Derezarori": (lambda s, t: (t.command(32772), t.command(32771)),
                    lambda t: t.command(32784),

@@ -203,15 +203,72 @@ TEST_F(RunningTest, PickingTheFourthItemDuringTheRunSendsStage3) {
   QTRY_COMPARE(Statistics(), Shown(1020, 300, 3000));
 }
 
-TEST_F(RunningTest, UnpluggedInstrumentGivesZerosUntilStopped) {
+// Regression: an unplugged instrument answers every read at once with end of file, and
+// the worker took each as a 0 as fast as it could loop, publishing tens of thousands of
+// times a second, until Stop. Now its first 0 is shown and the run ends by itself, as
+// Stop ends it, before the user is told.
+TEST_F(RunningTest, UnpluggedInstrumentEndsTheRunByItselfAndSaysSo) {
   Emit(Block());
   QTRY_COMPARE(Statistics(), Shown(1020, 300, 3000));
+  ASSERT_TRUE(WaitForTake(21));
   sim.Unplug(instrument);
-  QTRY_COMPARE(Statistics(), Shown(0, 0, 3000));
-  Trigger(kStopCommand);
+
+  ASSERT_TRUE(context.messages.WaitForBoxes(1));
+  const RecordedBox box = context.messages.Box(0);
+  EXPECT_EQ(box.caption, QStringLiteral("No device"));
+  EXPECT_EQ(box.text, QStringLiteral("The Lumenrider51-K7 was disconnected."));
+  EXPECT_EQ(box.icon, MessageIcon::kError);
+  EXPECT_EQ(box.owner, View());
+  EXPECT_EQ(box.thread, std::this_thread::get_id());
+  EXPECT_TRUE(context.debug.Contains("No device: The Lumenrider51-K7 was disconnected.\n"));
+  // By the time of the box the run is over as after Stop.
   EXPECT_EQ(View()->RunFlags(), 0);
+  EXPECT_EQ(instrument.ReadsInFlight(), 0);
   EXPECT_TRUE(Enabled(kStartCommand));
+  EXPECT_FALSE(Enabled(kStopCommand));
+  EXPECT_TRUE(Enabled(kConnectCommand));
+  EXPECT_EQ(Statistics(), Shown(0, 0, 3000));
+  const std::vector<std::uint16_t> block = Block();
+  std::vector<std::int32_t> curve(block.begin(), block.end());
+  curve.push_back(0);  // one 0, not a flat line of them
+  EXPECT_EQ(Chart()->Points(), curve);
+  QTest::qWait(50);
+  EXPECT_EQ(context.messages.Count(), 1u);
+
+  // Connect answers as without an instrument; once it is back, a new run measures.
+  Trigger(kConnectCommand);
+  ASSERT_EQ(context.messages.Count(), 2u);
+  EXPECT_EQ(context.messages.Box(1).text,
+            QStringLiteral("No Lumenrider51-K7 found on USB. Please check the USB connection."));
+  sim.Plug(instrument);
+  ConnectOnDemand();
+  Trigger(kStartCommand);
+  ASSERT_TRUE(WaitForTake(0));
+  Emit(std::vector<std::uint16_t>(21, 2222));
+  QTRY_COMPARE(Statistics(), Shown(2222, 2222, 2222));
+}
+
+// The worker's word that the instrument is gone may still wait in the queue when Stop has
+// already ended that run; it must not end the next one, nor tell of an unplug again.
+TEST_F(RunningTest, AnUnplugThatStopEndedFirstLeavesTheNextRunAlone) {
+  sim.Unplug(instrument);
+  // The worker has ended, and no event has been dispatched since.
+  for (int i = 0; i < 1000 && (View()->RunFlags() & kEnded) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_NE(View()->RunFlags() & kEnded, 0);
+  Trigger(kStopCommand);
+  sim.Plug(instrument);
+  ConnectOnDemand();
+  Trigger(kStartCommand);
+  ASSERT_TRUE(WaitForTake(0));
+
+  QTest::qWait(50);  // the word is dispatched now
   EXPECT_EQ(context.messages.Count(), 0u);
+  EXPECT_TRUE(Enabled(kStopCommand));
+  EXPECT_EQ(instrument.ReadsInFlight(), 1);
+  Emit(std::vector<std::uint16_t>(21, 2222));
+  QTRY_COMPARE(Statistics(), Shown(2222, 2222, 2222));
 }
 
 // Runs at a steady pace: the worker is always close to a report.
