@@ -303,8 +303,11 @@ void CDerezaroriView::EndRun() {
                  [this] { return !worker_.joinable() || threadFinished.load(); });
   ending_ = false;
   if (!worker_.joinable()) return;  // a handler during the wait has ended the run
-  worker_.join();
+  FinishRun();
+}
 
+void CDerezaroriView::FinishRun() {
+  worker_.join();
   stopRequested.store(false);
   threadFinished.store(false);
   redrawTimer_->stop();
@@ -328,6 +331,14 @@ void CDerezaroriView::OnNew() {
 
 void CDerezaroriView::OnTimer(int id) {
   if (id != kRedrawTimer) return;
+  // The thread ends without a Stop only when the instrument is gone (an unplug): the
+  // run ends here as by Stop, with the last read counted as its 0.
+  if (!ending_ && worker_.joinable() && !stopRequested.load() && threadFinished.load()) {
+    FinishRun();
+    context_.messages.Show(this, QStringLiteral("The Lumenrider51-K7 was disconnected."),
+                           QStringLiteral("Device Error"), MessageIcon::kError);
+    return;
+  }
   QScrollBar* scroll = list_->verticalScrollBar();
   const int position = scroll->value();
   if (redrawTicks > kQuietTicks) {

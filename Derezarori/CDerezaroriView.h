@@ -27,7 +27,8 @@ class COwnListCtrl;
 class CDerezaroriView;
 class HistogramListModel;
 
-// The worker of one run: bins every reading until Stop; returns 0.
+// The worker of one run: bins every reading until Stop, or until the instrument is gone;
+// returns 0.
 int HistogramThread(CDerezaroriView* view);
 
 class CDerezaroriView final : public QWidget {
@@ -55,7 +56,8 @@ class CDerezaroriView final : public QWidget {
   void OnConnect();
   void OnRun();
   void OnStop();
-  // A tick of timer 310; ticks of any other number do nothing.
+  // A tick of timer 310; ticks of any other number do nothing. A tick that finds the
+  // thread ended without a Stop (the instrument is gone) ends the run and says so.
   void OnTimer(int id);
 
  protected:
@@ -72,9 +74,12 @@ class CDerezaroriView final : public QWidget {
   void UpdateCommands();
   void OnAmplificationChange(int index);
   // Stop's protocol: ask the thread to end, wait with window 311 dispatching events,
-  // join, then show the whole histogram. A handler run during the wait may end the run
-  // itself; then this one has nothing left to do.
+  // then FinishRun. A handler run during the wait may end the run itself; then this one
+  // has nothing left to do.
   void EndRun();
+  // After the thread has ended, by Stop or by itself: join it, back to idle, and show the
+  // whole histogram.
+  void FinishRun();
   // Steps 3 to 8 of a tick: list rows, chart series, data count, the chart's scale.
   void Rebuild();
   void SetListDrawing(bool on);

@@ -1,5 +1,6 @@
 #pragma once
-// The loop of HistogramThread: read, bin, count, until asked to stop.
+// The loop of HistogramThread: read, bin, count, until asked to stop or the instrument
+// is gone.
 
 #include <atomic>
 #include <cstdint>
@@ -14,6 +15,9 @@ namespace lr51 {
 // binned like any reading), and runCount up by one. Then sets threadFinished and
 // returns 0. There is no pause: the pace is the instrument's. A stop asked for during a
 // read takes effect when the read has returned, and that reading is still counted.
+// A read that reports end of file (the instrument is gone) is counted as its 0 and then
+// ends the loop without a stop request: threadFinished set while stopRequested is clear
+// means the instrument went away.
 int HistogramLoop(DeviceTable& table, Histogram& histogram, std::atomic<std::uint64_t>& runCount,
                   const std::atomic<bool>& stopRequested, std::atomic<bool>& threadFinished);
 

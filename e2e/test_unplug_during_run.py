@@ -40,8 +40,9 @@ CASES = {
     "Monitor": (lambda s, t: (t.command(32771), t.command(32772)),
                 lambda t: t.dismiss("No device"),
                 lambda t: t.command(32771), "No device", None),
+    # The run ends by itself after one 0 and says why; then Connect finds no instrument.
     "Derezarori": (lambda s, t: (t.command(32772), t.command(32771)),
-                   lambda t: t.command(32784),
+                   lambda t: t.dismiss("Device Error"),
                    lambda t: t.command(32772), "Device Error", None),
     # The run ends by itself and says why; then Run again with the same name: the file
     # the run wrote is there.

@@ -1,8 +1,8 @@
 // Derezarori during and after a run: the list, the chart and the count while readings
-// come in, Stop with everything binned, Save into one file twice, failures of Save, the
-// close during a run and a thread that cannot be started. The instrument sends only what
-// a test emits (or, with its no-answer fault, every read fails at once), so every
-// reading is known.
+// come in, Stop with everything binned, the run an unplug ends, Save into one file twice,
+// failures of Save, the close during a run and a thread that cannot be started. The
+// instrument sends only what a test emits (or, with its no-answer fault, every read fails
+// at once), so every reading is known.
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -120,6 +120,40 @@ TEST_F(RunTest, StopShowsEveryReadingEvenThoseAfterTheLastTickAndDrawsTheList) {
   RunWith({8}, 8);
   EXPECT_EQ(Rows(), (std::vector<QString>{"8|2|" + kSeen + "|100.000"}));
   EXPECT_EQ(Chart()->valueMax, count.toInt());
+}
+
+// Regression: with the instrument unplugged every read failed at once and the run binned
+// zeros without end until Stop. Now the read that finds it gone counts as one 0, the run
+// ends by itself, the next tick brings the view back to idle with the whole histogram
+// shown, and the user is told; Connect then finds no instrument as before.
+TEST_F(RunTest, UnpluggedInstrumentEndsTheRunWithADeviceError) {
+  Trigger(kRunCommand);
+  ASSERT_TRUE(WaitForTake(0));
+  Emit({512, 3});
+  ASSERT_TRUE(WaitForTake(2));  // the thread waits in its third read
+  sim.Unplug(instrument);
+
+  ASSERT_TRUE(context.messages.WaitForBoxes(1));
+  const RecordedBox box = context.messages.Box(0);
+  EXPECT_EQ(box.caption, QStringLiteral("Device Error"));
+  EXPECT_EQ(box.text, QStringLiteral("The Lumenrider51-K7 was disconnected."));
+  EXPECT_EQ(box.icon, MessageIcon::kError);
+  EXPECT_EQ(box.owner, View());
+  // The box comes when the run has ended: idle, timer off, everything shown and drawn.
+  EXPECT_FALSE(View()->Measuring());
+  EXPECT_EQ(Commands(), (std::vector<bool>{true, true, true, true, false}));
+  EXPECT_FALSE(View()->findChild<QTimer*>(QStringLiteral("310"))->isActive());
+  EXPECT_EQ(Rows(), (std::vector<QString>{"0|1|" + kSeen + "|33.333", "3|1|" + kSeen + "|33.333",
+                                          "512|1|" + kSeen + "|33.333"}));
+  EXPECT_EQ(Text(kDataCountText), QStringLiteral("3"));
+  EXPECT_EQ(Chart()->Points(), (std::vector<std::int32_t>{1, 1, 1}));
+  EXPECT_TRUE(List()->updatesEnabled());
+  EXPECT_EQ(instrument.ReadsInFlight(), 0);
+
+  Trigger(kConnectCommand);
+  ASSERT_EQ(context.messages.Count(), 2u);
+  EXPECT_EQ(context.messages.Box(1).text, QStringLiteral("No Lumenrider51-K7 found"));
+  EXPECT_EQ(context.messages.Box(1).caption, QStringLiteral("Device Error"));
 }
 
 TEST_F(RunTest, KeptBinsShowADashUntilTheNewRunHasAReading) {

@@ -1,5 +1,5 @@
 // HistogramThread's loop against the simulated instrument: what every iteration bins and
-// counts, across runs with and without emptying, failed reads and the stop.
+// counts, across runs with and without emptying, failed reads, the unplug and the stop.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -92,18 +92,44 @@ TEST_F(LoopTest, ShortReportIsAReadingOfZero) {
             (std::vector<std::string>{"0:1:33.333", "300:1:33.333", "4660:1:33.333"}));
 }
 
-TEST_F(LoopTest, UnpluggedInstrumentAddsZerosUntilStopped) {
-  sim.Unplug(instrument);
+// Reads that time out are readings of 0 and the loop goes on: it ends only on Stop.
+TEST_F(LoopTest, ReadsThatTimeOutAddZerosUntilStopped) {
+  instrument.SetNoAnswer(true);
   std::thread worker([this] {
     result = HistogramLoop(table, histogram, runCount, stopRequested, threadFinished);
   });
   for (int i = 0; i < 1000 && runCount < 1000; ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_FALSE(threadFinished.load());
   stopRequested = true;
   worker.join();
   EXPECT_TRUE(threadFinished.load());
   EXPECT_GE(runCount.load(), 1000u);
   ASSERT_EQ(histogram.BinCount(), 1u);
   EXPECT_EQ(histogram.Bin(0)->hitCount, runCount.load());
+}
+
+// Regression: an unplugged instrument answers every read at once with end of file, and
+// the loop binned zeros as fast as the processor allowed until Stop. Now the read that
+// finds it gone (here one that was waiting at the unplug) is counted as one 0, and the
+// loop ends without a stop request.
+TEST_F(LoopTest, UnpluggedInstrumentEndsTheLoopAfterOneZero) {
+  instrument.EmitValues(Values{5, 6});
+  std::thread worker([this] {
+    result = HistogramLoop(table, histogram, runCount, stopRequested, threadFinished);
+  });
+  for (int i = 0; i < 1000 && !(runCount == 2 && instrument.ReadsInFlight() == 1); ++i) {
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(runCount.load(), 2u);  // the thread is ended and joined either way
+  sim.Unplug(instrument);
+  for (int i = 0; i < 1000 && !threadFinished; ++i) std::this_thread::sleep_for(5ms);
+  const bool endedByItself = threadFinished.load();
+  stopRequested = true;  // so that a loop that goes on is still joined
+  worker.join();
+  EXPECT_TRUE(endedByItself);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(runCount.load(), 3u);
+  EXPECT_EQ(Percentages(), (std::vector<std::string>{"0:1:33.333", "5:1:33.333", "6:1:33.333"}));
 }
 
 TEST_F(LoopTest, StopSeenBeforeTheFirstReadTakesNothing) {
