@@ -256,7 +256,9 @@ void CMonitorView::OnConnect() {
                   QStringLiteral("Too many devices"), true);
   }
 
-  if (resume && !devicesClosed_) OnStart();
+  // Begun again only on the one instrument found: a table without one would answer
+  // every read at once with a failure, counted as 0 as fast as the processor allows.
+  if (resume && count == 1 && !devicesClosed_) OnStart();
 }
 
 void CMonitorView::OnStart() {

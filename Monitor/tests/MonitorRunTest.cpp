@@ -300,6 +300,18 @@ TEST_F(PacedRunTest, ConnectDuringTheRunEndsTheWorkerBeforeTheTableChangesAndGoe
   EXPECT_EQ(View()->RunFlags(), 0);
 }
 
+// Regression: a Connect during the run that found two instruments began the run again
+// on a table it refuses to use, and the worker counted failed reads as zeros at full speed.
+TEST_F(PacedRunTest, ConnectDuringTheRunThatFindsTwoInstrumentsDoesNotGoOn) {
+  sim.AddInstrument(u"0001A2B4");
+  Trigger(kConnectCommand);
+  ASSERT_EQ(context.messages.Count(), 1u);
+  EXPECT_EQ(context.messages.Box(0).caption, QStringLiteral("Too many devices"));
+  EXPECT_FALSE(Enabled(kStopCommand));
+  EXPECT_EQ(View()->RunFlags(), 0);
+  EXPECT_EQ(instrument.ReadsInFlight(), 0);
+}
+
 TEST_F(PacedRunTest, CloseDuringTheRunEndsTheWorkerBeforeTheHandlesClose) {
   frame->close();
   EXPECT_TRUE(context.debug.Contains("Close All\n"));
