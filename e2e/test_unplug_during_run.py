@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """A tool survives its instrument being unplugged during a run (lr51-sim --unplug):
-the process stays alive, Stop still ends the run (Tallyscribe ends it by itself and says
-so), the window still answers the user
-afterwards (its next command shows the box it shows without an instrument), and the
-program ends cleanly. One case per tool: test_unplug_during_run.py BUILD_DIR TOOL."""
+the process stays alive, the run ends by itself with a box that says the instrument is
+gone (after one reading of 0 for the read that found it gone), the window still answers
+the user afterwards (its next command shows the box it shows without an instrument), and
+the program ends cleanly. One case per tool: test_unplug_during_run.py BUILD_DIR TOOL."""
 
 import os
 import sys
@@ -33,7 +33,7 @@ def tallyscribe_after(s, t):
     e.check(not lines[-2].endswith(";0"), "more than one 0 after the unplug: the run went on")
 
 
-# tool: (what starts the run, what stops it, what is asked afterwards and the box it
+# tool: (what starts the run, how the box of its end is closed, what is asked afterwards and the box it
 # must answer with, a look at what the run left)
 CASES = {
     # The measurement ends by itself and says why; then Connect finds no instrument.
@@ -65,9 +65,9 @@ def test(build_dir, name):
         t.screenshot(os.path.join(s.artifacts, name + "-unplugged.png"))
 
         stop(t)
-        # Stop may show the wait window for a moment; then only the main window is left.
+        # Ending the run may show the wait window for a moment; then only the main window is left.
         e.wait_until(lambda: [w for w, _ in t.windows()] == [t.window], 60,
-                     "%s's Stop to end the run" % name, 0.1)
+                     "%s's run to end" % name, 0.1)
         e.check(t.alive(), "%s ended on Stop" % name)
         ask(t)
         t.dismiss(answer)
