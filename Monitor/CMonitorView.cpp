@@ -350,7 +350,7 @@ void CMonitorView::ShowPublished() {
   maxText_->setText(QString::fromLatin1(text));
   std::snprintf(text, sizeof text, "%d", latest->minimum);
   minText_->setText(QString::fromLatin1(text));
-  chart_->update();
+  chart_->RequestRepaint();
 }
 
 }  // namespace lr51

@@ -1,5 +1,7 @@
 #include "chart/CGraph.h"
 
+#include <QTimer>
+
 #include <QColor>
 #include <QFontMetricsF>
 #include <QPaintEvent>
@@ -75,7 +77,24 @@ void CGraph::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
 }
 
+void CGraph::RequestRepaint() {
+  if (repaintPending) return;
+  const auto since = std::chrono::steady_clock::now() - lastPaint;
+  if (since >= kFramePeriod) {
+    update();
+    return;
+  }
+  repaintPending = true;
+  QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(kFramePeriod - since) +
+                         std::chrono::milliseconds(1),
+                     this, [this] {
+                       repaintPending = false;
+                       update();
+                     });
+}
+
 void CGraph::paintEvent(QPaintEvent*) {
+  lastPaint = std::chrono::steady_clock::now();
   // Nothing is kept between paints; a zero-size window has no bitmap and shows nothing.
   QImage image(size(), kPictureFormat);
   if (image.isNull()) return;

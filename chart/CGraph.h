@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -53,6 +54,13 @@ class CGraph : public QWidget {
   // fields and writes none. Window thread.
   void Render(QImage& image) const;
 
+  // Asks for a repaint like QWidget::update, but at most one per kFramePeriod: a series
+  // published hundreds of times a second is shown at the rate a screen shows frames, and
+  // the window thread does not spend a core painting pictures nobody can see. The last
+  // request is never lost: it is painted at the end of the period. Window thread.
+  void RequestRepaint();
+  static constexpr std::chrono::milliseconds kFramePeriod{16};
+
   // Set by the owner, on the window thread, before it asks for a redraw.
   ArgbColor backgroundColor = 0xFFFFFFFFu;
   ArgbColor lineColor = 0xFF0000FFu;
@@ -90,6 +98,9 @@ class CGraph : public QWidget {
   // The client width as the window thread last saw it, for AppendPoint on a worker.
   std::atomic<int> publishedWidth{0};
   const std::thread::id windowThread;
+  // When the last paint began, and whether a repaint waits for the end of the period.
+  std::chrono::steady_clock::time_point lastPaint{};
+  bool repaintPending = false;
 };
 
 }  // namespace lr51

@@ -2,6 +2,9 @@
 // kept within the width.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTest>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -103,6 +106,48 @@ TEST(CGraphSeries, ANarrowChartNeverDrops) {
   EXPECT_EQ(Range(0, 100), graph.Points());
   graph.ClearPoints();
   EXPECT_TRUE(graph.Points().empty());
+}
+
+}  // namespace
+}  // namespace lr51
+
+namespace lr51 {
+namespace {
+
+class PaintCounter final : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// Requests faster than a screen shows frames are painted at most once a frame period, and
+// the last one is never lost.
+TEST(CGraphRepaint, RequestsWithinAFramePeriodBecomeOnePaint) {
+  CGraph chart;
+  chart.resize(120, 90);
+  chart.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+  PaintCounter counter;
+  chart.installEventFilter(&counter);
+  QTest::qWait(2 * CGraph::kFramePeriod.count());
+
+  int requests = 0;
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < CGraph::kFramePeriod / 2) {
+    chart.RequestRepaint();
+    QCoreApplication::processEvents();
+    ++requests;
+  }
+  ASSERT_GT(requests, 10);
+  // Half a period of requests: the first is painted at once, the rest wait together
+  // (each request would be a paint of its own without the limit).
+  EXPECT_LE(counter.paints, 2);
+  QTest::qWait(4 * CGraph::kFramePeriod.count());
+  EXPECT_GE(counter.paints, 2);  // the last request was painted
+  EXPECT_LE(counter.paints, 3);
 }
 
 }  // namespace
