@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -45,7 +46,11 @@ int CLineFile::Open() {
     return isOpen_;
   }
   // No sharing: a second writer of the same file is refused instead of mixing its lines in.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  // Only a file is locked: a device node (a terminal, /dev/full) is one for the whole
+  // system, and a lock on it would refuse every other program that writes to it.
+  struct stat st{};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (regular && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     isOpen_ = 0;
     return isOpen_;

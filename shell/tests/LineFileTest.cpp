@@ -127,6 +127,16 @@ TEST_F(LineFileTest, FullMediumRefusesEveryLineAndTheRunGoesOn) {
   file.Close();
 }
 
+// Regression: the lock was taken on device nodes too, so two programs (or two tests run at
+// once) writing to /dev/full refused each other. Only a file is held exclusively.
+TEST_F(LineFileTest, ADeviceNodeIsNotHeldExclusively) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  CLineFile first, second;
+  first.fileName = second.fileName = QStringLiteral("/dev/full");
+  ASSERT_EQ(first.Open(), 1);
+  EXPECT_EQ(second.Open(), 1);
+}
+
 // The medium fills up in the middle of a line: the system takes part of it. The file
 // must still end with the last whole line, and the next line that fits goes in whole.
 TEST_F(LineFileTest, ShortWriteIsCutBackToTheLastWholeLine) {
