@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
-#include <QPointer>
 #include <QThread>
 
 namespace lr51 {
@@ -24,13 +23,22 @@ void QtMessagePresenter::Show(QWidget* owner, const QString& text, const QString
   // A worker: the window thread shows the box and the worker waits until it is closed.
   // The owner may go while the call is queued (only when a window forgot to await its
   // worker); QPointer turns that into an unowned box instead of a dangling parent.
-  QPointer<QWidget> guardedOwner(owner);
-  QMetaObject::invokeMethod(
-      this,
-      [guardedOwner, text, caption, icon] {
-        ShowMessageBox(guardedOwner.data(), text, caption, icon);
-      },
-      Qt::BlockingQueuedConnection);
+  {
+    const std::lock_guard lock(mutex_);
+    queued_.push_back(Request{QPointer<QWidget>(owner), text, caption, icon});
+  }
+  QMetaObject::invokeMethod(this, "ShowQueued", Qt::BlockingQueuedConnection);
+}
+
+void QtMessagePresenter::ShowQueued() {
+  Request request;
+  {
+    const std::lock_guard lock(mutex_);
+    if (queued_.empty()) return;
+    request = std::move(queued_.front());
+    queued_.pop_front();
+  }
+  ShowMessageBox(request.owner.data(), request.text, request.caption, request.icon);
 }
 
 }  // namespace lr51

@@ -3,6 +3,9 @@
 // error or information icon, owned by the given window.
 
 #include <QObject>
+#include <QPointer>
+#include <deque>
+#include <mutex>
 
 #include "shell/ToolContext.h"
 
@@ -17,6 +20,21 @@ class QtMessagePresenter final : public QObject, public MessagePresenter {
  public:
   QtMessagePresenter();
   void Show(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon) override;
+
+ private:
+  // A worker's box waits here for the window thread. The hand-over goes through a mutex of
+  // our own and a call by name, so no object made on the worker is read on the window
+  // thread behind synchronisation that only the Qt library sees.
+  struct Request {
+    QPointer<QWidget> owner;
+    QString text;
+    QString caption;
+    MessageIcon icon = MessageIcon::kError;
+  };
+  Q_INVOKABLE void ShowQueued();
+
+  std::mutex mutex_;
+  std::deque<Request> queued_;
 };
 
 // The box itself; must run on the window thread.
