@@ -28,6 +28,7 @@
 #include "shell/CWaitDlg.h"
 #include "shell/CloseAllDevices.h"
 #include "shell/DialogUnits.h"
+#include "shell/FormTemplate.h"
 #include "shell/MeasureThread.h"
 #include "shell/WaitLoop.h"
 
@@ -39,16 +40,7 @@ using namespace derezarori;
 enum class Kind { kChart, kDropDown, kLabel, kList };
 
 // Form 101 in the order of its template (which is also the tab order).
-struct ControlRow {
-  Kind kind;
-  int id;  // 0: a label without a number
-  const char* text;
-  int x, y, cx, cy;
-  DynamicSettings dynamic;
-  bool visible;
-};
-
-constexpr ControlRow kForm[] = {
+constexpr FormControl<Kind> kForm[] = {
     {Kind::kChart, kChartControl, "", 242, 7, 363, 220, {0, 0, 100, 100}, true},
     {Kind::kDropDown, kDeviceBox, "", 54, 230, 80, 30, {0, 100, 0, 0}, false},
     {Kind::kLabel, 0, "Device", 7, 230, 19, 12, {0, 100, 0, 0}, false},
@@ -121,30 +113,23 @@ void CDerezaroriView::CreateControls() {
   SizeDialog(this, du, kFormWidth, kFormHeight);
   formSize_ = size();
   layout_ = new CDynamicLayout(this);
-  for (const ControlRow& row : kForm) {
-    QWidget* control = nullptr;
+  BuildForm<Kind>(kForm, du, *layout_, [this](const FormControl<Kind>& row) -> MadeControl {
     switch (row.kind) {
-      case Kind::kChart: control = chart_ = new CGraph(this); break;
-      case Kind::kDropDown: control = new QComboBox(this); break;
+      case Kind::kChart: return {chart_ = new CGraph(this)};
+      case Kind::kDropDown: {
+        auto* box = new QComboBox(this);
+        box->setEnabled(false);
+        return {box, FormFit::kNaturalHeight};
+      }
       case Kind::kLabel: {
         auto* label = new QLabel(QString::fromUtf8(row.text), this);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        control = label;
-        break;
+        return {label};
       }
-      case Kind::kList: control = list_ = new COwnListCtrl(this); break;
+      case Kind::kList: return {list_ = new COwnListCtrl(this)};
     }
-    if (row.id != 0) control->setObjectName(IdText(row.id));
-    PlaceControl(control, du, row.x, row.y, row.cx, row.cy);
-    if (row.kind == Kind::kDropDown) {
-      // The template's height of a drop-down list is that of its open list; closed, the
-      // box is as high as its font needs.
-      control->resize(control->width(), control->sizeHint().height());
-      control->setEnabled(false);
-    }
-    control->setVisible(row.visible);
-    layout_->Add(control, row.dynamic);
-  }
+    return {nullptr};
+  });
   deviceBox_ = findChild<QComboBox*>(IdText(kDeviceBox));
   amplificationBox_ = findChild<QComboBox*>(IdText(kAmplificationBox));
   startTimeText_ = findChild<QLabel*>(IdText(kStartTimeText));

@@ -17,6 +17,7 @@
 #include "shell/CDynamicLayout.h"
 #include "shell/CloseAllDevices.h"
 #include "shell/DialogUnits.h"
+#include "shell/FormTemplate.h"
 #include "shell/MeasureThread.h"
 #include "shell/Report.h"
 #include "shell/WaitLoop.h"
@@ -29,16 +30,7 @@ using namespace monitor;
 enum class Kind { kDropDown, kLabel, kCentred, kChart, kButton };
 
 // Form 101 in the order of its template (which is also the tab order).
-struct ControlRow {
-  Kind kind;
-  int id;  // 0: a label without a number
-  const char* text;
-  int x, y, cx, cy;
-  DynamicSettings dynamic;
-  bool visible;
-};
-
-constexpr ControlRow kForm[] = {
+constexpr FormControl<Kind> kForm[] = {
     {Kind::kDropDown, kAmplificationBox, "", 55, 268, 52, 30, {0, 100, 0, 0}, true},
     {Kind::kLabel, 0, "Amplification", 7, 268, 40, 12, {0, 100, 0, 0}, true},
     {Kind::kCentred, kActualText, "0", 354, 270, 73, 12, {100, 100, 0, 0}, true},
@@ -87,45 +79,25 @@ void CMonitorView::CreateControls() {
   SizeDialog(this, du, kFormWidth, kFormHeight);
   formSize_ = size();
   layout_ = new CDynamicLayout(this);
-  for (const ControlRow& row : kForm) {
-    QWidget* control = nullptr;
+  BuildForm<Kind>(kForm, du, *layout_, [this](const FormControl<Kind>& row) -> MadeControl {
     const QString text = QString::fromUtf8(row.text);
     switch (row.kind) {
-      case Kind::kDropDown: {
-        auto* box = new QComboBox(this);
-        control = box;
-        break;
+      case Kind::kDropDown: return {new QComboBox(this), FormFit::kNaturalHeight};
+      case Kind::kLabel: {
+        auto* label = new QLabel(text, this);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return {label, FormFit::kWidenToText};
       }
-      case Kind::kLabel:
-        control = new QLabel(text, this);
-        static_cast<QLabel*>(control)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        break;
-      case Kind::kCentred:
-        control = new QLabel(text, this);
-        static_cast<QLabel*>(control)->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        break;
-      case Kind::kChart:
-        control = chart_ = new CGraph(this);
-        break;
-      case Kind::kButton:
-        control = resetButton_ = new QPushButton(text, this);
-        break;
+      case Kind::kCentred: {
+        auto* label = new QLabel(text, this);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        return {label};
+      }
+      case Kind::kChart: return {chart_ = new CGraph(this)};
+      case Kind::kButton: return {resetButton_ = new QPushButton(text, this)};
     }
-    if (row.id != 0) control->setObjectName(IdText(row.id));
-    PlaceControl(control, du, row.x, row.y, row.cx, row.cy);
-    if (row.kind == Kind::kDropDown) {
-      // The template's height of a drop-down list is that of its open list; closed, the
-      // box is as high as its font needs.
-      control->resize(control->width(), control->sizeHint().height());
-    }
-    if (row.kind == Kind::kLabel && control->sizeHint().width() > control->width()) {
-      // The dialog font here runs wider than the one the form was laid out for; a label
-      // keeps its whole text rather than lose its last letters.
-      control->resize(control->sizeHint().width(), control->height());
-    }
-    control->setVisible(row.visible);
-    layout_->Add(control, row.dynamic);
-  }
+    return {nullptr};
+  });
 
   amplificationBox_ = findChild<QComboBox*>(IdText(kAmplificationBox));
   deviceBox_ = findChild<QComboBox*>(IdText(kDeviceBox));
