@@ -1,16 +1,13 @@
 #include "Derezarori/CommandIcons.h"
 
-#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 #include "Derezarori/DerezaroriIds.h"
+#include "shell/PaintedIcon.h"
 
 namespace lr51::derezarori {
 namespace {
-
-constexpr int kSide = kToolbarButtonPixels;
 
 // A blank sheet with a folded corner: an empty histogram.
 void PaintNew(QPainter& p) {
@@ -70,33 +67,19 @@ void PaintRun(QPainter& p) {
   p.drawRect(QRectF(15.5, 4.5, 4, 17));
 }
 
-// A square: the run ends.
-void PaintStop(QPainter& p) {
-  p.setPen(QPen(QColor(0x8B, 0x1A, 0x1A), 1.0));
-  p.setBrush(QColor(0xD6, 0x3B, 0x3B));
-  p.drawRoundedRect(QRectF(5.5, 5.5, 13, 13), 2, 2);
-}
-
 }  // namespace
 
 QIcon CommandIcon(int command) {
-  void (*paint)(QPainter&) = nullptr;
+  PicturePainter paint = nullptr;
   switch (command) {
     case kNewCommand: paint = PaintNew; break;
     case kSaveCommand: paint = PaintSave; break;
     case kConnectCommand: paint = PaintConnect; break;
     case kRunCommand: paint = PaintRun; break;
-    case kStopCommand: paint = PaintStop; break;
+    case kStopCommand: paint = PaintStopPicture; break;
     default: return {};
   }
-  QImage image(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  {
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paint(painter);
-  }
-  return QIcon(QPixmap::fromImage(image));
+  return PaintedIcon(paint, kToolbarButtonPixels);
 }
 
 }  // namespace lr51::derezarori

@@ -1,16 +1,13 @@
 #include "Monitor/CommandIcons.h"
 
-#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 #include "Monitor/MonitorIds.h"
+#include "shell/PaintedIcon.h"
 
 namespace lr51::monitor {
 namespace {
-
-constexpr int kSide = kToolbarButtonPixels;
 
 // A plug with its cable: the instrument is joined to the computer.
 void PaintConnect(QPainter& p) {
@@ -41,13 +38,6 @@ void PaintStart(QPainter& p) {
   p.drawPath(triangle);
 }
 
-// A square: the run ends.
-void PaintStop(QPainter& p) {
-  p.setPen(QPen(QColor(0x8B, 0x1A, 0x1A), 1.0));
-  p.setBrush(QColor(0xD6, 0x3B, 0x3B));
-  p.drawRoundedRect(QRectF(5.5, 5.5, 13, 13), 2, 2);
-}
-
 // A round badge with a dot and a bar: information about the program.
 void PaintAbout(QPainter& p) {
   p.setPen(QPen(QColor(0x1F, 0x4E, 0x8C), 1.0));
@@ -62,22 +52,15 @@ void PaintAbout(QPainter& p) {
 }  // namespace
 
 QIcon CommandIcon(int command) {
-  void (*paint)(QPainter&) = nullptr;
+  PicturePainter paint = nullptr;
   switch (command) {
     case kConnectCommand: paint = PaintConnect; break;
     case kStartCommand: paint = PaintStart; break;
-    case kStopCommand: paint = PaintStop; break;
+    case kStopCommand: paint = PaintStopPicture; break;
     case kAboutCommand: paint = PaintAbout; break;
     default: return {};
   }
-  QImage image(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  {
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paint(painter);
-  }
-  return QIcon(QPixmap::fromImage(image));
+  return PaintedIcon(paint, kToolbarButtonPixels);
 }
 
 }  // namespace lr51::monitor

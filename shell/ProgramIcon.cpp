@@ -4,11 +4,13 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "shell/PaintedIcon.h"
+
 namespace lr51 {
 namespace {
 
 // Every icon is drawn on a 48-unit grid and scaled, so the sizes agree.
-using Painter = void (*)(QPainter&);
+constexpr int kGrid = 48;
 
 void Base(QPainter& p, QColor fill) {
   p.setPen(QPen(fill.darker(160), 2));
@@ -75,17 +77,10 @@ void DrawWait(QPainter& p) {  // an hourglass
   p.drawPath(glass);
 }
 
-QIcon Paint(Painter draw) {
+QIcon Paint(PicturePainter draw) {
   QIcon icon;
   for (int side : {16, 24, 32, 48}) {
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(side / 48.0, side / 48.0);
-    draw(p);
-    p.end();
-    icon.addPixmap(pixmap);
+    icon.addPixmap(QPixmap::fromImage(PaintPicture(draw, side, kGrid)));
   }
   return icon;
 }
