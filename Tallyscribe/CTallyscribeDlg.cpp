@@ -157,15 +157,25 @@ int CTallyscribeDlg::AmplificationSelection() {
   // (it is going away) breaks the promise and reads as no selection.
   auto answer = std::make_shared<std::promise<int>>();
   std::future<int> selection = answer->get_future();
-  QMetaObject::invokeMethod(
-      this, [this, answer] { answer->set_value(amplificationBox_->currentIndex()); },
-      Qt::QueuedConnection);
-  answer.reset();
+  {
+    const std::lock_guard lock(questionsMutex_);
+    pendingAnswers_.push_back(std::move(answer));
+  }
+  QMetaObject::invokeMethod(this, "AnswerAmplificationQuestions", Qt::QueuedConnection);
   try {
     return selection.get();
   } catch (const std::future_error&) {
     return -1;
   }
+}
+
+void CTallyscribeDlg::AnswerAmplificationQuestions() {
+  std::deque<std::shared_ptr<std::promise<int>>> answers;
+  {
+    const std::lock_guard lock(questionsMutex_);
+    answers.swap(pendingAnswers_);
+  }
+  for (const auto& answer : answers) answer->set_value(amplificationBox_->currentIndex());
 }
 
 void CTallyscribeDlg::OnRun() {

@@ -3,7 +3,10 @@
 // run, Run and Stop, the count of lines written and a progress bar as a sign of life.
 
 #include <QDialog>
+#include <deque>
+#include <future>
 #include <memory>
+#include <mutex>
 
 #include "Tallyscribe/LoggerShared.h"
 #include "shell/ToolContext.h"
@@ -43,6 +46,9 @@ class CTallyscribeDlg : public QDialog, public LoggerShared {
     kEnding,   // Stop, the tick or the closing steps are ending it
   };
 
+  // Answers the questions DataThread left in pendingAnswers_ (window thread).
+  Q_INVOKABLE void AnswerAmplificationQuestions();
+
   void BuildControls();
   void OnInitDialog();
   void OnRun();
@@ -79,6 +85,12 @@ class CTallyscribeDlg : public QDialog, public LoggerShared {
 
   RunState state_ = RunState::kIdle;
   int tickTimer_ = 0;  // Qt's number for timer 101 while it runs
+
+  // DataThread's questions for the amplification box, waiting for the window thread. The
+  // hand-over goes through this mutex and a call by name, so the thread checker sees it;
+  // a question still here when the window goes is a broken promise: no selection.
+  std::mutex questionsMutex_;
+  std::deque<std::shared_ptr<std::promise<int>>> pendingAnswers_;
 };
 
 }  // namespace lr51
