@@ -12,11 +12,8 @@ int RunInfo(const CliCommand& command, CliContext& context) {
       !problem.empty()) {
     return Fail(context, problem);
   }
-  table.config = ConfigRecord{};
-  const int result = ReadConfig(table);
-  if (result != static_cast<int>(kParameterReportLength)) {
-    return Fail(context, "the instrument did not answer the configuration request (" +
-                             std::to_string(result) + ")");
+  if (const std::string problem = ReadConfigProblem(table); !problem.empty()) {
+    return Fail(context, problem);
   }
   InstrumentInfo info;
   info.config = table.config;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "devicelib/ParameterChannel.h"
 #include "devicelib/ShownForms.h"
 
 namespace lr51::cli {
@@ -47,6 +48,13 @@ std::string SelectInstrument(CliContext& context, DeviceTable& table,
            " is there but this user may not open it: " + kUdevRuleHint;
   }
   return {};
+}
+
+std::string ReadConfigProblem(DeviceTable& table) {
+  table.config = ConfigRecord{};
+  const int result = ReadConfig(table);
+  if (result == static_cast<int>(kParameterReportLength)) return {};
+  return "the instrument did not answer the configuration request (" + std::to_string(result) + ")";
 }
 
 }  // namespace lr51::cli

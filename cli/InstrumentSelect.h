@@ -16,6 +16,10 @@ namespace lr51::cli {
 std::string SelectInstrument(CliContext& context, DeviceTable& table,
                              std::optional<std::uint32_t> serial);
 
+// Reads the configuration of entry 0 afresh into table.config. Empty on success; else
+// the one-line message that says what the instrument failed to answer.
+std::string ReadConfigProblem(DeviceTable& table);
+
 // The hint for a user whose instrument is there but may not be opened.
 extern const char kUdevRuleHint[];
 

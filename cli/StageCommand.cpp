@@ -14,11 +14,8 @@ int RunStage(const CliCommand& command, CliContext& context) {
       !problem.empty()) {
     return Fail(context, problem);
   }
-  table.config = ConfigRecord{};
-  const int result = ReadConfig(table);
-  if (result != static_cast<int>(kParameterReportLength)) {
-    return Fail(context, "the instrument did not answer the configuration request (" +
-                             std::to_string(result) + "); nothing was set");
+  if (const std::string problem = ReadConfigProblem(table); !problem.empty()) {
+    return Fail(context, problem + "; nothing was set");
   }
   ReadMeasurement(table);
   if (SetAmplification(table.entries[0].measurementHandle, command.stage) !=
