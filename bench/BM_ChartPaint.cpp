@@ -157,14 +157,3 @@ void BM_ChartPaintDotsOnePath(benchmark::State& state) {
 BENCHMARK(BM_ChartPaintDotsOnePath)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-// The chart needs a QApplication for its fonts; the benchmark never shows a window.
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  QApplication app(argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -132,9 +132,11 @@ std::vector<std::uint16_t> Readings() {
   return v;
 }
 
-void BM_AddReading(benchmark::State& state) {
+// One reading an item, the same readings for either histogram.
+template <class HistogramType>
+void AddReadings(benchmark::State& state) {
   SystemClock clock;
-  Histogram h(clock);
+  HistogramType h(clock);
   const std::vector<std::uint16_t> readings = Readings();
   std::size_t i = 0;
   for (auto _ : state) {
@@ -144,6 +146,8 @@ void BM_AddReading(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   state.counters["bins"] = static_cast<double>(h.BinCount());
 }
+
+void BM_AddReading(benchmark::State& state) { AddReadings<Histogram>(state); }
 BENCHMARK(BM_AddReading);
 
 // The ordered map of the design, under the same kind of lock with the same time stamp.
@@ -167,29 +171,7 @@ class MapHistogram {
   std::map<std::uint16_t, HistogramBin> bins_;
 };
 
-void BM_AddReadingStdMap(benchmark::State& state) {
-  SystemClock clock;
-  MapHistogram h(clock);
-  const std::vector<std::uint16_t> readings = Readings();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    h.AddReading(readings[i]);
-    i = (i + 1) & 0xFFFF;
-  }
-  state.SetItemsProcessed(state.iterations());
-  state.counters["bins"] = static_cast<double>(h.BinCount());
-}
+void BM_AddReadingStdMap(benchmark::State& state) { AddReadings<MapHistogram>(state); }
 BENCHMARK(BM_AddReadingStdMap);
 
 }  // namespace
-
-// The list and the chart need a QApplication; the windows are offscreen.
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  QApplication app(argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

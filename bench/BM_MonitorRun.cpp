@@ -157,12 +157,3 @@ BENCHMARK(BM_MonitorRun8000)->Iterations(1)->UseManualTime()->Unit(benchmark::kS
 
 }  // namespace
 }  // namespace lr51
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

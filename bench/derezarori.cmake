@@ -2,7 +2,7 @@
 # list, AddReading beside a std::map histogram (bench_derezarori); and the zero-loss run
 # at 8000 reports per second (derezarori_zero_loss, a measuring program, not a test).
 if(LR51_GUI)
-  add_executable(bench_derezarori ${CMAKE_CURRENT_LIST_DIR}/BM_Derezarori.cpp)
+  add_executable(bench_derezarori ${CMAKE_CURRENT_LIST_DIR}/BM_Derezarori.cpp ${CMAKE_CURRENT_LIST_DIR}/QtBenchmarkMain.cpp)
   target_link_libraries(bench_derezarori PRIVATE lr51_derezarori_core benchmark::benchmark Qt6::Widgets)
 
   add_executable(derezarori_zero_loss ${CMAKE_CURRENT_LIST_DIR}/DerezaroriZeroLoss.cpp)

@@ -3,7 +3,7 @@
 # every reading the instrument delivered, what was lost, the process's processor share and
 # how promptly the window thread answers meanwhile. The run takes its real length.
 if(LR51_GUI)
-  add_executable(bench_monitor ${CMAKE_CURRENT_LIST_DIR}/BM_MonitorRun.cpp)
+  add_executable(bench_monitor ${CMAKE_CURRENT_LIST_DIR}/BM_MonitorRun.cpp ${CMAKE_CURRENT_LIST_DIR}/QtBenchmarkMain.cpp)
   target_link_libraries(bench_monitor PRIVATE lr51_monitor_core lr51::sim lr51::shell_testing
-                        benchmark::benchmark)
+                        benchmark::benchmark Qt6::Widgets)
 endif()
