@@ -115,7 +115,8 @@ void CDerezaroriView::CreateControls() {
   layout_ = new CDynamicLayout(this);
   BuildForm<Kind>(kForm, du, *layout_, [this](const FormControl<Kind>& row) -> MadeControl {
     switch (row.kind) {
-      case Kind::kChart: return {chart_ = new CGraph(this)};
+      case Kind::kChart:
+        return {chart_ = new CGraph(this)};
       case Kind::kDropDown: {
         auto* box = new QComboBox(this);
         box->setEnabled(false);
@@ -126,7 +127,8 @@ void CDerezaroriView::CreateControls() {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return {label};
       }
-      case Kind::kList: return {list_ = new COwnListCtrl(this)};
+      case Kind::kList:
+        return {list_ = new COwnListCtrl(this)};
     }
     return {nullptr};
   });
@@ -345,7 +347,8 @@ void CDerezaroriView::OnTimer(int id) {
 void CDerezaroriView::Rebuild() {
   // The selected row follows its value through a rebuild that adds rows before it.
   int selectedValue = -1;
-  if (const QModelIndexList selected = list_->selectionModel()->selectedRows(); !selected.isEmpty()) {
+  if (const QModelIndexList selected = list_->selectionModel()->selectedRows();
+      !selected.isEmpty()) {
     selectedValue = model_->Rows()[static_cast<std::size_t>(selected.front().row())].value;
   }
   const ShownHistogram shown = ShowHistogram(histogram, runCount, *model_, *chart_, scratch_);
@@ -402,7 +405,8 @@ void CDerezaroriView::SaveTable(const QString& path) {
                            QStringLiteral("File error"), MessageIcon::kError);
   } else if (!written.complete || !closed) {
     // The file keeps whole lines only; what is missing is the end of this table.
-    context_.messages.Show(this, QStringLiteral("The table could not be written completely:\n") + path,
+    context_.messages.Show(this,
+                           QStringLiteral("The table could not be written completely:\n") + path,
                            QStringLiteral("File error"), MessageIcon::kError);
   } else {
     context_.messages.Show(this, path, QStringLiteral("File Saved"), MessageIcon::kInformation);

@@ -72,12 +72,23 @@ void PaintRun(QPainter& p) {
 QIcon CommandIcon(int command) {
   PicturePainter paint = nullptr;
   switch (command) {
-    case kNewCommand: paint = PaintNew; break;
-    case kSaveCommand: paint = PaintSave; break;
-    case kConnectCommand: paint = PaintConnect; break;
-    case kRunCommand: paint = PaintRun; break;
-    case kStopCommand: paint = PaintStopPicture; break;
-    default: return {};
+    case kNewCommand:
+      paint = PaintNew;
+      break;
+    case kSaveCommand:
+      paint = PaintSave;
+      break;
+    case kConnectCommand:
+      paint = PaintConnect;
+      break;
+    case kRunCommand:
+      paint = PaintRun;
+      break;
+    case kStopCommand:
+      paint = PaintStopPicture;
+      break;
+    default:
+      return {};
   }
   return PaintedIcon(paint, kToolbarButtonPixels);
 }

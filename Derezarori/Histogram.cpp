@@ -50,8 +50,8 @@ void Histogram::Snapshot(std::vector<HistogramRow>& out) const {
   const std::lock_guard<std::mutex> lock(mutex_);
   for (std::size_t w = 0; w < present_.size(); ++w) {
     for (std::uint64_t word = present_[w]; word != 0; word &= word - 1) {
-      const auto value = static_cast<std::uint16_t>(w * kWordBits +
-                                                    static_cast<std::size_t>(std::countr_zero(word)));
+      const auto value = static_cast<std::uint16_t>(
+          w * kWordBits + static_cast<std::size_t>(std::countr_zero(word)));
       out.push_back(HistogramRow{value, bins_[value]});
     }
   }

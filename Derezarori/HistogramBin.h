@@ -6,7 +6,7 @@
 namespace lr51 {
 
 struct HistogramBin {
-  std::uint32_t hitCount = 0;  // readings of this value since the histogram was last emptied
+  std::uint32_t hitCount = 0;   // readings of this value since the histogram was last emptied
   std::int64_t lastSeenMs = 0;  // latest reading of it, milliseconds since 1970-01-01 UTC
   bool operator==(const HistogramBin&) const = default;
 };

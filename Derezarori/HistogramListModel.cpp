@@ -8,8 +8,9 @@ namespace lr51 {
 namespace {
 
 bool SameValues(const std::vector<HistogramRow>& a, const std::vector<HistogramRow>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](const HistogramRow& x, const HistogramRow& y) { return x.value == y.value; });
+  return std::equal(
+      a.begin(), a.end(), b.begin(), b.end(),
+      [](const HistogramRow& x, const HistogramRow& y) { return x.value == y.value; });
 }
 
 }  // namespace
@@ -39,9 +40,9 @@ void HistogramListModel::Clear() {
 }
 
 int HistogramListModel::RowOfValue(std::uint16_t value) const {
-  const auto at = std::lower_bound(
-      rows_.begin(), rows_.end(), value,
-      [](const HistogramRow& row, std::uint16_t v) { return row.value < v; });
+  const auto at =
+      std::lower_bound(rows_.begin(), rows_.end(), value,
+                       [](const HistogramRow& row, std::uint16_t v) { return row.value < v; });
   if (at == rows_.end() || at->value != value) return -1;
   return static_cast<int>(at - rows_.begin());
 }
@@ -51,22 +52,36 @@ QString HistogramListModel::CellText(int row, int column) const {
   const HistogramRow& r = rows_[static_cast<std::size_t>(row)];
   std::string text;
   switch (column) {
-    case kValue: text = UnsignedText(r.value); break;
-    case kCount: text = UnsignedText(r.bin.hitCount); break;
-    case kTimestamp: text = TimestampText(r.bin.lastSeenMs); break;
-    case kPercent: text = PercentText(r.bin.hitCount, runCount_); break;
-    default: return {};
+    case kValue:
+      text = UnsignedText(r.value);
+      break;
+    case kCount:
+      text = UnsignedText(r.bin.hitCount);
+      break;
+    case kTimestamp:
+      text = TimestampText(r.bin.lastSeenMs);
+      break;
+    case kPercent:
+      text = PercentText(r.bin.hitCount, runCount_);
+      break;
+    default:
+      return {};
   }
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString HistogramListModel::ColumnTitle(int column) {
   switch (column) {
-    case kValue: return QStringLiteral("Value");
-    case kCount: return QStringLiteral("Count");
-    case kTimestamp: return QStringLiteral("Timestamp");
-    case kPercent: return QStringLiteral("%");
-    default: return {};
+    case kValue:
+      return QStringLiteral("Value");
+    case kCount:
+      return QStringLiteral("Count");
+    case kTimestamp:
+      return QStringLiteral("Timestamp");
+    case kPercent:
+      return QStringLiteral("%");
+    default:
+      return {};
   }
 }
 

@@ -28,8 +28,8 @@ std::string TimestampText(std::int64_t lastSeenMs) {
   if (!LocalTime(ms / 1000, local)) return {};
   char text[64];
   std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d %03d", local.tm_mday,
-                local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min,
-                local.tm_sec, static_cast<int>(ms % 1000));
+                local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
+                static_cast<int>(ms % 1000));
   return text;
 }
 
@@ -47,8 +47,8 @@ std::string StartTimeText(std::chrono::system_clock::time_point now) {
   if (localtime_r(&t, &local) == nullptr) return {};
   char text[64];
   std::snprintf(text, sizeof text, "%02d.%02d.%4d %02d:%02d:%02d.%04d", local.tm_mday,
-                local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min,
-                local.tm_sec, static_cast<int>(ms.count()));
+                local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
+                static_cast<int>(ms.count()));
   return text;
 }
 

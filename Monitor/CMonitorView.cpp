@@ -82,7 +82,8 @@ void CMonitorView::CreateControls() {
   BuildForm<Kind>(kForm, du, *layout_, [this](const FormControl<Kind>& row) -> MadeControl {
     const QString text = QString::fromUtf8(row.text);
     switch (row.kind) {
-      case Kind::kDropDown: return {new QComboBox(this), FormFit::kNaturalHeight};
+      case Kind::kDropDown:
+        return {new QComboBox(this), FormFit::kNaturalHeight};
       case Kind::kLabel: {
         auto* label = new QLabel(text, this);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -93,8 +94,10 @@ void CMonitorView::CreateControls() {
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         return {label};
       }
-      case Kind::kChart: return {chart_ = new CGraph(this)};
-      case Kind::kButton: return {resetButton_ = new QPushButton(text, this)};
+      case Kind::kChart:
+        return {chart_ = new CGraph(this)};
+      case Kind::kButton:
+        return {resetButton_ = new QPushButton(text, this)};
     }
     return {nullptr};
   });
@@ -199,9 +202,10 @@ void CMonitorView::OnConnect() {
   context_.debug.Write(line);
 
   if (count == 0) {
-    ReportMessage(context_, this,
-                  QStringLiteral("No Lumenrider51-K7 found on USB. Please check the USB connection."),
-                  QStringLiteral("No device"), true);
+    ReportMessage(
+        context_, this,
+        QStringLiteral("No Lumenrider51-K7 found on USB. Please check the USB connection."),
+        QStringLiteral("No device"), true);
   } else if (count == 1) {
     ReadConfig(table_);  // a failed read leaves the record as it was
     deviceBox_->clear();

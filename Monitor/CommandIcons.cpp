@@ -54,11 +54,20 @@ void PaintAbout(QPainter& p) {
 QIcon CommandIcon(int command) {
   PicturePainter paint = nullptr;
   switch (command) {
-    case kConnectCommand: paint = PaintConnect; break;
-    case kStartCommand: paint = PaintStart; break;
-    case kStopCommand: paint = PaintStopPicture; break;
-    case kAboutCommand: paint = PaintAbout; break;
-    default: return {};
+    case kConnectCommand:
+      paint = PaintConnect;
+      break;
+    case kStartCommand:
+      paint = PaintStart;
+      break;
+    case kStopCommand:
+      paint = PaintStopPicture;
+      break;
+    case kAboutCommand:
+      paint = PaintAbout;
+      break;
+    default:
+      return {};
   }
   return PaintedIcon(paint, kToolbarButtonPixels);
 }

@@ -182,8 +182,7 @@ void CTallyscribeDlg::OnRun() {
   // No second run while a DataThread is alive: it would share the marks and the file.
   if (state_ != RunState::kIdle || DataThreadAlive()) return;
 
-  const PrepareResult prepared = PrepareLogFile(logFile, folderEdit_->text(),
-                                                fileNameEdit_->text(),
+  const PrepareResult prepared = PrepareLogFile(logFile, folderEdit_->text(), fileNameEdit_->text(),
                                                 amplificationBox_->currentIndex());
   if (!prepared.ok) {
     ReportMessage(context, this, prepared.text, prepared.caption, true);
@@ -277,9 +276,11 @@ bool CTallyscribeDlg::ThreadsEnded() const {
 
 void CTallyscribeDlg::ReportInstrumentGone() {
   // The file keeps every reading taken before, and one 0 for the read that failed.
-  ReportMessage(context, this,
-                QStringLiteral("The Lumenrider51-K7 was disconnected. The log holds the readings taken until then."),
-                QStringLiteral("Device Error"), true);
+  ReportMessage(
+      context, this,
+      QStringLiteral(
+          "The Lumenrider51-K7 was disconnected. The log holds the readings taken until then."),
+      QStringLiteral("Device Error"), true);
 }
 
 void CTallyscribeDlg::RequestStop() {
@@ -364,8 +365,7 @@ void CTallyscribeDlg::OnRuntimeChanged(const QString& text) {
 }
 
 void CTallyscribeDlg::OnRuntimeDeltaPos(int step) {
-  const std::int32_t stepped =
-      StepRuntime(runtimeSeconds.load(std::memory_order_relaxed), step);
+  const std::int32_t stepped = StepRuntime(runtimeSeconds.load(std::memory_order_relaxed), step);
   runtimeSeconds.store(stepped, std::memory_order_relaxed);
   runtimeEdit_->setText(QString::number(stepped));
 }

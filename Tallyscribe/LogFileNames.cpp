@@ -57,11 +57,12 @@ std::string LogLine(std::chrono::system_clock::time_point when, std::uint16_t re
 }
 
 QString MakeDateFileName(std::chrono::system_clock::time_point now) {
-  const auto seconds = std::chrono::system_clock::to_time_t(
-      std::chrono::floor<std::chrono::seconds>(now));
+  const auto seconds =
+      std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(now));
   std::tm local{};
   char date[128] = "";
-  if (!LocalTime(seconds, local) || std::strftime(date, sizeof date, "%Y-%m-%d_%H-%M-%S", &local) == 0) {
+  if (!LocalTime(seconds, local) ||
+      std::strftime(date, sizeof date, "%Y-%m-%d_%H-%M-%S", &local) == 0) {
     date[0] = '\0';
   }
   return QString::fromLatin1(date) + QString::fromUtf16(kLogExtension);

@@ -16,8 +16,8 @@ namespace lr51 {
 namespace {
 
 void Report(LoggerShared* dlg, const char* caption, const char* text) {
-  ReportMessage(dlg->context, dlg->Owner(), QString::fromLatin1(text),
-                QString::fromLatin1(caption), false);
+  ReportMessage(dlg->context, dlg->Owner(), QString::fromLatin1(text), QString::fromLatin1(caption),
+                false);
 }
 
 // Starts `body` on `worker` and reports it as the thread named `name`. A thread object
@@ -141,9 +141,8 @@ int TimeThread(LoggerShared* dlg) {
       break;
     }
     if (left > kTimePollWindow) {
-      std::this_thread::sleep_for(
-          std::min<nanoseconds>(duration_cast<nanoseconds>(left - kTimePollWindow),
-                                kTimeSleepSlice));
+      std::this_thread::sleep_for(std::min<nanoseconds>(
+          duration_cast<nanoseconds>(left - kTimePollWindow), kTimeSleepSlice));
     }
   }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The two workers of a run. DataThread owns the instrument for the run: it finds it,
 // sets the chosen stage, discards the warm-up reports and then writes one log line per
-// report until asked to stop, or until the instrument is gone. TimeThread, for runs with a runtime, asks it to stop when
-// the runtime is over.
+// report until asked to stop, or until the instrument is gone. TimeThread, for runs with a runtime,
+// asks it to stop when the runtime is over.
 
 #include <chrono>
 

@@ -25,12 +25,19 @@ void BM_BusReaders(benchmark::State& state) {
     benchmark::DoNotOptimize(table.lastValue);
   }
   state.SetItemsProcessed(state.iterations());
-  state.counters["per_reader"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kAvgThreads);
+  state.counters["per_reader"] =
+      benchmark::Counter(static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kAvgThreads);
   state.counters["failed"] = static_cast<double>(failed);
   lr51::CloseDevices(table);
 }
 // Four and eight readers show where the service, not its pacing, sets the limit.
-BENCHMARK(BM_BusReaders)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime()->MinTime(5.0);
+BENCHMARK(BM_BusReaders)
+    ->Threads(1)
+    ->Threads(2)
+    ->Threads(4)
+    ->Threads(8)
+    ->UseRealTime()
+    ->MinTime(5.0);
 
 }  // namespace

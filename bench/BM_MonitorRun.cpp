@@ -117,9 +117,12 @@ void BM_MonitorRun8000(benchmark::State& state) {
 
     // Hold the instrument and let the worker empty its queue.
     instrument.SetPacing(SimPacing::kOnDemand);
-    RunUntil([&] { return instrument.ReadsInFlight() == 1 &&
-                          instrument.Queued(SimInterface::kMeasurement) == 0; },
-             5s);
+    RunUntil(
+        [&] {
+          return instrument.ReadsInFlight() == 1 &&
+                 instrument.Queued(SimInterface::kMeasurement) == 0;
+        },
+        5s);
     const SimCounters run = instrument.Counters();
     const std::size_t missing = (21 - run.delivered % 21) % 21;
     std::vector<std::uint16_t> filler(missing, run.minValue);
@@ -143,7 +146,8 @@ void BM_MonitorRun8000(benchmark::State& state) {
     state.SetIterationTime(wall);
     state.counters["delivered"] = static_cast<double>(run.delivered);
     state.counters["dropped"] = static_cast<double>(run.dropped);
-    state.counters["min_covered"] = published && shownMin == run.minValue && shownMax == run.maxValue;
+    state.counters["min_covered"] =
+        published && shownMin == run.minValue && shownMax == run.maxValue;
     state.counters["shown_min"] = shownMin;
     state.counters["shown_max"] = shownMax;
     state.counters["delivered_min"] = run.minValue;

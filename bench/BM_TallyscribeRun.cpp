@@ -179,7 +179,8 @@ void BM_TimeThreadEndsRun(benchmark::State& state) {
     }
     const auto start = steady_clock::now();
     clockid_t timeThreadClock{};
-    const bool haveClock = pthread_getcpuclockid(dlg.timeThread.native_handle(), &timeThreadClock) == 0;
+    const bool haveClock =
+        pthread_getcpuclockid(dlg.timeThread.native_handle(), &timeThreadClock) == 0;
     while (!HasMarks(dlg.dataFlags, kStopRequested)) {
     }
     const double late = duration<double>(steady_clock::now() - start).count() - 1.0;

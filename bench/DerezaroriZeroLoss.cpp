@@ -15,9 +15,9 @@
 
 #include "Derezarori/CDerezaroriView.h"
 #include "Derezarori/CMainFrame.h"
+#include "Derezarori/COwnListCtrl.h"
 #include "Derezarori/DerezaroriIds.h"
 #include "Derezarori/HistogramListModel.h"
-#include "Derezarori/COwnListCtrl.h"
 #include "shell/testing/TestContext.h"
 #include "sim/SimPlatform.h"
 
@@ -39,9 +39,7 @@ int main(int argc, char** argv) {
   auto frame = std::make_unique<CMainFrame>(context.Context());
   frame->resize(1280, 900);
   frame->show();
-  const auto command = [&](int id) {
-    frame->findChild<QAction*>(QString::number(id))->trigger();
-  };
+  const auto command = [&](int id) { frame->findChild<QAction*>(QString::number(id))->trigger(); };
 
   instrument.SetPacing(SimPacing::kFreeRunning);
   command(kConnectCommand);

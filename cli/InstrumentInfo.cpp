@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "Sensorsheet/DeviceInfoTree.h"
 #include "devicelib/MeasurementChannel.h"
 #include "devicelib/ShownForms.h"
-#include "Sensorsheet/DeviceInfoTree.h"
 
 namespace lr51::cli {
 namespace {
@@ -57,8 +57,8 @@ std::optional<std::uint16_t> FirmwareVersionOf(const DeviceHandle& parameterHand
 }
 
 std::vector<std::string> InfoLines(const InstrumentInfo& info) {
-  return TreeLines(BuildDeviceInfoTree(info.config, info.firmwareVersion.value_or(kNoFirmwareVersion),
-                                       info.actualCode.value_or(0)));
+  return TreeLines(BuildDeviceInfoTree(
+      info.config, info.firmwareVersion.value_or(kNoFirmwareVersion), info.actualCode.value_or(0)));
 }
 
 std::string InfoJson(const InstrumentInfo& info) {

@@ -21,8 +21,8 @@ struct ConfigRecord {
   std::uint32_t serialNumber = 0;
   std::uint16_t eraseCount = 0;
   std::uint16_t eraseParameter = 0;
-  std::int32_t productionDate = 0;  // seconds since 1970-01-01 UTC; -1 means no date
-  std::uint32_t photodiode = 0;     // packed; see the Photodiode* accessors
+  std::int32_t productionDate = 0;           // seconds since 1970-01-01 UTC; -1 means no date
+  std::uint32_t photodiode = 0;              // packed; see the Photodiode* accessors
   std::array<std::uint16_t, 6> stageCode{};  // one-hot amplification code of stages 0..5
 
   bool operator==(const ConfigRecord&) const = default;
@@ -33,7 +33,9 @@ ConfigRecord DecodeConfig(std::span<const std::uint8_t, kParameterReportLength> 
 
 // The packed fields of `photodiode` (bit 0 the least significant).
 constexpr unsigned PhotodiodeType(std::uint32_t p) { return p & 0xFu; }
-constexpr unsigned PhotodiodeSpectrum(std::uint32_t p) { return (p >> 4) & 0xFFu; }   // units of 10 nm
+constexpr unsigned PhotodiodeSpectrum(std::uint32_t p) {
+  return (p >> 4) & 0xFFu;
+}  // units of 10 nm
 constexpr unsigned PhotodiodeEfficiency(std::uint32_t p) { return (p >> 12) & 0xFFu; }  // percent
 constexpr unsigned PhotodiodeSizeTenths(std::uint32_t p) { return (p >> 20) & 0xFu; }
 constexpr unsigned PhotodiodeSizeUnits(std::uint32_t p) { return (p >> 24) & 0xFu; }

@@ -13,8 +13,8 @@ inline constexpr std::uint8_t kStoreStartupStageCommand = 0x02;
 
 using CommandReport = std::array<std::uint8_t, kParameterReportLength>;
 
-CommandReport ReadConfigCommandReport();                  // 65 zero bytes
-CommandReport StartupStageCommandReport(int stage);       // 00 02 (stage & 7), then zeros
+CommandReport ReadConfigCommandReport();             // 65 zero bytes
+CommandReport StartupStageCommandReport(int stage);  // 00 02 (stage & 7), then zeros
 
 // Reads the configuration of entry 0 into table.config: 65, or -2 (command not written
 // whole, invalid handle), -1 (answer not whole). On failure config keeps what it held.

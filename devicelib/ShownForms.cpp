@@ -35,9 +35,10 @@ std::string ProductionDateText(std::int32_t productionDate) {
   if (productionDate < -1) return Printf("Invalid date (%d)", static_cast<int>(productionDate));
   const std::time_t t = productionDate;
   std::tm local{};
-  if (localtime_r(&t, &local) == nullptr) return Printf("Invalid date (%d)", static_cast<int>(productionDate));
-  return Printf("%02d.%02d.%04d %02d:%02d:%02d", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900,
-                local.tm_hour, local.tm_min, local.tm_sec);
+  if (localtime_r(&t, &local) == nullptr)
+    return Printf("Invalid date (%d)", static_cast<int>(productionDate));
+  return Printf("%02d.%02d.%04d %02d:%02d:%02d", local.tm_mday, local.tm_mon + 1,
+                local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 std::string PhotodiodeTypeText(unsigned type) {
@@ -62,7 +63,8 @@ std::string SizeText(unsigned units, unsigned tenths) {
 }
 
 std::string MaterialText(unsigned material) {
-  static const char* const kNames[] = {"Unknown", "Silicon", "InGaAs", "Silicon Carbide", "Germanium"};
+  static const char* const kNames[] = {"Unknown", "Silicon", "InGaAs", "Silicon Carbide",
+                                       "Germanium"};
   if (material < std::size(kNames)) return kNames[material];
   return Printf("Unnamed (%u)", material);
 }

@@ -69,8 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::uint32_t p = r.photodiode;
   Check(!lr51::PhotodiodeTypeText(lr51::PhotodiodeType(p)).empty());
-  Check(std::stoul(lr51::SpectrumText(lr51::PhotodiodeSpectrum(p))) == lr51::PhotodiodeSpectrum(p) * 10);
-  Check(std::stoul(lr51::EfficiencyText(lr51::PhotodiodeEfficiency(p))) == lr51::PhotodiodeEfficiency(p));
+  Check(std::stoul(lr51::SpectrumText(lr51::PhotodiodeSpectrum(p))) ==
+        lr51::PhotodiodeSpectrum(p) * 10);
+  Check(std::stoul(lr51::EfficiencyText(lr51::PhotodiodeEfficiency(p))) ==
+        lr51::PhotodiodeEfficiency(p));
   Check(LooksLikeSize(lr51::SizeText(lr51::PhotodiodeSizeUnits(p), lr51::PhotodiodeSizeTenths(p))));
   Check(!lr51::MaterialText(lr51::PhotodiodeMaterial(p)).empty());
 

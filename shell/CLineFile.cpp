@@ -48,7 +48,7 @@ int CLineFile::Open() {
   // No sharing: a second writer of the same file is refused instead of mixing its lines in.
   // Only a file is locked: a device node (a terminal, /dev/full) is one for the whole
   // system, and a lock on it would refuse every other program that writes to it.
-  struct stat st{};
+  struct stat st {};
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   if (regular && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);

@@ -19,8 +19,7 @@ bool SimHandle::GetAttributes(HidAttributes& out) {
 bool SimHandle::GetProductString(std::u16string& out) {
   std::lock_guard lock(core_->mutex);
   if (!core_->Alive(*opening_)) return false;
-  out = opening_->interface == SimInterface::kMeasurement ? kMeasurementProduct
-                                                          : kParameterProduct;
+  out = opening_->interface == SimInterface::kMeasurement ? kMeasurementProduct : kParameterProduct;
   return true;
 }
 

@@ -33,12 +33,12 @@ SimInstrument::~SimInstrument() {
 
 SimConfigAnswer SimInstrument::DefaultConfigAnswer(std::uint32_t serialNumber) {
   SimConfigAnswer a{};
-  PutLittle(a, 3, 0x0102, 2);   // word0 to word4: kept by the tools, used by none
+  PutLittle(a, 3, 0x0102, 2);  // word0 to word4: kept by the tools, used by none
   PutLittle(a, 5, 0x0001, 2);
   PutLittle(a, 7, 0x0006, 2);
   PutLittle(a, 13, serialNumber, 4);
-  PutLittle(a, 17, 12, 2);      // erase count
-  PutLittle(a, 19, 3, 2);       // erase parameter
+  PutLittle(a, 17, 12, 2);  // erase count
+  PutLittle(a, 19, 3, 2);   // erase parameter
   PutLittle(a, 21, static_cast<std::uint32_t>(kDefaultProductionDate), 4);
   // Photodiode, most significant byte first: BPX65, 850 nm, 50 %, 7.5 mm2, silicon.
   a[25] = 0x17;

@@ -67,9 +67,9 @@ enum class SimPacing { kOnDemand, kFreeRunning, kPaced };
 // without it still lets the interface be found.
 enum class SimOpenFault {
   kNone,
-  kProbeFails,          // probe with access fails; the no-access probe works
-  kAllProbesFail,       // both probe opens fail: the interface cannot be examined
-  kWorkingOpenFails,    // probes work; the working open fails
+  kProbeFails,        // probe with access fails; the no-access probe works
+  kAllProbesFail,     // both probe opens fail: the interface cannot be examined
+  kWorkingOpenFails,  // probes work; the working open fails
 };
 
 inline constexpr std::size_t kSimQueueDepth = 63;
@@ -118,7 +118,7 @@ class SimInstrument {
 
   // --- identity
   std::u16string Serial() const;
-  std::uint16_t VersionNumber() const;       // bcdDevice, default 0x0102
+  std::uint16_t VersionNumber() const;  // bcdDevice, default 0x0102
   void SetVersionNumber(std::uint16_t bcd);
   // The default answer: the serial string's number, erase counts 12 and 3, produced
   // 24.12.2021 12:05:00 UTC, photodiode 17 53 25 51, stage codes 0x04 to 0x80.
@@ -130,23 +130,23 @@ class SimInstrument {
   SimLight Light() const;
   void SetLight(const SimLight& light);  // reseeds the noise
   void SetLightLevel(double lightLevel);
-  int ActiveStage() const;               // 0..5, set by 00 k; default 0
-  int StartupStage() const;              // the stage last stored by an accepted 00 02 k
-  std::uint8_t StartupStatus() const;    // status answered to 00 02 k, default 0
+  int ActiveStage() const;                     // 0..5, set by 00 k; default 0
+  int StartupStage() const;                    // the stage last stored by an accepted 00 02 k
+  std::uint8_t StartupStatus() const;          // status answered to 00 02 k, default 0
   void SetStartupStatus(std::uint8_t status);  // non-zero: the command is refused
 
   // --- production
   SimPacing Pacing() const;
   void SetPacing(SimPacing pacing, double reportsPerSecond = kSimDefaultRate);
   double Rate() const;
-  void Emit(std::size_t count);                               // model values
-  void EmitValues(std::span<const std::uint16_t> values);     // exact raw values, active code
-  void EmitRaw(std::span<const std::uint8_t> report);         // exactly these bytes
+  void Emit(std::size_t count);                            // model values
+  void EmitValues(std::span<const std::uint16_t> values);  // exact raw values, active code
+  void EmitRaw(std::span<const std::uint8_t> report);      // exactly these bytes
 
   // --- faults
-  void SetNoAnswer(bool on);             // nothing produced, commands unanswered
+  void SetNoAnswer(bool on);                // nothing produced, commands unanswered
   void SetReportLength(std::size_t bytes);  // model reports cut to this length (default 7)
-  void SetRefuseWrites(bool on);         // every write fails (-1), nothing recorded
+  void SetRefuseWrites(bool on);            // every write fails (-1), nothing recorded
   void SetWriteLimit(std::optional<std::size_t> bytes);  // writes accept at most this many
   void SetOpenFault(SimInterface interface, SimOpenFault fault);
   SimOpenFault OpenFault(SimInterface interface) const;
@@ -158,10 +158,10 @@ class SimInstrument {
   std::vector<SimWrittenReport> Written() const;
   std::vector<std::vector<std::uint8_t>> WrittenTo(SimInterface interface) const;
   void ClearWritten();
-  int OpenInterfaces() const;                         // handles alive, probes included
+  int OpenInterfaces() const;  // handles alive, probes included
   int OpenInterfaces(SimInterface interface) const;
-  int ReadsInFlight() const;                          // reads started and not yet returned
-  std::size_t Queued(SimInterface interface) const;   // reports waiting, all handles together
+  int ReadsInFlight() const;                         // reads started and not yet returned
+  std::size_t Queued(SimInterface interface) const;  // reports waiting, all handles together
 
   // --- access without a platform (benchmarks, the service); the empty handle when the
   // open fault of this mode applies or the instrument is unplugged.

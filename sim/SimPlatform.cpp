@@ -68,8 +68,9 @@ void SimPlatform::InsertForeignDevice(std::size_t position, std::uint16_t vendor
                                                 std::move(product), u"");
   const std::string path = "sim:x" + std::to_string(extraCount_++);
   extras_.push_back(extra);
-  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(std::min(position, entries_.size())),
-                  Entry{nullptr, SimInterface::kMeasurement, std::move(extra), path});
+  entries_.insert(
+      entries_.begin() + static_cast<std::ptrdiff_t>(std::min(position, entries_.size())),
+      Entry{nullptr, SimInterface::kMeasurement, std::move(extra), path});
 }
 
 void SimPlatform::InsertUnknownProductInterface(std::size_t position, std::u16string product,
@@ -79,8 +80,9 @@ void SimPlatform::InsertUnknownProductInterface(std::size_t position, std::u16st
                                                 std::move(product), std::move(serial));
   const std::string path = "sim:x" + std::to_string(extraCount_++);
   extras_.push_back(extra);
-  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(std::min(position, entries_.size())),
-                  Entry{nullptr, SimInterface::kMeasurement, std::move(extra), path});
+  entries_.insert(
+      entries_.begin() + static_cast<std::ptrdiff_t>(std::min(position, entries_.size())),
+      Entry{nullptr, SimInterface::kMeasurement, std::move(extra), path});
 }
 
 void SimPlatform::ForeignDeviceArrives(std::uint16_t vendorId, std::uint16_t productId) {

@@ -60,8 +60,7 @@ class SimPlatform : public HidPlatform {
   void InsertForeignDevice(std::size_t position, std::uint16_t vendorId = kSimForeignVendor,
                            std::uint16_t productId = kSimForeignProduct,
                            std::u16string product = u"USB Optical Mouse");
-  void InsertUnknownProductInterface(std::size_t position,
-                                     std::u16string product = u"LR51 Service",
+  void InsertUnknownProductInterface(std::size_t position, std::u16string product = u"LR51 Service",
                                      std::u16string serial = u"0001A2B3");
   // A foreign device is appended to the listing and its arrival reported.
   void ForeignDeviceArrives(std::uint16_t vendorId = kSimForeignVendor,
@@ -70,10 +69,10 @@ class SimPlatform : public HidPlatform {
   int ExtraOpenInterfaces() const;
 
   // --- platform faults
-  void SetListFails(bool on);    // ListInterfaces answers nullopt
-  void SetWatchFails(bool on);   // WatchArrivals answers nullptr
-  int ListCalls() const;         // how often ListInterfaces was asked
-  int OpenCalls() const;         // how often Open was asked, failed opens included
+  void SetListFails(bool on);   // ListInterfaces answers nullopt
+  void SetWatchFails(bool on);  // WatchArrivals answers nullptr
+  int ListCalls() const;        // how often ListInterfaces was asked
+  int OpenCalls() const;        // how often Open was asked, failed opens included
 
   // --- HidPlatform
   std::optional<std::vector<std::string>> ListInterfaces() override;

@@ -76,14 +76,16 @@ TEST_F(RunTest, RunShowsTheBinsAndStopLeavesOnlyTheIdleCommands) {
 
   Emit({512, 3, 512});
   QTRY_COMPARE(Text(kDataCountText), QStringLiteral("3"));
-  QTRY_COMPARE(Rows(), (std::vector<QString>{"3|1|" + kSeen + "|33.333", "512|2|" + kSeen + "|66.667"}));
+  QTRY_COMPARE(Rows(),
+               (std::vector<QString>{"3|1|" + kSeen + "|33.333", "512|2|" + kSeen + "|66.667"}));
   EXPECT_EQ(Chart()->Points(), (std::vector<std::int32_t>{1, 2}));
 
   StopWith(3);
   EXPECT_EQ(Commands(), (std::vector<bool>{true, true, true, true, false}));
   EXPECT_FALSE(View()->findChild<QTimer*>(QStringLiteral("310"))->isActive());
   // The reading that ended the last read is shown too.
-  EXPECT_EQ(Rows(), (std::vector<QString>{"3|2|" + kSeen + "|50.000", "512|2|" + kSeen + "|50.000"}));
+  EXPECT_EQ(Rows(),
+            (std::vector<QString>{"3|2|" + kSeen + "|50.000", "512|2|" + kSeen + "|50.000"}));
   EXPECT_EQ(Text(kDataCountText), QStringLiteral("4"));
   EXPECT_EQ(context.messages.Count(), 0u);
 }
@@ -195,11 +197,10 @@ TEST_F(RunTest, SaveTwiceToOneFileGivesTwoTablesOfExactlyTheDeliveredReadings) {
   const QString text = DecodeUtf16le(ReadAll(path), &twoByteAscii);
   EXPECT_TRUE(twoByteAscii);
   const QString table = QStringLiteral("\"Value\",\"Count\",\"Timestamp\",\"%\"\r\n") +
-                        "\"0\",\"1\",\"" + kSeen + "\",\"16.667\"\r\n" +
-                        "\"7\",\"1\",\"" + kSeen + "\",\"16.667\"\r\n" +
-                        "\"9\",\"1\",\"" + kSeen + "\",\"16.667\"\r\n" +
-                        "\"512\",\"2\",\"" + kSeen + "\",\"33.333\"\r\n" +
-                        "\"65535\",\"1\",\"" + kSeen + "\",\"16.667\"\r\n";
+                        "\"0\",\"1\",\"" + kSeen + "\",\"16.667\"\r\n" + "\"7\",\"1\",\"" + kSeen +
+                        "\",\"16.667\"\r\n" + "\"9\",\"1\",\"" + kSeen + "\",\"16.667\"\r\n" +
+                        "\"512\",\"2\",\"" + kSeen + "\",\"33.333\"\r\n" + "\"65535\",\"1\",\"" +
+                        kSeen + "\",\"16.667\"\r\n";
   EXPECT_EQ(text, table + table);
 
   // The counts of one table add up to the readings the instrument delivered.
@@ -230,7 +231,8 @@ TEST_F(RunTest, SaveThatCannotOpenOrWriteTellsTheUser) {
   const QString missing = dir.filePath(QStringLiteral("no-such-folder/h.csv"));
   const Row rows[] = {
       {missing, "The file could not be opened:\n" + missing, "h.csv"},
-      {QStringLiteral("/dev/full"), "The table could not be written completely:\n/dev/full", "full"},
+      {QStringLiteral("/dev/full"), "The table could not be written completely:\n/dev/full",
+       "full"},
   };
   for (const Row& row : rows) {
     context.messages.Clear();
@@ -306,8 +308,8 @@ void ThreadlessTest::RunWithoutThreads() {
   View()->OnRun();
   if (messages.Count() != 1) fail("no box");
   const RecordedBox box = messages.Box(0);
-  if (box.text != QStringLiteral("Thread not started!") || box.caption != QStringLiteral("Thread Error") ||
-      box.icon != MessageIcon::kError) {
+  if (box.text != QStringLiteral("Thread not started!") ||
+      box.caption != QStringLiteral("Thread Error") || box.icon != MessageIcon::kError) {
     fail("wrong box");
   }
   if (!debug.Contains("Thread Error: Thread not started!\n")) fail("no debugger line");
@@ -327,8 +329,7 @@ void ThreadlessTest::RunWithoutThreads() {
 
 TEST_F(ThreadlessTest, ThreadThatCannotStartLeavesTheViewConnectedAndIdle) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(RunWithoutThreads(),
-              ::testing::ExitedWithCode(0), "idle and connected");
+  EXPECT_EXIT(RunWithoutThreads(), ::testing::ExitedWithCode(0), "idle and connected");
 }
 #endif
 

@@ -19,7 +19,7 @@ namespace {
 using ViewTest = DerezaroriFixture;
 
 struct FormRow {
-  int id;              // 0: the label with `text`
+  int id;  // 0: the label with `text`
   const char* text;
   int x, y, cx, cy;
   DynamicSettings dynamic;
@@ -75,7 +75,8 @@ TEST_F(ViewTest, FormControlsAtTheirPlacesAndFollowingTheirSharesOnResize) {
   QTRY_COMPARE(View()->size(), before + QSize(200, 100));
   for (std::size_t i = 0; i < std::size(kFormRows); ++i) {
     const FormRow& row = kFormRows[i];
-    EXPECT_EQ(FindControl(View(), row)->geometry(), DynamicRect(initial[i], {200, 100}, row.dynamic))
+    EXPECT_EQ(FindControl(View(), row)->geometry(),
+              DynamicRect(initial[i], {200, 100}, row.dynamic))
         << row.id << " " << row.text;
   }
   // The chart's scale follows its new height.
@@ -166,9 +167,10 @@ TEST_F(ViewTest, ChartAndListSettingsOfTheInitialUpdate) {
   for (int c = 0; c < list->horizontalHeader()->count(); ++c) {
     titles << list->model()->headerData(c, Qt::Horizontal).toString();
     widths.push_back(list->columnWidth(c));
-    EXPECT_EQ(list->model()->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
-                  Qt::AlignHorizontal_Mask,
-              Qt::AlignLeft);
+    EXPECT_EQ(
+        list->model()->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
+            Qt::AlignHorizontal_Mask,
+        Qt::AlignLeft);
   }
   EXPECT_EQ(titles, (QStringList{"Value", "Count", "Timestamp", "%"}));
   // The widths of the system's dialog font, scaled to this one, and wide enough for the
@@ -178,7 +180,8 @@ TEST_F(ViewTest, ChartAndListSettingsOfTheInitialUpdate) {
   const int reference[] = {50, 90, 140, 75};
   for (int c = 0; c < 4; ++c) {
     EXPECT_GE(widths[c], (reference[c] * baseX + 3) / 6) << c;
-    EXPECT_GT(widths[c], list->fontMetrics().horizontalAdvance(QString::fromLatin1(widest[c])) + 8) << c;
+    EXPECT_GT(widths[c], list->fontMetrics().horizontalAdvance(QString::fromLatin1(widest[c])) + 8)
+        << c;
   }
   EXPECT_TRUE(list->showGrid());
   EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -225,7 +228,9 @@ TEST_P(ConnectTest, SelectsTheStageOfByte5) {
   const StageCase& c = GetParam();
   if (c.stage >= 0) {
     const std::uint8_t setStage[] = {0x00, static_cast<std::uint8_t>(c.stage)};
-    ASSERT_EQ(instrument.OpenInterface(SimInterface::kMeasurement, OpenMode::kWorking)->Write(setStage), 2);
+    ASSERT_EQ(
+        instrument.OpenInterface(SimInterface::kMeasurement, OpenMode::kWorking)->Write(setStage),
+        2);
   } else {
     instrument.SetNoAnswer(true);
   }

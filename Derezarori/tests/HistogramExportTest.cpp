@@ -38,7 +38,9 @@ class ExportTest : public ::testing::Test {
   ExportTest() { std::setlocale(LC_ALL, ""); }
   ~ExportTest() override { std::setlocale(LC_ALL, "C"); }
 
-  void Fill(std::vector<HistogramRow> rows, std::uint64_t runCount) { model.Refresh(rows, runCount); }
+  void Fill(std::vector<HistogramRow> rows, std::uint64_t runCount) {
+    model.Refresh(rows, runCount);
+  }
 
   TableExport Export(const QString& path) {
     CLineFile file;
@@ -61,8 +63,8 @@ TEST_F(ExportTest, OneBinGivesExactlyTwoLinesOfTwoByteCharacters) {
   const TableExport result = Export(Path("one.csv"));
   EXPECT_TRUE(result.complete);
   EXPECT_EQ(result.linesWritten, 2);
-  const QByteArray expected = Utf16le(
-      header + QStringLiteral("\"512\",\"3\",\"05.03.2024 07:08:09 012\",\"0.750\"\r\n"));
+  const QByteArray expected =
+      Utf16le(header + QStringLiteral("\"512\",\"3\",\"05.03.2024 07:08:09 012\",\"0.750\"\r\n"));
   EXPECT_EQ(ReadAll(Path("one.csv")), expected);
 }
 
@@ -76,10 +78,10 @@ TEST_F(ExportTest, RowsInListOrderAndAnExistingFileKeepsItsContent) {
   Fill({{0, {1, kMorningMs}}, {7, {2, kMorningMs}}, {65535, {1, kMorningMs}}}, 4);
   ASSERT_TRUE(Export(path).complete);
   ASSERT_TRUE(Export(path).complete);
-  const QString table = header +
-                        QStringLiteral("\"0\",\"1\",\"05.03.2024 07:08:09 012\",\"25.000\"\r\n"
-                                       "\"7\",\"2\",\"05.03.2024 07:08:09 012\",\"50.000\"\r\n"
-                                       "\"65535\",\"1\",\"05.03.2024 07:08:09 012\",\"25.000\"\r\n");
+  const QString table = header + QStringLiteral(
+                                     "\"0\",\"1\",\"05.03.2024 07:08:09 012\",\"25.000\"\r\n"
+                                     "\"7\",\"2\",\"05.03.2024 07:08:09 012\",\"50.000\"\r\n"
+                                     "\"65535\",\"1\",\"05.03.2024 07:08:09 012\",\"25.000\"\r\n");
   EXPECT_EQ(ReadAll(path), Utf16le(QStringLiteral("earlier\r\n") + table + table));
 }
 

@@ -53,13 +53,14 @@ TEST_P(BinsTest, OneBinPerValueInAscendingOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, BinsTest,
-    ::testing::Values(
-        BinCase{"Empty", {}, {}},
-        BinCase{"Repeats", {7, 7, 7, 9, 7}, {{7, 4}, {9, 1}}},
-        BinCase{"Extremes", {65535, 0, 65535}, {{0, 1}, {65535, 2}}},
-        BinCase{"OutOfOrder", {300, 2, 4096, 1, 300, 63, 64}, {{1, 1}, {2, 1}, {63, 1}, {64, 1}, {300, 2}, {4096, 1}}},
-        // Failed reads arrive as 0 and are counted like any reading.
-        BinCase{"FailedReadsAsZero", {0, 512, 0, 0}, {{0, 3}, {512, 1}}}),
+    ::testing::Values(BinCase{"Empty", {}, {}},
+                      BinCase{"Repeats", {7, 7, 7, 9, 7}, {{7, 4}, {9, 1}}},
+                      BinCase{"Extremes", {65535, 0, 65535}, {{0, 1}, {65535, 2}}},
+                      BinCase{"OutOfOrder",
+                              {300, 2, 4096, 1, 300, 63, 64},
+                              {{1, 1}, {2, 1}, {63, 1}, {64, 1}, {300, 2}, {4096, 1}}},
+                      // Failed reads arrive as 0 and are counted like any reading.
+                      BinCase{"FailedReadsAsZero", {0, 512, 0, 0}, {{0, 3}, {512, 1}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HistogramTest, EveryValueCanHaveItsOwnBin) {
@@ -147,12 +148,13 @@ TEST(HistogramFiguresTest, ValueMaxFollowsTheLargestCountOnlyAbove4095) {
     std::int32_t valueMax, largest, next;
   };
   const Row rows[] = {
-      {4095, 0, 4095},     {4095, 4095, 4095}, {4095, 4096, 4096},
-      {4096, 4095, 4096},  // stays after New and a smaller run
-      {4096, 12, 4096},    {9000, 5000, 5000},  // above 4095 it follows, down too
+      {4095, 0, 4095},    {4095, 4095, 4095},
+      {4095, 4096, 4096}, {4096, 4095, 4096},  // stays after New and a smaller run
+      {4096, 12, 4096},   {9000, 5000, 5000},  // above 4095 it follows, down too
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(NextValueMax(row.valueMax, row.largest), row.next) << row.valueMax << " " << row.largest;
+    EXPECT_EQ(NextValueMax(row.valueMax, row.largest), row.next)
+        << row.valueMax << " " << row.largest;
   }
 }
 

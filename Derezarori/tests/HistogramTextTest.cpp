@@ -92,7 +92,8 @@ TEST_F(HistogramTextTest, PercentWhileTheRunHasNoReadingIsADash) {
 TEST_F(HistogramTextTest, GermanLocaleIsReallyInEffect) {
   // Under de_DE the C library itself writes a decimal comma; the texts above must not.
   const char* asked = std::getenv("LC_ALL");
-  if (asked == nullptr || std::string(asked).rfind("de_DE", 0) != 0) GTEST_SKIP() << "not the German run";
+  if (asked == nullptr || std::string(asked).rfind("de_DE", 0) != 0)
+    GTEST_SKIP() << "not the German run";
   char text[16];
   std::snprintf(text, sizeof text, "%0.3f", 0.75);
   EXPECT_STREQ(text, "0,750") << "the German locale is not installed";

@@ -139,7 +139,8 @@ TEST_F(RunningTest, WorkerKeepsReadingWhileTheWindowThreadIsBusy) {
     Emit({values.begin() + static_cast<std::ptrdiff_t>(from),
           values.begin() + static_cast<std::ptrdiff_t>(from + 50)});
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (instrument.Counters().delivered < from + 50 && std::chrono::steady_clock::now() < until) {
+    while (instrument.Counters().delivered < from + 50 &&
+           std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(instrument.Counters().delivered, from + 50);
@@ -183,7 +184,8 @@ TEST_F(RunningTest, StartWhileRunningStartsNoSecondWorker) {
   View()->OnStart();       // the handler itself, reached again: still one worker
   EXPECT_EQ(context.messages.Count(), 0u);
   int started = 0;
-  for (const std::string& line : context.debug.Lines()) started += line == "Success: Thread started\n";
+  for (const std::string& line : context.debug.Lines())
+    started += line == "Success: Thread started\n";
   EXPECT_EQ(started, 1);
   EXPECT_EQ(instrument.ReadsInFlight(), 1);
   Emit(Block());

@@ -10,8 +10,8 @@
 #include "Monitor/tests/MonitorFixture.h"
 #include "devicelib/MeasurementChannel.h"
 #include "shell/CAboutDlg.h"
-#include "shell/CloseAllDevices.h"
 #include "shell/CDynamicLayout.h"
+#include "shell/CloseAllDevices.h"
 #include "shell/DialogUnits.h"
 
 namespace lr51::monitor {
@@ -20,8 +20,8 @@ namespace {
 using ViewTest = MonitorFixture;
 
 struct FormRow {
-  int id;              // 0: found by its text
-  const char* type;    // class name
+  int id;            // 0: found by its text
+  const char* type;  // class name
   const char* text;
   int x, y, cx, cy;
   DynamicSettings dynamic;
@@ -251,7 +251,8 @@ TEST_F(ViewTest, ConnectToASilentInstrumentShowsZerosAndSelectsNoStage) {
   instrument.SetNoAnswer(true);  // neither the record nor the first report comes
   Trigger(kConnectCommand);
   EXPECT_EQ(Control<QComboBox>(kDeviceBox)->currentText(), "00000000");
-  for (int i = 0; i < Amplification()->count(); ++i) EXPECT_EQ(Amplification()->itemText(i), "10^0");
+  for (int i = 0; i < Amplification()->count(); ++i)
+    EXPECT_EQ(Amplification()->itemText(i), "10^0");
   EXPECT_EQ(Amplification()->count(), 6);
   EXPECT_EQ(Amplification()->currentIndex(), -1);
   EXPECT_TRUE(Amplification()->isEnabled());
@@ -265,14 +266,16 @@ struct StageCase {
   int selected;
 };
 
-class StageSelectionTest : public MonitorFixture, public ::testing::WithParamInterface<StageCase> {};
+class StageSelectionTest : public MonitorFixture,
+                           public ::testing::WithParamInterface<StageCase> {};
 
 TEST_P(StageSelectionTest, SelectsTheItemOfTheReportedCode) {
   SimConfigAnswer answer = SimInstrument::DefaultConfigAnswer(0x0001A2B3);
   for (int k = 0; k < 6; ++k) answer[29 + 2 * k] = static_cast<std::uint8_t>(0x80 >> k);
   instrument.SetConfigAnswer(answer);
   if (GetParam().activeStage >= 0) {
-    const DeviceHandle own = instrument.OpenInterface(SimInterface::kMeasurement, OpenMode::kWorking);
+    const DeviceHandle own =
+        instrument.OpenInterface(SimInterface::kMeasurement, OpenMode::kWorking);
     ASSERT_EQ(SetAmplification(own, GetParam().activeStage), 2);
   }
   OpenWindow();
@@ -289,8 +292,7 @@ TEST_P(StageSelectionTest, SelectsTheItemOfTheReportedCode) {
 
 INSTANTIATE_TEST_SUITE_P(Monitor, StageSelectionTest,
                          ::testing::Values(StageCase{2, 2},  // code 0x10, exponent 5
-                                           StageCase{0, 0}, StageCase{5, 5},
-                                           StageCase{-1, -1}));
+                                           StageCase{0, 0}, StageCase{5, 5}, StageCase{-1, -1}));
 
 TEST_F(ViewTest, PickingAStageSendsItsIndex) {
   OpenWindow();

@@ -118,8 +118,8 @@ TEST_F(PrepareLogFileTest, RefusesInOrderAndCreatesNothing) {
   for (const Row& row : rows) {
     const PrepareResult result = PrepareLogFile(logFile, row.folder, row.name, 3);
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.caption.toStdString(), row.caption) << row.folder.toStdString() << " + "
-                                                         << row.name.toStdString();
+    EXPECT_EQ(result.caption.toStdString(), row.caption)
+        << row.folder.toStdString() << " + " << row.name.toStdString();
     EXPECT_EQ(result.text.toStdString(), row.text);
     EXPECT_EQ(logFile.IsOpen(), 0);
   }

@@ -96,9 +96,8 @@ TEST_F(LoggerThreadsTest, ExactBytesOfSaturatedReadingsThenFailedReads) {
   ASSERT_TRUE(WaitUntil([this] { return Count() >= 20; }));
   instrument.SetNoAnswer(true);
   // Twenty lines beyond every report delivered: failed reads, since nothing arrives now.
-  ASSERT_TRUE(WaitUntil([&] {
-    return Count() >= instrument.Counters().delivered - kWarmUpReports + 20;
-  }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return Count() >= instrument.Counters().delivered - kWarmUpReports + 20; }));
   StopAndJoin();
   dlg.logFile.Close();
 
@@ -117,9 +116,8 @@ TEST_F(LoggerThreadsTest, ExactBytesOfSaturatedReadingsThenFailedReads) {
             (std::vector<std::vector<std::uint8_t>>{{0x00, 0x05}}));
   EXPECT_EQ(instrument.OpenInterfaces(), 0);  // the run let the instrument go
   EXPECT_TRUE(test.debug.Contains("Success: Thread: 'StartThread_Data' gestartet\n"));
-  EXPECT_EQ(ThreadLines(test.debug), (std::vector<std::string>{
-                                         "SUCCESS: DATA-Thread started!\n",
-                                         "SUCCESS: DATA-Thread end!\n"}));
+  EXPECT_EQ(ThreadLines(test.debug), (std::vector<std::string>{"SUCCESS: DATA-Thread started!\n",
+                                                               "SUCCESS: DATA-Thread end!\n"}));
   EXPECT_EQ(test.messages.Count(), 0u);
 }
 
@@ -140,9 +138,9 @@ TEST_F(LoggerThreadsTest, NoInstrumentEndsAtOnceWithoutLines) {
   EXPECT_EQ(lonely.stageQuestions.load(), 0);
   EXPECT_EQ(ReadBytes(LogPath()), Utf16Lines({"3"}));
   EXPECT_TRUE(emptyTest.debug.Contains("Success: Thread: 'StartThread_Data' gestartet\n"));
-  EXPECT_EQ(ThreadLines(emptyTest.debug), (std::vector<std::string>{
-                                              "SUCCESS: DATA-Thread started!\n",
-                                              "ERROR: DATA-Thread: No LR51!\n"}));
+  EXPECT_EQ(ThreadLines(emptyTest.debug),
+            (std::vector<std::string>{"SUCCESS: DATA-Thread started!\n",
+                                      "ERROR: DATA-Thread: No LR51!\n"}));
   EXPECT_EQ(emptyTest.messages.Count(), 0u);  // the user hears of it from the dialog
 }
 
@@ -194,11 +192,10 @@ TEST_F(LoggerThreadsTest, RuntimeReachedEndsBothThreads) {
   EXPECT_EQ(LogLines(LogPath()).size(), Count() + 1);
   EXPECT_TRUE(test.debug.Contains("Success: Thread: 'StartThread_Data' gestartet\n"));
   EXPECT_TRUE(test.debug.Contains("Success: Thread: 'StartThread_Time' gestartet\n"));
-  EXPECT_EQ(ThreadLines(test.debug), (std::vector<std::string>{
-                                         "SUCCESS: DATA-Thread started!\n",
-                                         "SUCCESS: TIME-Thread started!\n",
-                                         "SUCCESS: TIME-Thread end!\n",
-                                         "SUCCESS: DATA-Thread end!\n"}));
+  EXPECT_EQ(ThreadLines(test.debug),
+            (std::vector<std::string>{
+                "SUCCESS: DATA-Thread started!\n", "SUCCESS: TIME-Thread started!\n",
+                "SUCCESS: TIME-Thread end!\n", "SUCCESS: DATA-Thread end!\n"}));
 }
 
 // TimeThread reads the runtime once, and leaves when its own stop mark is set although

@@ -16,17 +16,25 @@ TEST(ParseRuntimeText, DecimalIntegerRules) {
     std::int32_t seconds;
   };
   const Row rows[] = {
-      {"", 0},           {"1", 1},
-      {"500", 500},      {"007", 7},
-      {"  12", 12},      {"\t+8", 8},
-      {"-3", -3},        {"12ab", 12},
-      {"abc", 0},        {"- 5", 0},
-      {"2147483647", kMax}, {"2147483648", kMax},
-      {"99999999999999999999", kMax}, {"-2147483648", kMin},
+      {"", 0},
+      {"1", 1},
+      {"500", 500},
+      {"007", 7},
+      {"  12", 12},
+      {"\t+8", 8},
+      {"-3", -3},
+      {"12ab", 12},
+      {"abc", 0},
+      {"- 5", 0},
+      {"2147483647", kMax},
+      {"2147483648", kMax},
+      {"99999999999999999999", kMax},
+      {"-2147483648", kMin},
       {"-99999999999", kMin},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(ParseRuntimeText(QString::fromLatin1(row.text)), row.seconds) << '"' << row.text << '"';
+    EXPECT_EQ(ParseRuntimeText(QString::fromLatin1(row.text)), row.seconds)
+        << '"' << row.text << '"';
   }
 }
 
@@ -37,8 +45,14 @@ TEST(StepRuntime, StepHeldToZeroToHundred) {
     std::int32_t after;
   };
   const Row rows[] = {
-      {5, +1, 6},     {5, -1, 4},       {100, +1, 100},  {0, -1, 0},
-      {500, +1, 100}, {500, -1, 100},   {-3, +1, 0},     {99, +1, 100},
+      {5, +1, 6},
+      {5, -1, 4},
+      {100, +1, 100},
+      {0, -1, 0},
+      {500, +1, 100},
+      {500, -1, 100},
+      {-3, +1, 0},
+      {99, +1, 100},
       {std::numeric_limits<std::int32_t>::max(), +1, 100},
       {std::numeric_limits<std::int32_t>::min(), -1, 0},
   };

@@ -153,8 +153,8 @@ TEST_F(TallyscribeDlgTest, TemplateControlsTextsPlacesAndTips) {
     bool shown;
   };
   const Static statics[] = {
-      {"Path", 7, 7, 26, 14, true},          {"Filename", 7, 24, 41, 14, true},
-      {"Runtime", 7, 42, 41, 14, true},      {"Seconds (0 for endless)", 104, 42, 84, 14, true},
+      {"Path", 7, 7, 26, 14, true},           {"Filename", 7, 24, 41, 14, true},
+      {"Runtime", 7, 42, 41, 14, true},       {"Seconds (0 for endless)", 104, 42, 84, 14, true},
       {"Amplification", 7, 59, 41, 14, true}, {"Count", 345, 47, 41, 14, true},
       {"Runtime", 345, 63, 41, 14, false},
   };
@@ -184,7 +184,8 @@ TEST_F(TallyscribeDlgTest, TemplateControlsTextsPlacesAndTips) {
       {kIdcStop, "Stop measurement"},
       {kIdcAmplification, "Amplification factor"},
   };
-  for (const Tip& t : tips) EXPECT_EQ(Control<QWidget>(t.id)->toolTip(), QString::fromLatin1(t.tip));
+  for (const Tip& t : tips)
+    EXPECT_EQ(Control<QWidget>(t.id)->toolTip(), QString::fromLatin1(t.tip));
 
   // Settings and the state after OnInitDialog.
   auto* box = Control<QComboBox>(kIdcAmplification);
@@ -234,11 +235,13 @@ TEST_F(TallyscribeDlgRealClockTest, DefaultsLogAboutOneSecondAndReportCompletion
   EXPECT_EQ(instrument.WrittenTo(SimInterface::kMeasurement),
             (std::vector<std::vector<std::uint8_t>>{{0x00, 0x00}}));
   // Every reading line is "HH:MM:SS.mmm;value"; the stamps span about the runtime.
-  const QRegularExpression shape(QStringLiteral("^(\\d\\d):(\\d\\d):(\\d\\d)\\.(\\d\\d\\d);\\d{1,5}$"));
+  const QRegularExpression shape(
+      QStringLiteral("^(\\d\\d):(\\d\\d):(\\d\\d)\\.(\\d\\d\\d);\\d{1,5}$"));
   const auto millis = [&](const std::string& line) {
     const auto m = shape.match(QString::fromStdString(line));
     return ((m.captured(1).toInt() * 60 + m.captured(2).toInt()) * 60 + m.captured(3).toInt()) *
-               1000 + m.captured(4).toInt();
+               1000 +
+           m.captured(4).toInt();
   };
   for (std::size_t i = 1; i < lines.size(); ++i) {
     ASSERT_TRUE(shape.match(QString::fromStdString(lines[i])).hasMatch()) << lines[i];
@@ -266,8 +269,7 @@ TEST_F(TallyscribeDlgTest, RuntimeZeroRunsUntilStopBehindTheWaitWindow) {
   instrument.SetNoAnswer(true);
   ASSERT_TRUE(QTest::qWaitFor(
       [this] {
-        return instrument.Queued(SimInterface::kMeasurement) == 0 &&
-               instrument.ReadsInFlight() > 0;
+        return instrument.Queued(SimInterface::kMeasurement) == 0 && instrument.ReadsInFlight() > 0;
       },
       kWait));
   QString waitTitle, waitText;
@@ -339,8 +341,10 @@ TEST_F(TallyscribeDlgTest, UnpluggedInstrumentEndsTheRunWithADeviceError) {
   ASSERT_TRUE(test.messages.WaitForBoxes(1, std::chrono::milliseconds(kWait)));
   const RecordedBox box = test.messages.Box(0);
   EXPECT_EQ(box.caption, QStringLiteral("Device Error"));
-  EXPECT_EQ(box.text, QStringLiteral(
-                          "The Lumenrider51-K7 was disconnected. The log holds the readings taken until then."));
+  EXPECT_EQ(
+      box.text,
+      QStringLiteral(
+          "The Lumenrider51-K7 was disconnected. The log holds the readings taken until then."));
   EXPECT_EQ(box.icon, MessageIcon::kError);
   ASSERT_TRUE(QTest::qWaitFor([this] { return Idle(); }, kWait));
   const std::string path = folder.File("unplugged.csv");
@@ -536,8 +540,8 @@ TEST_F(TallyscribeDlgTest, OpenBrowsesForAFolderAndDateStringNamesTheFile) {
   EXPECT_EQ(Control<QLineEdit>(kIdcFolder)->text(), QStringLiteral("/chosen/folder"));
   Click(kIdcOpen);  // cancelled: nothing changes
   EXPECT_EQ(Control<QLineEdit>(kIdcFolder)->text(), QStringLiteral("/chosen/folder"));
-  EXPECT_EQ(test.files.FolderTitles(),
-            (std::vector<QString>{QStringLiteral("Select a folder"), QStringLiteral("Select a folder")}));
+  EXPECT_EQ(test.files.FolderTitles(), (std::vector<QString>{QStringLiteral("Select a folder"),
+                                                             QStringLiteral("Select a folder")}));
 
   Click(kIdcDateString);
   EXPECT_EQ(Control<QLineEdit>(kIdcFileName)->text(), QStringLiteral("2025-03-07_14-05-09.csv"));

@@ -179,7 +179,9 @@ TEST(ReadConfigTest, AnswerOfFewerThan65BytesLeavesConfigUnchanged) {
       std::fill(buffer.begin(), buffer.end(), 0xAB);
       return {ReadStatus::kOk, 64};
     }
-    int Write(std::span<const std::uint8_t> report) override { return static_cast<int>(report.size()); }
+    int Write(std::span<const std::uint8_t> report) override {
+      return static_cast<int>(report.size());
+    }
   };
   DeviceTable table;
   table.entries[0].parameterHandle = std::make_shared<ShortAnswer>();

@@ -19,7 +19,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 int OpenInterfaces(SimPlatform& platform) {
   int open = platform.ExtraOpenInterfaces();
-  for (std::size_t i = 0; i < platform.InstrumentCount(); ++i) open += platform.Instrument(i).OpenInterfaces();
+  for (std::size_t i = 0; i < platform.InstrumentCount(); ++i)
+    open += platform.Instrument(i).OpenInterfaces();
   return open;
 }
 
@@ -80,7 +81,8 @@ TEST(FindDevicesTest, CountsCompletePairsOfMatchingInterfaces) {
     DeviceTable table;
     EXPECT_EQ(FindDevices(platform, table), row.result);
     int handles = 0;
-    for (const DeviceEntry& e : table.entries) handles += !!e.measurementHandle + !!e.parameterHandle;
+    for (const DeviceEntry& e : table.entries)
+      handles += !!e.measurementHandle + !!e.parameterHandle;
     EXPECT_EQ(handles, row.matching);
     EXPECT_EQ(OpenInterfaces(platform), row.matching);
   }
@@ -231,7 +233,8 @@ TEST(FindDevicesTest, SeventeenthInstrumentIsLeftAlone) {
     char16_t serial[9];
     for (int d = 0; d < 8; ++d) serial[d] = u"0123456789ABCDEF"[(i >> (4 * (7 - d))) & 0xF];
     serial[8] = 0;
-    platform.AddInstrument(serial, i % 2 ? SimListingOrder::kParameterFirst : SimListingOrder::kMeasurementFirst);
+    platform.AddInstrument(
+        serial, i % 2 ? SimListingOrder::kParameterFirst : SimListingOrder::kMeasurementFirst);
   }
   DeviceTable table;
   EXPECT_EQ(FindDevices(platform, table), 16);

@@ -77,8 +77,8 @@ TEST(AmplificationExponentTest, OneHotCodesGiveBitPositionPlusOneOthersZero) {
   } rows[] = {
       {0x0001, 1},  {0x0002, 2},  {0x0004, 3},  {0x0008, 4},  {0x0010, 5},  {0x0020, 6},
       {0x0040, 7},  {0x0080, 8},  {0x0100, 9},  {0x0200, 10}, {0x0400, 11}, {0x0800, 12},
-      {0x1000, 13}, {0x2000, 14}, {0x4000, 15}, {0x8000, 16},
-      {0x0000, 0},  {0x000C, 0},  {0x0003, 0},  {0x8001, 0},  {0xFFFF, 0},  {0x0180, 0},
+      {0x1000, 13}, {0x2000, 14}, {0x4000, 15}, {0x8000, 16}, {0x0000, 0},  {0x000C, 0},
+      {0x0003, 0},  {0x8001, 0},  {0xFFFF, 0},  {0x0180, 0},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(AmplificationExponent(row.code), row.exponent) << std::hex << "code 0x" << row.code;
@@ -89,8 +89,8 @@ TEST(AmplificationExponentTest, StageIsExponentMinusThreeAndMinusThreeWhenNotOne
   const struct {
     std::uint16_t code;
     int stage;
-  } rows[] = {{0x04, 0}, {0x08, 1}, {0x10, 2}, {0x20, 3}, {0x40, 4}, {0x80, 5},
-              {0x00, -3}, {0x0C, -3}, {0xFFFF, -3}};
+  } rows[] = {{0x04, 0}, {0x08, 1},  {0x10, 2},  {0x20, 3},   {0x40, 4},
+              {0x80, 5}, {0x00, -3}, {0x0C, -3}, {0xFFFF, -3}};
   for (const auto& row : rows) {
     EXPECT_EQ(AmplificationStage(row.code), row.stage) << std::hex << "code 0x" << row.code;
   }
@@ -123,7 +123,8 @@ TEST(DecodeConfigTest, EveryFieldFromItsOffsetAndByteOrder) {
   EXPECT_EQ(r.eraseParameter, 0x1413);
   EXPECT_EQ(r.productionDate, 0x18171615);
   EXPECT_EQ(r.photodiode, 0x191A1B1Cu);  // big-endian: byte 25 most significant
-  EXPECT_EQ(r.stageCode, (std::array<std::uint16_t, 6>{0x1E1D, 0x201F, 0x2221, 0x2423, 0x2625, 0x2827}));
+  EXPECT_EQ(r.stageCode,
+            (std::array<std::uint16_t, 6>{0x1E1D, 0x201F, 0x2221, 0x2423, 0x2625, 0x2827}));
 }
 
 TEST(DecodeConfigTest, SerialNumberLittleEndian) {
@@ -156,8 +157,8 @@ TEST(DecodeConfigTest, PhotodiodeBigEndianAndItsPackedFields) {
 }
 
 TEST(DecodeConfigTest, StageCodesOfTheSixStages) {
-  const ConfigRecord r = DecodeConfig(AnswerWith(
-      29, {0x04, 0x00, 0x08, 0x00, 0x10, 0x00, 0x20, 0x00, 0x40, 0x00, 0x80, 0x00}));
+  const ConfigRecord r = DecodeConfig(
+      AnswerWith(29, {0x04, 0x00, 0x08, 0x00, 0x10, 0x00, 0x20, 0x00, 0x40, 0x00, 0x80, 0x00}));
   EXPECT_EQ(r.stageCode, (std::array<std::uint16_t, 6>{0x04, 0x08, 0x10, 0x20, 0x40, 0x80}));
 }
 

@@ -57,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
         SerialRow{u"   1A2B", 0x1A2B}, SerialRow{u"\t\r\n 1A2B", 0x1A2B},
         // digits up to the first other character
         SerialRow{u"1A2BXYZ", 0x1A2B}, SerialRow{u"1 2", 1}, SerialRow{u"12-34", 0x12},
-        SerialRow{std::u16string(u"12\0" u"34", 5), 0x12},
+        SerialRow{std::u16string(u"12\0"
+                                 u"34",
+                                 5),
+                  0x12},
         // sign
         SerialRow{u"+1A2B", 0x1A2B}, SerialRow{u"-1", 0xFFFFFFFF}, SerialRow{u"-1A2B", 0xFFFFE5D5},
         SerialRow{u"-0", 0}, SerialRow{u"  -10", 0xFFFFFFF0},

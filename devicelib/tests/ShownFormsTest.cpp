@@ -62,7 +62,8 @@ TEST_F(ShownFormsTest, SizeHasTwoDecimalsWithFullStop) {
     const char* text;
   } rows[] = {{7, 5, "7.50"}, {0, 0, "0.00"}, {1, 3, "1.30"}, {0, 9, "0.90"}, {15, 15, "16.50"}};
   for (const auto& row : rows) {
-    EXPECT_EQ(SizeText(row.units, row.tenths), row.text) << row.units << " + " << row.tenths << "/10";
+    EXPECT_EQ(SizeText(row.units, row.tenths), row.text)
+        << row.units << " + " << row.tenths << "/10";
   }
 }
 
@@ -70,7 +71,7 @@ TEST_F(ShownFormsTest, StageIsTenToTheExponentOfItsCode) {
   const struct {
     std::uint16_t code;
     const char* text;
-  } rows[] = {{0x04, "10^3"}, {0x08, "10^4"}, {0x10, "10^5"}, {0x20, "10^6"}, {0x40, "10^7"},
+  } rows[] = {{0x04, "10^3"}, {0x08, "10^4"}, {0x10, "10^5"}, {0x20, "10^6"},   {0x40, "10^7"},
               {0x80, "10^8"}, {0x00, "10^0"}, {0x0C, "10^0"}, {0x8000, "10^16"}};
   for (const auto& row : rows) EXPECT_EQ(StageText(row.code), row.text);
 }
@@ -85,8 +86,10 @@ class ScopedTimeZone {
     tzset();
   }
   ~ScopedTimeZone() {
-    if (hadOne_) setenv("TZ", saved_.c_str(), 1);
-    else unsetenv("TZ");
+    if (hadOne_)
+      setenv("TZ", saved_.c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
   ScopedTimeZone(const ScopedTimeZone&) = delete;

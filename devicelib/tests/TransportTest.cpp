@@ -70,7 +70,8 @@ TEST(TransportTest, ReadOutcomesMapToTheLibraryCodes) {
     auto device = std::make_shared<ScriptedDevice>();
     device->readResult = row.platform;
     std::uint8_t buffer[65] = {};
-    EXPECT_EQ(ReadReport(device, buffer, 65), row.result) << "status " << static_cast<int>(row.platform.status);
+    EXPECT_EQ(ReadReport(device, buffer, 65), row.result)
+        << "status " << static_cast<int>(row.platform.status);
   }
   EXPECT_EQ(kAnswerIncomplete, -1);
   EXPECT_EQ(kWriteFailed, -2);

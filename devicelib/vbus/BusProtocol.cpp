@@ -50,7 +50,8 @@ class Reader {
   bool I32(std::int32_t& v) {
     std::uint16_t lo = 0, hi = 0;
     if (!U16(lo) || !U16(hi)) return false;
-    v = static_cast<std::int32_t>(static_cast<std::uint32_t>(lo) | (static_cast<std::uint32_t>(hi) << 16));
+    v = static_cast<std::int32_t>(static_cast<std::uint32_t>(lo) |
+                                  (static_cast<std::uint32_t>(hi) << 16));
     return true;
   }
   bool Text(std::string& s, std::size_t max) {
@@ -63,7 +64,8 @@ class Reader {
   bool Bytes(std::vector<std::uint8_t>& out, std::size_t max) {
     std::uint8_t n = 0;
     if (!U8(n) || n > max || b_.size() - at_ < n) return false;
-    out.assign(b_.begin() + static_cast<std::ptrdiff_t>(at_), b_.begin() + static_cast<std::ptrdiff_t>(at_ + n));
+    out.assign(b_.begin() + static_cast<std::ptrdiff_t>(at_),
+               b_.begin() + static_cast<std::ptrdiff_t>(at_ + n));
     at_ += n;
     return true;
   }
@@ -176,7 +178,8 @@ std::optional<BusMessage> DecodeBody(std::span<const std::uint8_t> body) {
     }
     case MessageType::kOpen: {
       std::uint8_t mode = 0;
-      good = r.U8(mode) && mode <= static_cast<std::uint8_t>(OpenMode::kWorking) && r.Text(m.text, kMaxPath);
+      good = r.U8(mode) && mode <= static_cast<std::uint8_t>(OpenMode::kWorking) &&
+             r.Text(m.text, kMaxPath);
       m.mode = static_cast<OpenMode>(mode);
       break;
     }
@@ -224,7 +227,8 @@ std::optional<BusMessage> DecodeBody(std::span<const std::uint8_t> body) {
     case MessageType::kControl: {
       std::uint8_t op = 0;
       good = r.U8(op) && op >= static_cast<std::uint8_t>(ControlOp::kUnplug) &&
-             op <= static_cast<std::uint8_t>(ControlOp::kLightLevel) && r.U8(m.instrument) && r.I32(m.value);
+             op <= static_cast<std::uint8_t>(ControlOp::kLightLevel) && r.U8(m.instrument) &&
+             r.I32(m.value);
       m.op = static_cast<ControlOp>(op);
       break;
     }

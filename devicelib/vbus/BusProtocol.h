@@ -16,43 +16,43 @@
 namespace lr51::vbus {
 
 inline constexpr std::size_t kMaxBody = 4096;
-inline constexpr std::size_t kMaxPath = 128;        // bytes of an interface path or arrival name
-inline constexpr std::size_t kMaxPaths = 64;        // interfaces in one listing
-inline constexpr std::size_t kMaxStringUnits = 127; // UTF-16 units of a product or serial string
-inline constexpr std::size_t kMaxReport = 65;       // longest report of the instrument
+inline constexpr std::size_t kMaxPath = 128;         // bytes of an interface path or arrival name
+inline constexpr std::size_t kMaxPaths = 64;         // interfaces in one listing
+inline constexpr std::size_t kMaxStringUnits = 127;  // UTF-16 units of a product or serial string
+inline constexpr std::size_t kMaxReport = 65;        // longest report of the instrument
 inline constexpr std::uint16_t kMaxWaitMs = 1000;
 
 enum class MessageType : std::uint8_t {
-  kList = 1,        // client: which interfaces are there?
-  kListReply,       // service: paths
-  kOpen,            // client: bind this connection to an interface (mode, path)
-  kStatus,          // service: ok or not
-  kGetAttributes,   // client
-  kAttributes,      // service: ok, vendor, product, version
-  kGetProduct,      // client
-  kGetSerial,       // client
-  kString,          // service: ok, UTF-16 units
-  kRead,            // client: wait in ms, longest report wanted
-  kReport,          // service: read status, report bytes
-  kWrite,           // client: report bytes
-  kWriteResult,     // service: bytes written or negative
-  kWatch,           // client: send me arrivals on this connection
-  kArrival,         // service: name of an interface that arrived
-  kControl,         // client: unplug, plug, light level
+  kList = 1,       // client: which interfaces are there?
+  kListReply,      // service: paths
+  kOpen,           // client: bind this connection to an interface (mode, path)
+  kStatus,         // service: ok or not
+  kGetAttributes,  // client
+  kAttributes,     // service: ok, vendor, product, version
+  kGetProduct,     // client
+  kGetSerial,      // client
+  kString,         // service: ok, UTF-16 units
+  kRead,           // client: wait in ms, longest report wanted
+  kReport,         // service: read status, report bytes
+  kWrite,          // client: report bytes
+  kWriteResult,    // service: bytes written or negative
+  kWatch,          // client: send me arrivals on this connection
+  kArrival,        // service: name of an interface that arrived
+  kControl,        // client: unplug, plug, light level
 };
 
 enum class ControlOp : std::uint8_t { kUnplug = 1, kPlug, kLightLevel };
 
 struct BusMessage {
   MessageType type = MessageType::kStatus;
-  std::vector<std::string> paths;  // kListReply
-  std::string text;                // kOpen: path; kArrival: name
-  OpenMode mode = OpenMode::kProbe;  // kOpen
-  bool ok = false;                 // kStatus, kAttributes, kString
-  HidAttributes attributes;        // kAttributes
-  std::u16string string;           // kString
-  std::uint16_t waitMs = 0;        // kRead
-  std::uint8_t maxLength = 0;      // kRead
+  std::vector<std::string> paths;          // kListReply
+  std::string text;                        // kOpen: path; kArrival: name
+  OpenMode mode = OpenMode::kProbe;        // kOpen
+  bool ok = false;                         // kStatus, kAttributes, kString
+  HidAttributes attributes;                // kAttributes
+  std::u16string string;                   // kString
+  std::uint16_t waitMs = 0;                // kRead
+  std::uint8_t maxLength = 0;              // kRead
   ReadStatus status = ReadStatus::kError;  // kReport
   std::vector<std::uint8_t> report;        // kReport, kWrite
   std::int16_t result = 0;                 // kWriteResult

@@ -25,33 +25,41 @@ constexpr milliseconds kAnswerMargin{2000};
 constexpr milliseconds kReadSlice{10};
 
 bool SocketExists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
 class BusDevice : public HidDevice {
  public:
-  explicit BusDevice(std::unique_ptr<BusConnection> connection) : connection_(std::move(connection)) {}
+  explicit BusDevice(std::unique_ptr<BusConnection> connection)
+      : connection_(std::move(connection)) {}
 
   bool GetAttributes(HidAttributes& out) override {
     std::lock_guard lock(mutex_);
-    auto answer = connection_->Exchange(Message(MessageType::kGetAttributes), MessageType::kAttributes, kAnswerMargin);
+    auto answer = connection_->Exchange(Message(MessageType::kGetAttributes),
+                                        MessageType::kAttributes, kAnswerMargin);
     if (!answer || !answer->ok) return false;
     out = answer->attributes;
     return true;
   }
 
-  bool GetProductString(std::u16string& out) override { return GetString(MessageType::kGetProduct, out); }
-  bool GetSerialString(std::u16string& out) override { return GetString(MessageType::kGetSerial, out); }
+  bool GetProductString(std::u16string& out) override {
+    return GetString(MessageType::kGetProduct, out);
+  }
+  bool GetSerialString(std::u16string& out) override {
+    return GetString(MessageType::kGetSerial, out);
+  }
 
   ReadResult Read(std::span<std::uint8_t> buffer, milliseconds wait) override {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-      const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
       const milliseconds slice = std::clamp(left, milliseconds{0}, kReadSlice);
       BusMessage request = Message(MessageType::kRead);
       request.waitMs = static_cast<std::uint16_t>(slice.count());
-      request.maxLength = static_cast<std::uint8_t>(std::min<std::size_t>(buffer.size(), kMaxReport));
+      request.maxLength =
+          static_cast<std::uint8_t>(std::min<std::size_t>(buffer.size(), kMaxReport));
       std::optional<BusMessage> answer;
       {
         std::lock_guard lock(mutex_);
@@ -129,7 +137,8 @@ class BusArrivals : public ArrivalSource {
         WatchFolder();
         return;
       }
-      if (message.type == MessageType::kArrival) onArrival(std::u16string(message.text.begin(), message.text.end()));
+      if (message.type == MessageType::kArrival)
+        onArrival(std::u16string(message.text.begin(), message.text.end()));
     }
   }
 
@@ -166,7 +175,7 @@ class BusArrivals : public ArrivalSource {
   bool WatchFolder() {
     if (inotify_ < 0) return false;
     const std::string folder = socketPath_.substr(0, socketPath_.rfind('/'));
-    struct stat st{};
+    struct stat st {};
     const bool folderExists = ::stat(folder.c_str(), &st) == 0;
     if (folderWatch_ >= 0 && watchingFolder_ == folderExists) return false;
     Unwatch();
@@ -199,7 +208,8 @@ class BusArrivals : public ArrivalSource {
       const DeviceHandle probe = bus.Open(path, OpenMode::kProbeNoAccess);
       if (!probe || !probe->GetAttributes(attributes)) continue;
       char ids[32];
-      std::snprintf(ids, sizeof ids, "#VID_%04X&PID_%04X", attributes.vendorId, attributes.productId);
+      std::snprintf(ids, sizeof ids, "#VID_%04X&PID_%04X", attributes.vendorId,
+                    attributes.productId);
       const std::string name = path + ids;
       onArrival(std::u16string(name.begin(), name.end()));
     }
@@ -215,14 +225,16 @@ class BusArrivals : public ArrivalSource {
 
 }  // namespace
 
-VirtualBusPlatform::VirtualBusPlatform(std::string socketPath) : socketPath_(std::move(socketPath)) {}
+VirtualBusPlatform::VirtualBusPlatform(std::string socketPath)
+    : socketPath_(std::move(socketPath)) {}
 
 std::optional<std::vector<std::string>> VirtualBusPlatform::ListInterfaces() {
   std::vector<std::string> paths;
   if (!SocketExists(socketPath_)) return paths;
   auto connection = BusConnection::Connect(socketPath_);
   if (!connection) return paths;
-  auto answer = connection->Exchange(Message(MessageType::kList), MessageType::kListReply, kAnswerMargin);
+  auto answer =
+      connection->Exchange(Message(MessageType::kList), MessageType::kListReply, kAnswerMargin);
   if (!answer) return paths;
   for (const std::string& p : answer->paths) paths.push_back(kPathPrefix + p);
   return paths;

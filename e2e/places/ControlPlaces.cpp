@@ -43,7 +43,8 @@ int PrintControlPlaces(int argc, char** argv, ToolId tool, const WindowFactory& 
   std::printf("window %d %d\n", window->width(), window->height());
   int id = 0;
   for (const QWidget* widget : window->findChildren<QWidget*>()) {
-    if (Numbered(*widget, id) && widget->isVisibleTo(window.get()) && widget->window() == window.get()) {
+    if (Numbered(*widget, id) && widget->isVisibleTo(window.get()) &&
+        widget->window() == window.get()) {
       PrintPlace("control", id, *window, *widget);
     }
   }

@@ -48,7 +48,7 @@ bool MakePrivateFolder(const std::string& folder, std::string& error) {
     error = "cannot create " + folder + ": " + std::strerror(errno);
     return false;
   }
-  struct stat st{};
+  struct stat st {};
   if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     error = folder + " is not a folder";
     return false;
@@ -324,7 +324,8 @@ std::vector<ConnectionStats> BusService::Stats() const {
   return all;
 }
 
-bool SendControl(const std::string& socketPath, std::uint8_t op, std::uint8_t instrument, std::int32_t value) {
+bool SendControl(const std::string& socketPath, std::uint8_t op, std::uint8_t instrument,
+                 std::int32_t value) {
   auto connection = BusConnection::Connect(socketPath);
   if (!connection) return false;
   BusMessage m = Message(MessageType::kControl);

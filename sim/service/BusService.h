@@ -58,7 +58,8 @@ class BusService {
   bool logWrites_ = false;
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<Client>> clients_;
-  std::vector<std::pair<std::shared_ptr<Client>, std::thread>> threads_;  // null client: the arrival forwarder
+  std::vector<std::pair<std::shared_ptr<Client>, std::thread>>
+      threads_;  // null client: the arrival forwarder
   std::vector<ConnectionStats> finished_;
   std::unique_ptr<ArrivalSource> arrivals_;
 };

@@ -4,12 +4,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
-#include <cerrno>
 #include <vector>
 
 #include "devicelib/vbus/BusConnection.h"
@@ -68,8 +68,8 @@ long Number(const char* option, const char* text, long low, long high) {
   errno = 0;
   const long v = std::strtol(text, &end, 10);
   if (errno != 0 || end == text || *end != '\0' || v < low || v > high) {
-    Fail(std::string(option) + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-         ", not '" + text + "'");
+    Fail(std::string(option) + " takes a whole number from " + std::to_string(low) + " to " +
+         std::to_string(high) + ", not '" + text + "'");
   }
   return v;
 }
@@ -78,8 +78,8 @@ double Real(const char* option, const char* text, double low, double high) {
   char* end = nullptr;
   const double v = std::strtod(text, &end);
   if (end == text || *end != '\0' || !(v >= low && v <= high)) {
-    Fail(std::string(option) + " takes a number from " + std::to_string(low) + " to " + std::to_string(high) +
-         ", not '" + text + "'");
+    Fail(std::string(option) + " takes a number from " + std::to_string(low) + " to " +
+         std::to_string(high) + ", not '" + text + "'");
   }
   return v;
 }
@@ -93,8 +93,9 @@ int main(int argc, char** argv) {
   double rate = lr51::kSimDefaultRate;
   double light = -1;
   unsigned long serial = 0x0001A2B3;
-  bool unplugged = false, stats = false, noAnswer = false, shortReports = false, refuseWrites = false,
-       refuseStartup = false, logWrites = false, parameterFirst = false, foreignBetween = false, unknownProduct = false;
+  bool unplugged = false, stats = false, noAnswer = false, shortReports = false,
+       refuseWrites = false, refuseStartup = false, logWrites = false, parameterFirst = false,
+       foreignBetween = false, unknownProduct = false;
   long controlUnplug = -1, controlPlug = -1, controlInstrument = 0;
   double controlLight = -1;
   std::string socketPath = lr51::vbus::BusSocketPath();
@@ -118,7 +119,8 @@ int main(int argc, char** argv) {
       const char* v = value();
       char* end = nullptr;
       serial = std::strtoul(v, &end, 16);
-      if (end == v || *end != '\0' || serial > 0xFFFFFFFFul) Fail("--serial takes up to 8 hexadecimal digits");
+      if (end == v || *end != '\0' || serial > 0xFFFFFFFFul)
+        Fail("--serial takes up to 8 hexadecimal digits");
     } else if (a == "--unplugged") {
       unplugged = true;
     } else if (a == "--socket") {
@@ -166,7 +168,8 @@ int main(int argc, char** argv) {
                                    static_cast<std::uint8_t>(controlPlug), 0);
     else
       ok = lr51::vbus::SendControl(socketPath, static_cast<std::uint8_t>(ControlOp::kLightLevel),
-                                   static_cast<std::uint8_t>(controlInstrument), static_cast<std::int32_t>(controlLight * 1000));
+                                   static_cast<std::uint8_t>(controlInstrument),
+                                   static_cast<std::int32_t>(controlLight * 1000));
     if (!ok) Fail("no running lr51-sim on " + socketPath + " carried that out");
     return 0;
   }
@@ -175,9 +178,11 @@ int main(int argc, char** argv) {
   std::string serials;
   for (long k = 0; k < instruments; ++k) {
     char text[16];
-    std::snprintf(text, sizeof text, "%08lX", (serial + static_cast<unsigned long>(k)) & 0xFFFFFFFFul);
+    std::snprintf(text, sizeof text, "%08lX",
+                  (serial + static_cast<unsigned long>(k)) & 0xFFFFFFFFul);
     lr51::SimInstrument& instrument = platform.AddInstrument(
-        Widen(text), parameterFirst ? lr51::SimListingOrder::kParameterFirst : lr51::SimListingOrder::kMeasurementFirst);
+        Widen(text), parameterFirst ? lr51::SimListingOrder::kParameterFirst
+                                    : lr51::SimListingOrder::kMeasurementFirst);
     instrument.SetPacing(lr51::SimPacing::kPaced, rate);
     if (light >= 0) instrument.SetLightLevel(light);
     instrument.SetNoAnswer(noAnswer);
@@ -187,9 +192,11 @@ int main(int argc, char** argv) {
     serials += (k ? ", " : "") + std::string(text);
   }
   if (foreignBetween) platform.InsertForeignDevice(1);
-  if (unknownProduct) platform.InsertUnknownProductInterface(2 * static_cast<std::size_t>(instruments));
+  if (unknownProduct)
+    platform.InsertUnknownProductInterface(2 * static_cast<std::size_t>(instruments));
   if (unplugged) {
-    for (std::size_t k = 0; k < platform.InstrumentCount(); ++k) platform.Unplug(platform.Instrument(k));
+    for (std::size_t k = 0; k < platform.InstrumentCount(); ++k)
+      platform.Unplug(platform.Instrument(k));
   }
 
   lr51::vbus::BusService service(platform, socketPath);
@@ -200,7 +207,7 @@ int main(int argc, char** argv) {
   int wake[2];
   if (pipe(wake) != 0) Fail("pipe failed");
   gWakeFd = wake[1];
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = OnSignal;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
@@ -213,8 +220,8 @@ int main(int argc, char** argv) {
     service.Stop();
   });
 
-  std::printf("lr51-sim: ready, serving %ld instrument%s (serial %s) at %g reports/s on %s%s\n", instruments,
-              instruments == 1 ? "" : "s", serials.c_str(), rate, socketPath.c_str(),
+  std::printf("lr51-sim: ready, serving %ld instrument%s (serial %s) at %g reports/s on %s%s\n",
+              instruments, instruments == 1 ? "" : "s", serials.c_str(), rate, socketPath.c_str(),
               unplugged ? " (unplugged)" : "");
   std::fflush(stdout);
 
@@ -223,7 +230,8 @@ int main(int argc, char** argv) {
   stopper.join();
   if (stats) {
     for (const auto& s : service.Stats()) {
-      std::printf("lr51-sim: %s: %llu reports\n", s.path.c_str(), static_cast<unsigned long long>(s.reports));
+      std::printf("lr51-sim: %s: %llu reports\n", s.path.c_str(),
+                  static_cast<unsigned long long>(s.reports));
     }
   }
   std::printf("lr51-sim: stopped\n");

@@ -56,7 +56,8 @@ std::uint16_t Value(const Bytes& report) {
 class InstrumentTest : public ::testing::Test {
  protected:
   SimInstrument instrument;
-  DeviceHandle measurement = instrument.OpenInterface(SimInterface::kMeasurement, OpenMode::kWorking);
+  DeviceHandle measurement =
+      instrument.OpenInterface(SimInterface::kMeasurement, OpenMode::kWorking);
   DeviceHandle parameter = instrument.OpenInterface(SimInterface::kParameter, OpenMode::kWorking);
 };
 
@@ -109,8 +110,8 @@ TEST_F(InstrumentTest, StageScalesTheValueAndNamesItsCode) {
     std::uint8_t stage;
     std::uint16_t value;
     std::uint8_t code;
-  } rows[] = {{0, 20, 0x04},     {1, 200, 0x08},    {2, 2000, 0x10},
-              {3, 20000, 0x20},  {4, 65535, 0x40},  {5, 65535, 0x80}};
+  } rows[] = {{0, 20, 0x04},    {1, 200, 0x08},   {2, 2000, 0x10},
+              {3, 20000, 0x20}, {4, 65535, 0x40}, {5, 65535, 0x80}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.stage);
     instrument.Emit(1);  // sent before the switch
@@ -120,8 +121,9 @@ TEST_F(InstrumentTest, StageScalesTheValueAndNamesItsCode) {
     const Read after = ReadOne(measurement, 7);
     ASSERT_EQ(after.bytes.size(), 7u);
     EXPECT_EQ(before.bytes[5], row.stage == 0 ? 0x04 : row.code >> 1);
-    EXPECT_EQ(after.bytes, (Bytes{0x00, static_cast<std::uint8_t>(row.value & 0xFF),
-                                  static_cast<std::uint8_t>(row.value >> 8), 0x00, 0x00, row.code, 0x00}));
+    EXPECT_EQ(after.bytes,
+              (Bytes{0x00, static_cast<std::uint8_t>(row.value & 0xFF),
+                     static_cast<std::uint8_t>(row.value >> 8), 0x00, 0x00, row.code, 0x00}));
   }
   // There is no stage 6: the instrument keeps the one it has.
   EXPECT_EQ(Write(measurement, {0x00, 0x06}), 2);
@@ -156,8 +158,10 @@ TEST_F(InstrumentTest, AnswersTheConfigurationCommand) {
   const Read answer = ReadOne(parameter);
   ASSERT_EQ(answer.status, ReadStatus::kOk);
   ASSERT_EQ(answer.bytes.size(), 65u);
-  EXPECT_EQ(Bytes(answer.bytes.begin() + 25, answer.bytes.begin() + 29), (Bytes{0x17, 0x53, 0x25, 0x51}));
-  const ConfigRecord config = DecodeConfig(std::span<const std::uint8_t, 65>(answer.bytes.data(), 65));
+  EXPECT_EQ(Bytes(answer.bytes.begin() + 25, answer.bytes.begin() + 29),
+            (Bytes{0x17, 0x53, 0x25, 0x51}));
+  const ConfigRecord config =
+      DecodeConfig(std::span<const std::uint8_t, 65>(answer.bytes.data(), 65));
   EXPECT_EQ(config.serialNumber, 0x0001A2B3u);  // the number of the serial string
   EXPECT_EQ(config.eraseCount, 12);
   EXPECT_EQ(config.eraseParameter, 3);
@@ -207,7 +211,8 @@ TEST_F(InstrumentTest, RecordsEveryWrittenReportInOrder) {
                                                   {SimInterface::kParameter, Command(0x02, 0x05)},
                                                   {SimInterface::kMeasurement, {0x00, 0x01}}};
   EXPECT_EQ(instrument.Written(), expected);
-  EXPECT_EQ(instrument.WrittenTo(SimInterface::kParameter), std::vector<Bytes>{Command(0x02, 0x05)});
+  EXPECT_EQ(instrument.WrittenTo(SimInterface::kParameter),
+            std::vector<Bytes>{Command(0x02, 0x05)});
   instrument.ClearWritten();
   EXPECT_TRUE(instrument.Written().empty());
 }
@@ -276,8 +281,10 @@ TEST(InstrumentOpenTest, OpenFaultsRefuseTheirModes) {
     SimInstrument instrument;
     instrument.SetOpenFault(SimInterface::kParameter, row.fault);
     EXPECT_EQ(!!instrument.OpenInterface(SimInterface::kParameter, OpenMode::kProbe), row.probe);
-    EXPECT_EQ(!!instrument.OpenInterface(SimInterface::kParameter, OpenMode::kProbeNoAccess), row.noAccess);
-    EXPECT_EQ(!!instrument.OpenInterface(SimInterface::kParameter, OpenMode::kWorking), row.working);
+    EXPECT_EQ(!!instrument.OpenInterface(SimInterface::kParameter, OpenMode::kProbeNoAccess),
+              row.noAccess);
+    EXPECT_EQ(!!instrument.OpenInterface(SimInterface::kParameter, OpenMode::kWorking),
+              row.working);
     EXPECT_TRUE(instrument.OpenInterface(SimInterface::kMeasurement, OpenMode::kWorking));
     EXPECT_EQ(instrument.OpenInterfaces(), 0);  // every handle above was let go at once
   }
@@ -289,7 +296,8 @@ TEST(InstrumentOpenTest, HandlesAnswerTheirQueries) {
   const struct {
     SimInterface interface;
     const char16_t* product;
-  } rows[] = {{SimInterface::kMeasurement, u"Photometer"}, {SimInterface::kParameter, u"LR51 Parameters"}};
+  } rows[] = {{SimInterface::kMeasurement, u"Photometer"},
+              {SimInterface::kParameter, u"LR51 Parameters"}};
   for (const auto& row : rows) {
     const DeviceHandle probe = instrument.OpenInterface(row.interface, OpenMode::kProbeNoAccess);
     HidAttributes attributes;

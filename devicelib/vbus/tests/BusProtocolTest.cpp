@@ -80,35 +80,38 @@ TEST(BusProtocol, TruncatedOrExtendedBodiesAreRefused) {
     for (std::size_t cut = 0; cut < body.size(); ++cut) {
       // A body cut short is refused, except where the shorter body is itself a whole
       // message of no fields (the type byte alone).
-      const std::vector<std::uint8_t> shorter(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(cut));
+      const std::vector<std::uint8_t> shorter(body.begin(),
+                                              body.begin() + static_cast<std::ptrdiff_t>(cut));
       if (auto d = DecodeBody(shorter)) {
         EXPECT_EQ(Body(*d), shorter);
       }
     }
     body.push_back(0);
-    EXPECT_FALSE(DecodeBody(body).has_value()) << "trailing byte, type " << static_cast<int>(m.type);
+    EXPECT_FALSE(DecodeBody(body).has_value())
+        << "trailing byte, type " << static_cast<int>(m.type);
   }
 }
 
 TEST(BusProtocol, OutOfRangeFieldsAreRefused) {
   const std::vector<std::vector<std::uint8_t>> bad = {
-      {},                                   // no type
-      {0},                                  // type 0
-      {200},                                // unknown type
-      {static_cast<std::uint8_t>(MessageType::kStatus), 2},               // a boolean of 2
-      {static_cast<std::uint8_t>(MessageType::kOpen), 3, 0},             // no such open mode
-      {static_cast<std::uint8_t>(MessageType::kOpen), 0, 200},           // path longer than the body
-      {static_cast<std::uint8_t>(MessageType::kRead), 0xE9, 0x03, 7},    // wait of 1001 ms
-      {static_cast<std::uint8_t>(MessageType::kRead), 10, 0, 0},         // nothing to read
-      {static_cast<std::uint8_t>(MessageType::kRead), 10, 0, 66},        // longer than any report
-      {static_cast<std::uint8_t>(MessageType::kReport), 6, 0},           // no such read status
-      {static_cast<std::uint8_t>(MessageType::kReport), 1, 1, 0},        // bytes with a timeout
-      {static_cast<std::uint8_t>(MessageType::kWrite), 0},               // empty write
-      {static_cast<std::uint8_t>(MessageType::kString), 1, 128},         // string too long
-      {static_cast<std::uint8_t>(MessageType::kListReply), 65},          // too many paths
+      {},                                                              // no type
+      {0},                                                             // type 0
+      {200},                                                           // unknown type
+      {static_cast<std::uint8_t>(MessageType::kStatus), 2},            // a boolean of 2
+      {static_cast<std::uint8_t>(MessageType::kOpen), 3, 0},           // no such open mode
+      {static_cast<std::uint8_t>(MessageType::kOpen), 0, 200},         // path longer than the body
+      {static_cast<std::uint8_t>(MessageType::kRead), 0xE9, 0x03, 7},  // wait of 1001 ms
+      {static_cast<std::uint8_t>(MessageType::kRead), 10, 0, 0},       // nothing to read
+      {static_cast<std::uint8_t>(MessageType::kRead), 10, 0, 66},      // longer than any report
+      {static_cast<std::uint8_t>(MessageType::kReport), 6, 0},         // no such read status
+      {static_cast<std::uint8_t>(MessageType::kReport), 1, 1, 0},      // bytes with a timeout
+      {static_cast<std::uint8_t>(MessageType::kWrite), 0},             // empty write
+      {static_cast<std::uint8_t>(MessageType::kString), 1, 128},       // string too long
+      {static_cast<std::uint8_t>(MessageType::kListReply), 65},        // too many paths
       {static_cast<std::uint8_t>(MessageType::kControl), 0, 0, 0, 0, 0, 0},  // no such control
   };
-  for (const auto& body : bad) EXPECT_FALSE(DecodeBody(body).has_value()) << testing::PrintToString(body);
+  for (const auto& body : bad)
+    EXPECT_FALSE(DecodeBody(body).has_value()) << testing::PrintToString(body);
 }
 
 TEST(BusProtocol, EncoderCutsFieldsToWhatTheDecoderAccepts) {

@@ -81,7 +81,8 @@ TEST_F(BusServiceTest, AnInstrumentIsFoundReadAndWrittenAsOnTheUsbBus) {
   EXPECT_EQ(table.config.raw, instrument.ConfigAnswer());
 
   ASSERT_EQ(SetAmplification(table.entries[0].measurementHandle, 3), 2);
-  EXPECT_EQ(instrument.WrittenTo(SimInterface::kMeasurement).back(), (std::vector<std::uint8_t>{0x00, 0x03}));
+  EXPECT_EQ(instrument.WrittenTo(SimInterface::kMeasurement).back(),
+            (std::vector<std::uint8_t>{0x00, 0x03}));
 
   const std::uint16_t values[] = {1, 65535, 4660};
   instrument.EmitValues(values);
@@ -136,7 +137,8 @@ TEST_F(BusServiceTest, AMalformedMessageClosesThatConnectionAndNothingElse) {
   auto rogue = BusConnection::Connect(socketPath_);
   ASSERT_NE(rogue, nullptr);
   const std::uint8_t garbage[] = {0x03, 0x00, 0xEE, 0xEE, 0xEE};
-  ASSERT_EQ(send(rogue->Fd(), garbage, sizeof garbage, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof garbage));
+  ASSERT_EQ(send(rogue->Fd(), garbage, sizeof garbage, MSG_NOSIGNAL),
+            static_cast<ssize_t>(sizeof garbage));
   BusMessage answer;
   EXPECT_EQ(rogue->Receive(answer, 2000ms), ReceiveStatus::kClosed);
 
@@ -154,7 +156,8 @@ TEST_F(BusServiceTest, ArrivalsReachAWatcherAlsoWhenTheServiceStartsLater) {
   auto waitFor = [&](std::size_t count) {
     for (int i = 0; i < 100 && names.size() < count; ++i) {
       pollfd p{arrivals->PollFd(), POLLIN, 0};
-      if (poll(&p, 1, 50) > 0) arrivals->Dispatch([&](const std::u16string& n) { names.push_back(n); });
+      if (poll(&p, 1, 50) > 0)
+        arrivals->Dispatch([&](const std::u16string& n) { names.push_back(n); });
     }
   };
 
