@@ -42,6 +42,8 @@ endforeach()
 endfunction()
 
 # lr51_fuzz_target(NAME name SOURCES ... LIBS ...): a libFuzzer program, built with -DLR51_FUZZ=ON (clang).
+# The libraries it links are instrumented for coverage by the top-level -fsanitize=fuzzer-no-link;
+# the target alone links libFuzzer and its main().
 function(lr51_fuzz_target)
   cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT LR51_FUZZ)
@@ -51,5 +53,6 @@ function(lr51_fuzz_target)
   target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  set_target_properties(${F_NAME} PROPERTIES AUTOMOC OFF)
   set_property(GLOBAL APPEND PROPERTY LR51_FUZZ_TARGETS ${F_NAME})
 endfunction()
