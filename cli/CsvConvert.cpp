@@ -95,10 +95,10 @@ bool CsvConverter::Feed(std::string_view bytes, std::string& out) {
 bool CsvConverter::Unit(char16_t unit, std::string& out) {
   if (highSurrogate_ != 0) {
     if (unit < 0xDC00 || unit > 0xDFFF) return Refuse("not UTF-16LE text (a lone surrogate)");
-    AppendUtf8(line_, 0x10000 + ((static_cast<char32_t>(highSurrogate_) - 0xD800) << 10) +
-                          (static_cast<char32_t>(unit) - 0xDC00));
+    const char32_t c = 0x10000 + ((static_cast<char32_t>(highSurrogate_) - 0xD800) << 10) +
+                       (static_cast<char32_t>(unit) - 0xDC00);
     highSurrogate_ = 0;
-    return true;
+    return Append(c);
   }
   if (sawCr_) {
     if (unit != u'\n') return Refuse("a carriage return without a line feed");
@@ -117,7 +117,11 @@ bool CsvConverter::Unit(char16_t unit, std::string& out) {
   if (unit >= 0xDC00 && unit <= 0xDFFF) return Refuse("not UTF-16LE text (a lone surrogate)");
   if (unit < 0x20 || unit == 0x7F)
     return Refuse("a control character; is this a UTF-16LE file of the suite?");
-  AppendUtf8(line_, unit);
+  return Append(unit);
+}
+
+bool CsvConverter::Append(char32_t c) {
+  AppendUtf8(line_, c);
   if (line_.size() > kLongestLine) return Refuse("a line longer than either file format has");
   return true;
 }

@@ -32,6 +32,8 @@ class CsvConverter {
 
  private:
   bool Unit(char16_t unit, std::string& out);
+  // Every character of a line goes through here, so no line outgrows the bound.
+  bool Append(char32_t c);
   bool EndLine(std::string& out);
   bool Refuse(const std::string& what);
 

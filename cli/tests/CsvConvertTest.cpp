@@ -147,6 +147,13 @@ struct Bad {
   std::string error;
 };
 
+// Line 2 of a log made of `count` times `unit` and then CR LF.
+std::string LogWithLongLine(const std::u16string& unit, std::size_t count) {
+  std::u16string line;
+  for (std::size_t i = 0; i < count; ++i) line += unit;
+  return Utf16Le(u"3\r\n" + line + u"\r\n");
+}
+
 TEST(CsvConvert, RefusesWhatIsNotOneOfTheTwoFilesAndSaysWhere) {
   const Bad rows[] = {
       {"empty", "", "the file is empty"},
@@ -173,6 +180,12 @@ TEST(CsvConvert, RefusesWhatIsNotOneOfTheTwoFilesAndSaysWhere) {
        "line 2: not a line of a Tallyscribe log (time;reading)"},
       {"export line not quoted", Utf16Le(u"\"Value\",\"Count\",\"Timestamp\",\"%\"\r\n512,3\r\n"),
        "line 2: not a line of quoted fields of a Derezarori export"},
+      {"line longer than 64 KiB of UTF-8", LogWithLongLine(u"7", 64 * 1024 + 1),
+       "line 2: a line longer than either file format has"},
+      // Characters beyond the BMP arrive as surrogate pairs; the bound holds for them too,
+      // else a file of them without a line end grows the line without limit.
+      {"line longer than 64 KiB of 4-byte UTF-8", LogWithLongLine(u"\U0001F600", 16 * 1024 + 1),
+       "line 2: a line longer than either file format has"},
   };
   for (const Bad& row : rows) {
     std::string error;
