@@ -119,8 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else if (file.empty()) {
     Check(whole.error == "the file is empty");
   } else {
-    Check(whole.error.starts_with("line " + std::to_string(whole.lines + 1) + ": "));
-    Check(whole.error.size() > ("line " + std::to_string(whole.lines + 1) + ": ").size());
+    const std::string where = "line " + std::to_string(whole.lines + 1) + ": ";
+    Check(whole.error.starts_with(where) && whole.error.size() > where.size());
   }
   return 0;
 }
