@@ -7,10 +7,16 @@
 # Qt's offscreen platform. GERMAN registers the cases matching the gtest filter once
 # more under de_DE.UTF-8, to prove that numbers and times do not follow the locale.
 # Label worker/window tests "threads": the ThreadSanitizer build of .ci/run runs those.
+# Every case runs with a runtime folder of its own (cmake/run-with-own-runtime), so no
+# lr51-sim of the user's can take part in a test.
+set(LR51_TEST_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/run-with-own-runtime")
 function(lr51_add_test)
   cmake_parse_arguments(T "GUI" "NAME;GERMAN" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  # CTest puts the target's emulator before the program, for discovered cases as for
+  # add_test.
+  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${LR51_TEST_LAUNCHER}")
   set(env "TZ=Europe/Berlin" "LC_ALL=C.UTF-8")
   if(T_GUI)
     target_link_libraries(${T_NAME} PRIVATE lr51_gui_test_main Qt6::Test)
