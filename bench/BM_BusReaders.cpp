@@ -31,13 +31,8 @@ void BM_BusReaders(benchmark::State& state) {
   state.counters["failed"] = static_cast<double>(failed);
   lr51::CloseDevices(table);
 }
-// Four and eight readers show where the service, not its pacing, sets the limit.
-BENCHMARK(BM_BusReaders)
-    ->Threads(1)
-    ->Threads(2)
-    ->Threads(4)
-    ->Threads(8)
-    ->UseRealTime()
-    ->MinTime(5.0);
+// Four and eight readers show where the service, not its pacing, sets the limit. Each
+// measures for 5 s (bus_readers.sh asks for that; a smoke run for less).
+BENCHMARK(BM_BusReaders)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
 
 }  // namespace

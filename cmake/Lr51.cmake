@@ -7,10 +7,18 @@
 # Qt's offscreen platform. GERMAN registers the cases matching the gtest filter once
 # more under de_DE.UTF-8, to prove that numbers and times do not follow the locale.
 # Label worker/window tests "threads": the ThreadSanitizer build of .ci/run runs those.
+# Every case runs with a runtime folder of its own (cmake/run-with-own-runtime), so no
+# lr51-sim of the user's can take part in a test. A parameterised case is named by the
+# name its suite gives it, without the printed parameter, which can hold the bytes of a
+# structure and change from build to build.
+set(LR51_TEST_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/run-with-own-runtime")
 function(lr51_add_test)
   cmake_parse_arguments(T "GUI" "NAME;GERMAN" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  # CTest puts the target's emulator before the program, for discovered cases as for
+  # add_test.
+  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${LR51_TEST_LAUNCHER}")
   set(env "TZ=Europe/Berlin" "LC_ALL=C.UTF-8")
   if(T_GUI)
     target_link_libraries(${T_NAME} PRIVATE lr51_gui_test_main Qt6::Test)
@@ -22,7 +30,7 @@ function(lr51_add_test)
   # environment would lose all but its first variable and the labels would be lost), so
   # environment and labels are set on the discovered cases by an include file of our own,
   # which CTest reads after the discovered list.
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
   set(props "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake")
   file(CONFIGURE OUTPUT "${props}" @ONLY CONTENT [[
 foreach(test IN LISTS @T_NAME@_TESTS)

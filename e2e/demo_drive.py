@@ -17,6 +17,7 @@ import lr51e2e as e
 # Monitor and Derezarori
 M_CONNECT, M_START, M_STOP = 32771, 32772, 32777
 D_CONNECT, D_RUN, D_STOP = 32772, 32771, 32784
+M_ACTUAL, D_COUNT, S_TREE = 1002, 1006, 1002  # what shows each tool at work
 LOG_NAME = "tallyscribe-log.csv"
 RUNTIME_S = 3
 STAGE = 1  # Gainpick sets it while the others measure; Tallyscribe logs at it
@@ -36,18 +37,23 @@ def drive(build_dir, out, names):
         m, d, t = tools.get("Monitor"), tools.get("Derezarori"), tools.get("Tallyscribe")
         ss, g = tools.get("Sensorsheet"), tools.get("Gainpick")
 
+        at_work = []  # (tool, control, what it showed before): each changes once it works
         if m:
             step("Monitor: Connect, Start")
+            at_work.append((m, M_ACTUAL, m.pixels(M_ACTUAL)))
             m.command(M_CONNECT)
             m.command(M_START)
         if d:
             step("Derezarori: Connect, Run")
+            at_work.append((d, D_COUNT, d.pixels(D_COUNT)))
             d.command(D_CONNECT)
             d.command(D_RUN)
         if ss:
             step("Sensorsheet: Search")
+            at_work.append((ss, S_TREE, ss.pixels(S_TREE)))
             ss.click(1001)
-        time.sleep(1.5)
+        for tool, control, before in at_work:
+            tool.wait_change(control, before, 60, "%s to show its work" % tool.name)
         if g:
             step("Gainpick: Amp %d, Set (the others see the new stage)" % STAGE)
             g.choose(1001, STAGE)
@@ -67,7 +73,10 @@ def drive(build_dir, out, names):
             d.command(D_STOP)
             e.wait_until(lambda: [w for w, _ in d.windows()] == [d.window], 60, "Derezarori's Stop")
 
-        time.sleep(0.5)
+        # Every window but Monitor's (which still measures) has come to rest.
+        for name, tool in tools.items():
+            if tool is not m:
+                e.wait_stable(lambda: tool.screenshot().pixels, 30, name + "'s window to settle")
         for name, tool in tools.items():
             tool.screenshot(os.path.join(out, name + ".png"))
         s.xdotool("mousemove", "0", "0")

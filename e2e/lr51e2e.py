@@ -51,6 +51,30 @@ def wait_until(predicate, timeout, what, interval=0.05):
         time.sleep(interval)
 
 
+def wait_stable(look, timeout, what, interval=0.2):
+    """Waits until look() gives the same value twice in a row, `interval` s apart, and
+    returns it: a window that has finished painting."""
+    last = [look()]
+
+    def same():
+        value = look()
+        if value == last[0]:
+            return (value,)
+        last[0] = value
+        return None
+    return wait_until(same, timeout, what, interval)[0]
+
+
+def hold(predicate, duration, what, interval=0.1):
+    """Checks that predicate() stays true for `duration` s: what must not happen, watched
+    for as long as the programs could take to do it."""
+    deadline = time.monotonic() + duration
+    while time.monotonic() < deadline:
+        check(predicate(), what)
+        time.sleep(interval)
+    check(predicate(), what)
+
+
 def missing_programs():
     return [p for p in ("Xvfb", "xdotool", "import") if shutil.which(p) is None]
 
@@ -176,8 +200,21 @@ class Sim:
                            text=True, timeout=30)
         check(r.returncode == 0, "lr51-sim %s failed: %s" % (" ".join(map(str, args)), r.stderr))
 
+    def counts(self, timeout=30):
+        """What the running service has sent so far: {interface path: [reports read by
+        each opener]} (SIGUSR1 has it print its counts)."""
+        mark = self.mark()
+        self.proc.send_signal(signal.SIGUSR1)
+        self.wait_line(r"^lr51-sim: counted$", timeout, "its counts", mark)
+        return self._stats(mark)
+
+    def read_by(self, path, timeout=30):
+        """The most reports any one opener of `path` has read so far."""
+        return max(self.counts(timeout).get(path, [0]))
+
     def stop(self):
         """Interrupts the service; gives {interface path: [reports read by each opener]}."""
+        mark = self.mark()
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGINT)
             try:
@@ -186,9 +223,15 @@ class Sim:
                 pass
         _stop_group(self.proc)
         self._reader.join(5)
+        return self._stats(mark)
+
+    def _stats(self, start):
+        """The first block of count lines from `start` on."""
         stats = {}
-        for _, line in self.find(r"^lr51-sim: .+: \d+ reports$"):
+        for _, line in self.find(r"^lr51-sim: (.+: \d+ reports|counted|stopped)$", start):
             m = re.match(r"^lr51-sim: (.+): (\d+) reports$", line)
+            if not m:
+                break
             stats.setdefault(m.group(1), []).append(int(m.group(2)))
         return stats
 
@@ -246,14 +289,16 @@ class Tool:
 
     def box(self, title=None, timeout=30):
         """Waits for a window (a message box) titled `title`, or for any window besides
-        the main one, and gives its id."""
+        the main one (also an open list or menu, each a window of its own), and gives its
+        id."""
+        what = "the '%s' box" % title if title else "a window besides the main one"
         def find():
-            check(self.alive(), "%s ended while a '%s' box was awaited" % (self.name, title))
+            check(self.alive(), "%s ended while %s was awaited" % (self.name, what))
             for wid, name in self.windows():
                 if (title is None or name == title) and wid != self.window:
                     return wid
             return None
-        return wait_until(find, timeout, "the '%s' box of %s" % (title, self.name), 0.1)
+        return wait_until(find, timeout, "%s of %s" % (what, self.name), 0.05)
 
     def box_gone(self, wid, timeout=30):
         wait_until(lambda: all(w != wid for w, _ in self.windows()), timeout,
@@ -298,13 +343,15 @@ class Tool:
             self.session.xdotool("key", k)
 
     def choose(self, control, index):
-        """Opens a drop-down list with a click and picks item `index` (0 = first) by key."""
+        """Opens a drop-down list with a click and picks item `index` (0 = first) by key,
+        once the list shows (it takes the keys only then); gives back when it is closed."""
         self.click(control)
-        time.sleep(0.3)  # the list opens with a short animation
+        popup = self.box()
         self.session.xdotool("key", "Home")
         for _ in range(index):
             self.session.xdotool("key", "Down")
         self.session.xdotool("key", "Return")
+        self.box_gone(popup)
 
     # --- looking and ending
     def screenshot(self, path=None):
@@ -320,12 +367,21 @@ class Tool:
         """A control's rectangle inside the window, for the Image methods."""
         return self.places.place("control", control)
 
+    def pixels(self, control):
+        """What a control shows now, as raw pixels to compare."""
+        return self.screenshot().region(*self.region(control))
+
+    def wait_change(self, control, before, timeout=30, what=None):
+        """Waits until a control shows something other than `before` (its pixels())."""
+        return wait_until(lambda: self.pixels(control) != before, timeout,
+                          what or "control %d of %s to change" % (control, self.name), 0.1)
+
     def close(self, timeout=60):
         """Closes the program as a user does and gives its exit code: Escape ends a
         dialog tool, File > Exit a frame tool."""
         if self.name in FRAME_TOOLS:
             self.key("alt+f")
-            time.sleep(0.3)
+            self.box()  # the File menu shows
             self.session.xdotool("key", "e")
         else:
             self.key("Escape")

@@ -5,7 +5,6 @@ and Monitor's curve and Actual value follow the new stage without a new Connect.
 
 import os
 import sys
-import time
 
 import lr51e2e as e
 
@@ -38,7 +37,10 @@ def test(build_dir):
         m.command(CONNECT)
         m.command(START)
         g = s.start_tool("Gainpick")
-        time.sleep(1.5)  # the curve fills the chart
+        # The chart holds a point for each pixel of its width (about 950): once Monitor has
+        # read 1000 reports the curve runs through the whole chart at 100 counts.
+        e.wait_until(lambda: sim.read_by("sim:0:MI_00") > 1000, 60,
+                     "Monitor to read 1000 reports", 0.2)
         before = m.screenshot(os.path.join(s.artifacts, "Monitor-before.png"))
         e.check(curve_height(before, m) < 0.1, "Monitor's curve is not at 100 counts before the Set")
 

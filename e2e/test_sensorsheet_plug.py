@@ -37,17 +37,15 @@ def test(build_dir):
         e.check(written - plugged >= ARRIVAL_DELAY_S - 0.05,
                 "the search ran %.3f s after the plug, before the arrival delay" % (written - plugged))
 
-        def filled():
-            image, colours, pixels = tree_of(t)
-            return (image, pixels) if colours > 2 else None
-        _, tree = e.wait_until(filled, 30, "the tree on the screen", 0.2)
-        time.sleep(0.5)  # let the expanded tree settle
-        image, _, tree = tree_of(t)
+        e.wait_until(lambda: tree_of(t)[1] > 2, 30, "the tree on the screen", 0.2)
+        # The tree is filled and expanded in steps: it is taken once it shows the same twice.
+        tree = e.wait_stable(lambda: tree_of(t)[2], 30, "the expanded tree to settle")
         t.screenshot(os.path.join(s.artifacts, "Sensorsheet.png"))
 
         sim.control("--unplug", 0)
-        time.sleep(1.5)
-        e.check(tree_of(t)[2] == tree, "unplugging changed the tree")
+        # Sensorsheet acts on an instrument only the arrival delay after it came; the tree
+        # is watched for longer than that.
+        e.hold(lambda: tree_of(t)[2] == tree, ARRIVAL_DELAY_S + 0.5, "unplugging changed the tree")
         e.check(len(sim.find(READ_CONFIG)) == 1, "more than one search for one arrival")
         e.check(t.close() == 0, "Sensorsheet did not end cleanly")
 

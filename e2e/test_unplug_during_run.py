@@ -7,7 +7,6 @@ the program ends cleanly. One case per tool: test_unplug_during_run.py BUILD_DIR
 
 import os
 import sys
-import time
 
 import lr51e2e as e
 
@@ -33,38 +32,49 @@ def tallyscribe_after(s, t):
     e.check(not lines[-2].endswith(";0"), "more than one 0 after the unplug: the run went on")
 
 
-# tool: (what starts the run, how the box of its end is closed, what is asked afterwards and the box it
-# must answer with, a look at what the run left)
+def log_lines(s):
+    """Whole lines in Tallyscribe's log so far (the stage, then one per reading)."""
+    path = os.path.join(s.artifacts, "logs", "unplugged.csv")
+    if not os.path.exists(path):
+        return 0
+    return open(path, "rb").read().decode("utf-16-le", "replace").count("\r\n")
+
+
+# tool: (what starts the run, when it is under way, the title of the box that ends it,
+# what is asked afterwards and the box it must answer with, a look at what the run left)
 CASES = {
     # The measurement ends by itself and says why; then Connect finds no instrument.
     "Monitor": (lambda s, t: (t.command(32771), t.command(32772)),
-                lambda t: t.dismiss("No device"),
+                lambda s, sim: sim.read_by("sim:0:MI_00") > 100,
+                "No device",
                 lambda t: t.command(32771), "No device", None),
     # The run ends by itself after one 0 and says why; then Connect finds no instrument.
     "Derezarori": (lambda s, t: (t.command(32772), t.command(32771)),
-                   lambda t: t.dismiss("Device Error"),
+                   lambda s, sim: sim.read_by("sim:0:MI_00") > 100,
+                   "Device Error",
                    lambda t: t.command(32772), "Device Error", None),
     # The run ends by itself and says why; then Run again with the same name: the file
-    # the run wrote is there.
+    # the run wrote is there. Under way once readings are in the log (after its warm-up).
     "Tallyscribe": (tallyscribe_start,
-                    lambda t: t.dismiss("Device Error"),
+                    lambda s, sim: log_lines(s) >= 3,
+                    "Device Error",
                     lambda t: t.click(1000), "File error", tallyscribe_after),
 }
 
 
 def test(build_dir, name):
-    start, stop, ask, answer, after = CASES[name]
+    start, under_way, end_box, ask, answer, after = CASES[name]
     with e.Session(build_dir, "unplug_" + name) as s:
         sim = s.start_sim("--stats")
         t = s.start_tool(name)
         start(s, t)
-        time.sleep(1.0)
+        e.wait_until(lambda: under_way(s, sim), 60, "%s's run to get under way" % name, 0.1)
         sim.control("--unplug", 0)
-        time.sleep(1.5)
+        t.box(end_box, timeout=60)
         e.check(t.alive(), "%s ended when the instrument was unplugged" % name)
         t.screenshot(os.path.join(s.artifacts, name + "-unplugged.png"))
 
-        stop(t)
+        t.dismiss(end_box)
         # Ending the run may show the wait window for a moment; then only the main window is left.
         e.wait_until(lambda: [w for w, _ in t.windows()] == [t.window], 60,
                      "%s's run to end" % name, 0.1)

@@ -253,7 +253,12 @@ INSTANTIATE_TEST_SUITE_P(Codes, ConnectTest,
                                            StageCase{0, 0, "10^3"},   // 0x04: the first
                                            StageCase{5, 5, "10^3"},   // 0x80: the sixth
                                            StageCase{-1, -1, "10^0"}  // no answer: none
-                                           ));
+                                           ),
+                         [](const auto& info) {
+                           const int stage = info.param.stage;
+                           return stage < 0 ? std::string("NoAnswer")
+                                            : "Stage" + std::to_string(stage);
+                         });
 
 TEST_F(ViewTest, ConnectListsTheSixStagesOfTheConfiguration) {
   OpenWindow();

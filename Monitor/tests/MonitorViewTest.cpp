@@ -292,7 +292,12 @@ TEST_P(StageSelectionTest, SelectsTheItemOfTheReportedCode) {
 
 INSTANTIATE_TEST_SUITE_P(Monitor, StageSelectionTest,
                          ::testing::Values(StageCase{2, 2},  // code 0x10, exponent 5
-                                           StageCase{0, 0}, StageCase{5, 5}, StageCase{-1, -1}));
+                                           StageCase{0, 0}, StageCase{5, 5}, StageCase{-1, -1}),
+                         [](const auto& info) {
+                           const int stage = info.param.activeStage;
+                           return stage < 0 ? std::string("NoReport")
+                                            : "Stage" + std::to_string(stage);
+                         });
 
 TEST_F(ViewTest, PickingAStageSendsItsIndex) {
   OpenWindow();

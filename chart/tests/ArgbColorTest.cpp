@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "chart/ArgbColor.h"
+#include "devicelib/tests/TextCaseName.h"
 
 namespace lr51 {
 namespace {
@@ -14,6 +15,10 @@ struct ColorCase {
 };
 
 class ParseColorTest : public ::testing::TestWithParam<ColorCase> {};
+
+std::string CaseName(const ::testing::TestParamInfo<ColorCase>& info) {
+  return TextCaseName(info.param.text);
+}
 
 TEST_P(ParseColorTest, GivesTheValue) {
   const ColorCase& row = GetParam();
@@ -30,12 +35,14 @@ INSTANTIATE_TEST_SUITE_P(
     ToolSettings, ParseColorTest,
     ::testing::Values(ColorCase{u"#D224DBFF", 0xFFD224DBu}, ColorCase{u"#aeaeae80", 0x80AEAEAEu},
                       ColorCase{u"#CCFF00FF", 0xFFCCFF00u}, ColorCase{u"#000000FF", 0xFF000000u},
-                      ColorCase{u"#E900FFFF", 0xFFE900FFu}, ColorCase{u"#FFFFFFFF", 0xFFFFFFFFu}));
+                      ColorCase{u"#E900FFFF", 0xFFE900FFu}, ColorCase{u"#FFFFFFFF", 0xFFFFFFFFu}),
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(Forms, ParseColorTest,
                          ::testing::Values(ColorCase{u"D224DBFF", 0xFFD224DBu},
                                            ColorCase{u"#d224dbff", 0xFFD224DBu},
-                                           ColorCase{u"#12345600", 0x00123456u}));
+                                           ColorCase{u"#12345600", 0x00123456u}),
+                         CaseName);
 
 // Wrong length: opaque black whatever the digits. A "#" text must have nine characters, any
 // other text eight.
@@ -44,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ColorCase{u"", 0xFF000000u}, ColorCase{u"#", 0xFF000000u},
                       ColorCase{u"#ABCD", 0xFF000000u}, ColorCase{u"#D224DBF", 0xFF000000u},
                       ColorCase{u"#D224DBFF0", 0xFF000000u}, ColorCase{u"D224DBFF0", 0xFF000000u},
-                      ColorCase{u"D224DBF", 0xFF000000u}));
+                      ColorCase{u"D224DBF", 0xFF000000u}),
+    CaseName);
 
 // A pair is read as a base-16 long: reading stops at the first non-digit (no digit reads 0),
 // leading blanks are skipped, a sign is taken, and only the low 8 bits count.
@@ -56,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ColorCase{u"#+F0000FF", 0xFF0F0000u}, ColorCase{u"#0x0000FF", 0xFF000000u},
                       ColorCase{u"#00000000", 0x00000000u},
                       ColorCase{u"#\u00C400000FF", 0xFF000000u},
-                      ColorCase{u"#\uFF1100000FF", 0xFF000000u}));
+                      ColorCase{u"#\uFF1100000FF", 0xFF000000u}),
+    CaseName);
 
 }  // namespace
 }  // namespace lr51

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "devicelib/DeviceTable.h"
+#include "devicelib/tests/TextCaseName.h"
 
 namespace lr51 {
 namespace {
@@ -41,7 +42,7 @@ TEST_P(ParseSerialNumberTest, ReadsAsHexadecimal) {
 }
 
 std::string RowName(const ::testing::TestParamInfo<SerialRow>& info) {
-  return "row" + std::to_string(info.index);
+  return TextCaseName(info.param.serial);
 }
 
 INSTANTIATE_TEST_SUITE_P(

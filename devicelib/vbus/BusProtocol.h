@@ -4,6 +4,12 @@
 // them. A frame is a 16-bit little-endian body length followed by the body; the body is
 // a type byte and the type's fields. Everything read from the socket is outside input:
 // the decoder checks every length and value and rejects what does not fit.
+//
+// Every request of a client has exactly one answer, in order, with one exception: a
+// watching connection. Its kWatch is answered by a kStatus (ok) once the service counts
+// the connection as a watcher; from then on the service sends it a kArrival for every
+// interface that arrives, and nothing else. An arrival that happens after the client has
+// read that acknowledgement is never lost; one before it may be.
 
 #include <cstdint>
 #include <optional>
@@ -36,7 +42,7 @@ enum class MessageType : std::uint8_t {
   kReport,         // service: read status, report bytes
   kWrite,          // client: report bytes
   kWriteResult,    // service: bytes written or negative
-  kWatch,          // client: send me arrivals on this connection
+  kWatch,          // client: send me arrivals on this connection (answered by kStatus)
   kArrival,        // service: name of an interface that arrived
   kControl,        // client: unplug, plug, light level
 };

@@ -158,7 +158,7 @@ class BusArrivals : public ArrivalSource {
     for (int pass = 0; pass < 2; ++pass) {
       if (SocketExists(socketPath_)) {
         auto c = BusConnection::Connect(socketPath_);
-        if (c && c->Send(Message(MessageType::kWatch))) {
+        if (c && WatchAcknowledged(*c)) {
           watch_ = std::move(c);
           Add(watch_->Fd());
           Unwatch();
@@ -168,6 +168,14 @@ class BusArrivals : public ArrivalSource {
       if (!WatchFolder()) break;
     }
     return false;
+  }
+
+  // The watch is in force only once the service has said so: until its thread has taken
+  // up the request, an arrival would pass this connection by.
+  static bool WatchAcknowledged(BusConnection& connection) {
+    const auto answer =
+        connection.Exchange(Message(MessageType::kWatch), MessageType::kStatus, kAnswerMargin);
+    return answer && answer->ok;
   }
 
   // Watches the bus folder for the socket, or its parent until the folder is made.

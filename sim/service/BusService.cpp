@@ -259,10 +259,18 @@ void BusService::Serve(std::shared_ptr<Client> client) {
             client->device ? std::clamp(client->device->Write(in.report), -1, 32767) : -1);
         if (logWrites_) LogWrite(client->openedPath, in.report, out.result);
         break;
-      case MessageType::kWatch:
+      case MessageType::kWatch: {
+        // Counted as a watcher and acknowledged under the send lock: an arrival broadcast
+        // that sees the mark waits for the lock, so it can never reach the client before
+        // the acknowledgement does.
+        std::lock_guard lock(client->sendMutex);
         client->watcher = true;
+        out = Message(MessageType::kStatus);
+        out.ok = true;
+        client->connection.Send(out);  // a failed send closes the connection: seen below
         answer = false;
         break;
+      }
       case MessageType::kControl: {
         out = Message(MessageType::kStatus);
         if (in.instrument < platform_.InstrumentCount()) {

@@ -33,6 +33,7 @@ Options:
   --unplugged         start with every instrument unplugged (plug them with --plug)
   --socket PATH       serve on PATH instead of the runtime folder's socket
   --stats             print what each open interface was sent when the service ends
+                      (SIGUSR1 prints the counts so far at any time, then "lr51-sim: counted")
   --log-writes        print every report written to an instrument, as it arrives
 
 Faults (for tests):
@@ -52,10 +53,22 @@ Control of a running service (a second invocation; it exits at once):
 )";
 
 int gWakeFd = -1;
+constexpr char kStopRequest = 1;
+constexpr char kCountRequest = 2;
 
-void OnSignal(int) {
-  const char c = 1;
+void OnSignal(int signal) {
+  const char c = signal == SIGUSR1 ? kCountRequest : kStopRequest;
   [[maybe_unused]] ssize_t n = write(gWakeFd, &c, 1);
+}
+
+// One line per open interface; each printf is one whole line, so lines of the writes log
+// printed meanwhile never cut into them.
+void PrintStats(const lr51::vbus::BusService& service) {
+  for (const auto& s : service.Stats()) {
+    std::printf("lr51-sim: %s: %llu reports\n", s.path.c_str(),
+                static_cast<unsigned long long>(s.reports));
+  }
+  std::fflush(stdout);
 }
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -211,11 +224,19 @@ int main(int argc, char** argv) {
   action.sa_handler = OnSignal;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGUSR1, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  // Counts are asked for while the service runs (a test waits on them); anything else
+  // that comes through the pipe stops it.
   std::thread stopper([&] {
-    char c;
-    while (read(wake[0], &c, 1) < 0 && errno == EINTR) {
+    for (;;) {
+      char c = kStopRequest;
+      if (read(wake[0], &c, 1) < 0 && errno == EINTR) continue;
+      if (c != kCountRequest) break;
+      PrintStats(service);
+      std::printf("lr51-sim: counted\n");
+      std::fflush(stdout);
     }
     service.Stop();
   });
@@ -228,12 +249,7 @@ int main(int argc, char** argv) {
   service.Run();
   OnSignal(0);
   stopper.join();
-  if (stats) {
-    for (const auto& s : service.Stats()) {
-      std::printf("lr51-sim: %s: %llu reports\n", s.path.c_str(),
-                  static_cast<unsigned long long>(s.reports));
-    }
-  }
+  if (stats) PrintStats(service);
   std::printf("lr51-sim: stopped\n");
   return 0;
 }

@@ -27,6 +27,26 @@ namespace lr51::vbus {
 namespace {
 
 using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// Long enough for a loaded machine or a sanitizer build; a passing test never waits it out.
+constexpr milliseconds kDeadline = 20s;
+
+// Dispatches arrivals into `names` until it holds `count` of them; false when the deadline
+// passes first.
+bool CollectArrivals(ArrivalSource& arrivals, std::vector<std::u16string>& names,
+                     std::size_t count) {
+  const auto deadline = steady_clock::now() + kDeadline;
+  while (names.size() < count) {
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - steady_clock::now());
+    if (left <= 0ms) return false;
+    pollfd p{arrivals.PollFd(), POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) > 0)
+      arrivals.Dispatch([&](const std::u16string& n) { names.push_back(n); });
+  }
+  return true;
+}
 
 class BusServiceTest : public ::testing::Test {
  protected:
@@ -140,7 +160,7 @@ TEST_F(BusServiceTest, AMalformedMessageClosesThatConnectionAndNothingElse) {
   ASSERT_EQ(send(rogue->Fd(), garbage, sizeof garbage, MSG_NOSIGNAL),
             static_cast<ssize_t>(sizeof garbage));
   BusMessage answer;
-  EXPECT_EQ(rogue->Receive(answer, 2000ms), ReceiveStatus::kClosed);
+  EXPECT_EQ(rogue->Receive(answer, kDeadline), ReceiveStatus::kClosed);
 
   sim_.Instrument(0).EmitValues(std::vector<std::uint16_t>{42});
   ASSERT_EQ(ReadMeasurement(table), 7);
@@ -153,26 +173,49 @@ TEST_F(BusServiceTest, ArrivalsReachAWatcherAlsoWhenTheServiceStartsLater) {
   auto arrivals = bus.WatchArrivals();
   ASSERT_NE(arrivals, nullptr);
   std::vector<std::u16string> names;
-  auto waitFor = [&](std::size_t count) {
-    for (int i = 0; i < 100 && names.size() < count; ++i) {
-      pollfd p{arrivals->PollFd(), POLLIN, 0};
-      if (poll(&p, 1, 50) > 0)
-        arrivals->Dispatch([&](const std::u16string& n) { names.push_back(n); });
-    }
-  };
 
-  StartService();
-  waitFor(2);
-  ASSERT_GE(names.size(), 2u);
+  StartService();  // the instrument it serves arrives with it
+  ASSERT_TRUE(CollectArrivals(*arrivals, names, 2));
   for (const auto& n : names) EXPECT_NE(n.find(u"VID_07C0&PID_1185"), std::u16string::npos);
 
   names.clear();
   sim_.Unplug(instrument);
   sim_.Plug(instrument);
-  waitFor(2);
-  ASSERT_GE(names.size(), 1u);
-  EXPECT_NE(names[0].find(u"VID_07C0"), std::u16string::npos);
-  EXPECT_NE(names[0].find(u"PID_1185"), std::u16string::npos);
+  ASSERT_TRUE(CollectArrivals(*arrivals, names, 2));
+  for (const auto& n : names) EXPECT_NE(n.find(u"VID_07C0&PID_1185"), std::u16string::npos);
+}
+
+// Regression: the watch request went unanswered and the client counted itself as watching
+// at once, so an arrival right after WatchArrivals could pass it by.
+TEST_F(BusServiceTest, AWatchIsInForceWhenWatchArrivalsReturns) {
+  SimInstrument& instrument = sim_.AddInstrument();
+  sim_.Unplug(instrument);
+  StartService();
+  VirtualBusPlatform bus(socketPath_);
+  auto arrivals = bus.WatchArrivals();
+  ASSERT_NE(arrivals, nullptr);
+  sim_.Plug(instrument);
+  std::vector<std::u16string> names;
+  EXPECT_TRUE(CollectArrivals(*arrivals, names, 2));
+}
+
+TEST_F(BusServiceTest, AWatchIsAcknowledgedAndThenSentEveryArrival) {
+  SimInstrument& instrument = sim_.AddInstrument();
+  sim_.Unplug(instrument);
+  StartService();
+  auto watcher = BusConnection::Connect(socketPath_);
+  ASSERT_NE(watcher, nullptr);
+  const auto ack = watcher->Exchange(Message(MessageType::kWatch), MessageType::kStatus, kDeadline);
+  ASSERT_TRUE(ack.has_value());
+  EXPECT_TRUE(ack->ok);
+
+  sim_.Plug(instrument);
+  for (const char* interface : {"MI_00", "MI_01"}) {
+    BusMessage arrival;
+    ASSERT_EQ(watcher->Receive(arrival, kDeadline), ReceiveStatus::kOk) << interface;
+    EXPECT_EQ(arrival.type, MessageType::kArrival);
+    EXPECT_NE(arrival.text.find(interface), std::string::npos) << arrival.text;
+  }
 }
 
 TEST_F(BusServiceTest, AFolderOthersMayEnterIsRefused) {
