@@ -43,6 +43,18 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
   return true;
 }
 
+std::string Describe(const QString& text) { return '"' + text.toStdString() + '"'; }
+
+std::string Describe(const QSize& size) {
+  return std::to_string(size.width()) + "x" + std::to_string(size.height());
+}
+
+std::string Describe(const std::vector<QString>& texts) {
+  std::string list = "{";
+  for (const QString& text : texts) list += (list.size() > 1 ? ", " : "") + Describe(text);
+  return list + "}";
+}
+
 bool DispatchPosted(std::chrono::milliseconds timeout) {
   Barrier barrier;
   // The lowest priority: events of every priority posted before it are delivered first.

@@ -3,8 +3,14 @@
 // that waits for a condition fails when the condition never comes; a fixed sleep only
 // makes the test slow, or lets it pass by luck on a fast machine.
 
+#include <gtest/gtest.h>
+
+#include <QSize>
+#include <QString>
 #include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace lr51 {
 
@@ -24,5 +30,24 @@ inline constexpr std::chrono::milliseconds kWaitBound{30000};
 // posted work without sleeping. False only when the thread could not get through its
 // queue within `timeout`.
 [[nodiscard]] bool DispatchPosted(std::chrono::milliseconds timeout = kWaitBound);
+
+// How a failed wait names what it saw: GoogleTest prints Qt's values as raw bytes.
+std::string Describe(const QString& text);
+std::string Describe(const QSize& size);
+std::string Describe(const std::vector<QString>& texts);
+template <class T>
+std::string Describe(const T& value) {
+  return ::testing::PrintToString(value);
+}
+
+// WaitUntil(read() == expected), for ASSERT_TRUE / EXPECT_TRUE: the failure names the
+// value read last and the one expected.
+template <class Read, class T>
+::testing::AssertionResult Becomes(Read read, const T& expected,
+                                   std::chrono::milliseconds timeout = kWaitBound) {
+  if (WaitUntil([&] { return read() == expected; }, timeout)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "still " << Describe(read()) << " after "
+                                       << timeout.count() << " ms, not " << Describe(expected);
+}
 
 }  // namespace lr51

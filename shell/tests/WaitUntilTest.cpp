@@ -47,11 +47,22 @@ TEST(WaitUntilTest, DeferredDeletionIsCarriedOut) {
   EXPECT_TRUE(WaitUntil([&] { return doomed.isNull(); }, milliseconds(5000)));
 }
 
+TEST(BecomesTest, FailureNamesTheValueSeenLastAndTheOneExpected) {
+  int reads = 0;
+  const ::testing::AssertionResult late =
+      Becomes([&] { return QString::fromLatin1(++reads > 1 ? "later" : "first"); },
+              QStringLiteral("wanted"), milliseconds(20));
+  EXPECT_FALSE(late);
+  EXPECT_EQ(std::string(late.message()), "still \"later\" after 20 ms, not \"wanted\"");
+  EXPECT_TRUE(Becomes([] { return QSize(2, 3); }, QSize(2, 3), milliseconds(0)));
+}
+
 TEST(DispatchPostedTest, DeliversWhatAWorkerQueuedBeforeAndWaitsForNoTimer) {
   QObject receiver;
   int calls = 0;
   std::thread worker([&] {
-    QMetaObject::invokeMethod(&receiver, [&] { ++calls; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &receiver, [&] { ++calls; }, Qt::QueuedConnection);
   });
   worker.join();
   bool timerFired = false;
