@@ -21,7 +21,13 @@ std::chrono::system_clock::time_point ManualClock::Now() const {
 
 std::chrono::steady_clock::time_point ManualClock::SteadyNow() const {
   const std::lock_guard lock(mutex_);
+  ++steadyReads_;
   return steady_;
+}
+
+std::uint64_t ManualClock::SteadyReads() const {
+  const std::lock_guard lock(mutex_);
+  return steadyReads_;
 }
 
 void ManualClock::CallAfter(QObject* receiver, std::chrono::milliseconds delay,

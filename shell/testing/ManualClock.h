@@ -4,6 +4,7 @@
 // nothing happens before a wait is over without sleeping through it.
 
 #include <QPointer>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -30,6 +31,9 @@ class ManualClock final : public Clock {
   // the receivers.
   void Advance(std::chrono::nanoseconds step);
   std::size_t PendingCalls() const;  // waits not over yet
+  // How often SteadyNow was asked: a worker that polls the clock has looked at it again
+  // once this grows.
+  std::uint64_t SteadyReads() const;
 
  private:
   struct Pending {
@@ -43,6 +47,7 @@ class ManualClock final : public Clock {
   std::chrono::system_clock::time_point now_;
   std::chrono::steady_clock::time_point steady_;
   std::vector<Pending> pending_;  // in the order of their ends
+  mutable std::uint64_t steadyReads_ = 0;
 };
 
 }  // namespace lr51

@@ -9,7 +9,7 @@
 namespace lr51 {
 namespace {
 
-constexpr std::chrono::milliseconds kPollPeriod{2};
+constexpr std::chrono::milliseconds kPollPeriod{1};
 
 const QEvent::Type kBarrierEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
