@@ -49,10 +49,6 @@ CSensorsheetDlg::CSensorsheetDlg(ToolContext& context, QWidget* parent)
 
   connect(searchButton_, &QPushButton::clicked, this, &CSensorsheetDlg::Search);
 
-  arrivalTimer_.setSingleShot(true);
-  arrivalTimer_.setInterval(kArrivalDelay);
-  connect(&arrivalTimer_, &QTimer::timeout, this, &CSensorsheetDlg::OnArrivalDelayOver);
-
   OnInitDialog();
 }
 
@@ -81,18 +77,25 @@ void CSensorsheetDlg::OnArrival(const std::u16string& interfaceName) {
   if (!IsInstrumentArrival(interfaceName)) return;
   // An instrument arrives as two interfaces, one after the other: the Search that the
   // first one scheduled serves both, so a second arrival during the wait changes nothing.
-  if (arrivalTimer_.isActive()) return;
-  // Waiting on a timer rather than in a sleep keeps the window painting meanwhile.
-  arrivalTimer_.start();
+  if (arrivalWaiting_) return;
+  arrivalWaiting_ = true;
+  AwaitArrivalDelay();
+}
+
+void CSensorsheetDlg::AwaitArrivalDelay() {
+  // Waiting in the event loop rather than in a sleep keeps the window painting meanwhile;
+  // the clock decides when the delay is over.
+  context_.clock.CallAfter(this, kArrivalDelay, [this] { OnArrivalDelayOver(); });
 }
 
 void CSensorsheetDlg::OnArrivalDelayOver() {
   // A message box of a running Search dispatches events; the arrival's Search waits
   // for it to end rather than running inside it.
   if (searching_) {
-    arrivalTimer_.start();
+    AwaitArrivalDelay();
     return;
   }
+  arrivalWaiting_ = false;
   Search();
 }
 

@@ -3,7 +3,6 @@
 // stores about itself, refreshed by itself about a second after an instrument arrives.
 
 #include <QDialog>
-#include <QTimer>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -37,6 +36,7 @@ class CSensorsheetDlg : public QDialog {
   void OnInitDialog();
   void OnArrivalsReadable();
   void OnArrival(const std::u16string& interfaceName);
+  void AwaitArrivalDelay();
   void OnArrivalDelayOver();
   void ShowTree(const DeviceInfoItem& root);
 
@@ -46,7 +46,7 @@ class CSensorsheetDlg : public QDialog {
   std::unique_ptr<ArrivalSource> arrivals_;  // kept until the window goes
   // Declared after the source so that it stops watching before the source closes.
   std::unique_ptr<QSocketNotifier> arrivalNotifier_;
-  QTimer arrivalTimer_;
+  bool arrivalWaiting_ = false;  // an arrival's Search is due once the delay is over
   bool searching_ = false;
 };
 

@@ -5,11 +5,13 @@
 
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string_view>
 
 #include "devicelib/HidPlatform.h"
 
+class QObject;
 class QWidget;
 
 namespace lr51 {
@@ -48,12 +50,17 @@ class DebugSink {
   virtual void Write(std::string_view line) = 0;
 };
 
-// System time (shown and logged as local time) and the monotonic clock.
+// System time (shown and logged as local time), the monotonic clock and the waits that
+// the monotonic clock decides.
 class Clock {
  public:
   virtual ~Clock() = default;
   virtual std::chrono::system_clock::time_point Now() const = 0;
   virtual std::chrono::steady_clock::time_point SteadyNow() const = 0;
+  // Calls `call` from the event loop of `receiver`'s thread once `delay` has passed by
+  // the monotonic clock; never once the receiver is gone. Called on the receiver's thread.
+  virtual void CallAfter(QObject* receiver, std::chrono::milliseconds delay,
+                         std::function<void()> call) = 0;
 };
 
 struct ToolContext {

@@ -66,4 +66,16 @@ void SimArrivals::Announce(const std::u16string& name) {
   }
 }
 
+std::size_t SimArrivals::Waiting() {
+  std::lock_guard lock(mutex_);
+  std::size_t waiting = 0;
+  for (const auto& weak : watchers_) {
+    const auto queue = weak.lock();
+    if (!queue) continue;
+    std::lock_guard queueLock(queue->mutex);
+    waiting += queue->names.size();
+  }
+  return waiting;
+}
+
 }  // namespace lr51

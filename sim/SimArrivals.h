@@ -18,6 +18,7 @@ class SimArrivals {
   // nullptr when the descriptor cannot be made.
   std::unique_ptr<ArrivalSource> Watch();
   void Announce(const std::u16string& name);
+  std::size_t Waiting();  // announced, not yet dispatched, over every watcher
 
  private:
   std::mutex mutex_;

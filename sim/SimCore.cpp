@@ -96,6 +96,11 @@ ReadResult SimCore::Read(SimOpening& opening, std::span<std::uint8_t> buffer,
       break;
     }
     if (noAnswer && pacing != SimPacing::kPaced) break;
+    if (noAnswerReads > 0 && pacing != SimPacing::kPaced &&
+        opening.interface == SimInterface::kMeasurement) {
+      --noAnswerReads;
+      break;
+    }
     if (pacing == SimPacing::kFreeRunning && opening.interface == SimInterface::kMeasurement &&
         !noAnswer) {
       ProduceLocked(1);

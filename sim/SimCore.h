@@ -82,6 +82,7 @@ class SimCore {
   double rate = kSimDefaultRate;
 
   bool noAnswer = false;
+  std::uint64_t noAnswerReads = 0;  // measurement reads still to fail at once
   std::size_t reportLength = 7;
   bool refuseWrites = false;
   std::optional<std::size_t> writeLimit;

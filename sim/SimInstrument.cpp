@@ -159,6 +159,12 @@ void SimInstrument::SetNoAnswer(bool on) {
   core_->arrived.notify_all();
 }
 
+void SimInstrument::SetNoAnswerReads(std::uint64_t reads) {
+  std::lock_guard lock(core_->mutex);
+  core_->noAnswerReads = reads;
+  core_->arrived.notify_all();
+}
+
 void SimInstrument::SetReportLength(std::size_t bytes) {
   std::lock_guard lock(core_->mutex);
   core_->reportLength = std::min<std::size_t>(bytes, kParameterReportLength);

@@ -144,7 +144,11 @@ class SimInstrument {
   void EmitRaw(std::span<const std::uint8_t> report);      // exactly these bytes
 
   // --- faults
-  void SetNoAnswer(bool on);                // nothing produced, commands unanswered
+  void SetNoAnswer(bool on);  // nothing produced, commands unanswered
+  // The next `reads` reads that find the measurement queue empty report the timeout at
+  // once, as under the no-answer fault (not while paced); a read waiting now is the first.
+  // What is queued or emitted meanwhile is still delivered.
+  void SetNoAnswerReads(std::uint64_t reads);
   void SetReportLength(std::size_t bytes);  // model reports cut to this length (default 7)
   void SetRefuseWrites(bool on);            // every write fails (-1), nothing recorded
   void SetWriteLimit(std::optional<std::size_t> bytes);  // writes accept at most this many

@@ -107,6 +107,8 @@ void SimPlatform::SetWatchFails(bool on) {
   watchFails_ = on;
 }
 
+std::size_t SimPlatform::ArrivalsWaiting() const { return arrivals_->Waiting(); }
+
 int SimPlatform::ListCalls() const {
   std::lock_guard lock(mutex_);
   return listCalls_;

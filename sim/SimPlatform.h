@@ -73,6 +73,8 @@ class SimPlatform : public HidPlatform {
   void SetWatchFails(bool on);  // WatchArrivals answers nullptr
   int ListCalls() const;        // how often ListInterfaces was asked
   int OpenCalls() const;        // how often Open was asked, failed opens included
+  // Arrivals announced to a watcher that has not taken them yet (Dispatch).
+  std::size_t ArrivalsWaiting() const;
 
   // --- HidPlatform
   std::optional<std::vector<std::string>> ListInterfaces() override;

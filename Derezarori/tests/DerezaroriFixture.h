@@ -19,6 +19,7 @@
 #include "Derezarori/HistogramListModel.h"
 #include "chart/CGraph.h"
 #include "shell/testing/TestContext.h"
+#include "shell/testing/WaitUntil.h"
 #include "sim/SimPlatform.h"
 
 namespace lr51::derezarori {
@@ -74,6 +75,14 @@ class DerezaroriFixture : public ::testing::Test {
     return rows;
   }
 
+  // The list's rows once the window's tick has shown them.
+  ::testing::AssertionResult RowsBecome(const std::vector<QString>& rows) const {
+    return Becomes([this] { return Rows(); }, rows);
+  }
+  ::testing::AssertionResult TextBecomes(int id, const QString& text) const {
+    return Becomes([this, id] { return Text(id); }, text);
+  }
+
   // Connect with the instrument answering at once; afterwards it sends only what a test
   // emits, and the counters start from zero.
   void ConnectOnDemand() {
@@ -86,13 +95,9 @@ class DerezaroriFixture : public ::testing::Test {
 
   // Lets the thread take what was emitted, until it waits in its next read.
   bool WaitForTake(std::uint64_t readings) {
-    for (int i = 0; i < 1000; ++i) {
-      if (instrument.Counters().delivered == readings && instrument.ReadsInFlight() == 1) {
-        return true;
-      }
-      QTest::qWait(10);
-    }
-    return false;
+    return WaitUntil([&] {
+      return instrument.Counters().delivered == readings && instrument.ReadsInFlight() == 1;
+    });
   }
 
   void Emit(const std::vector<std::uint16_t>& values) { instrument.EmitValues(values); }

@@ -75,9 +75,8 @@ TEST_F(RunTest, RunShowsTheBinsAndStopLeavesOnlyTheIdleCommands) {
   ASSERT_TRUE(WaitForTake(0));
 
   Emit({512, 3, 512});
-  QTRY_COMPARE(Text(kDataCountText), QStringLiteral("3"));
-  QTRY_COMPARE(Rows(),
-               (std::vector<QString>{"3|1|" + kSeen + "|33.333", "512|2|" + kSeen + "|66.667"}));
+  ASSERT_TRUE(TextBecomes(kDataCountText, QStringLiteral("3")));
+  ASSERT_TRUE(RowsBecome({"3|1|" + kSeen + "|33.333", "512|2|" + kSeen + "|66.667"}));
   EXPECT_EQ(Chart()->Points(), (std::vector<std::int32_t>{1, 2}));
 
   StopWith(3);
@@ -95,7 +94,10 @@ TEST_F(RunTest, RunShowsTheBinsAndStopLeavesOnlyTheIdleCommands) {
 TEST_F(RunTest, StopShowsEveryReadingEvenThoseAfterTheLastTickAndDrawsTheList) {
   instrument.SetNoAnswer(true);
   Trigger(kRunCommand);
-  QTRY_VERIFY(Model()->rowCount() == 1 && Text(kDataCountText).toULongLong() > 4095);
+  ASSERT_TRUE(WaitUntil([this] {
+    return Model()->rowCount() == 1 && Text(kDataCountText).toULongLong() > 4095;
+  })) << Model()->rowCount()
+      << " rows, count " << Text(kDataCountText).toStdString();
   Trigger(kStopCommand);
 
   const QString count = Text(kDataCountText);
@@ -162,10 +164,10 @@ TEST_F(RunTest, KeptBinsShowADashUntilTheNewRunHasAReading) {
   RunWith({5}, 5);
   Trigger(kRunCommand);
   ASSERT_TRUE(WaitForTake(2));
-  QTRY_COMPARE(Text(kDataCountText), QStringLiteral("0"));
-  QTRY_COMPARE(Rows(), (std::vector<QString>{"5|2|" + kSeen + "|-"}));
+  ASSERT_TRUE(TextBecomes(kDataCountText, QStringLiteral("0")));
+  ASSERT_TRUE(RowsBecome({"5|2|" + kSeen + "|-"}));
   Emit({5});
-  QTRY_COMPARE(Rows(), (std::vector<QString>{"5|3|" + kSeen + "|300.000"}));
+  ASSERT_TRUE(RowsBecome({"5|3|" + kSeen + "|300.000"}));
 }
 
 TEST_F(RunTest, SaveTwiceToOneFileGivesTwoTablesOfExactlyTheDeliveredReadings) {
@@ -263,7 +265,8 @@ TEST_F(RunTest, ClosingDuringARunEndsItBeforeTheWindowGoes) {
 TEST_F(RunTest, WindowDestroyedDuringARunAwaitsTheThread) {
   instrument.SetNoAnswer(true);
   Trigger(kRunCommand);
-  QTRY_VERIFY(Text(kDataCountText).toULongLong() > 0);
+  ASSERT_TRUE(WaitUntil([this] { return Text(kDataCountText).toULongLong() > 0; }))
+      << "nothing counted";
   frame.reset();  // no close first: the view's own end awaits the thread
   EXPECT_EQ(instrument.ReadsInFlight(), 0);
   EXPECT_EQ(instrument.OpenInterfaces(), 0);

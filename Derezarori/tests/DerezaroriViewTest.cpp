@@ -72,7 +72,7 @@ TEST_F(ViewTest, FormControlsAtTheirPlacesAndFollowingTheirSharesOnResize) {
 
   const QSize before = View()->size();
   frame->resize(frame->size() + QSize(200, 100));
-  QTRY_COMPARE(View()->size(), before + QSize(200, 100));
+  ASSERT_TRUE(Becomes([this] { return View()->size(); }, before + QSize(200, 100)));
   for (std::size_t i = 0; i < std::size(kFormRows); ++i) {
     const FormRow& row = kFormRows[i];
     EXPECT_EQ(FindControl(View(), row)->geometry(),
@@ -193,11 +193,26 @@ TEST_F(ViewTest, ChartAndListSettingsOfTheInitialUpdate) {
 TEST_F(ViewTest, TabMovesThroughTheFormInTemplateOrder) {
   OpenWindow();
   ConnectOnDemand();
+  // A list with rows, its first cell current: there are cells that Tab could walk.
+  Trigger(kRunCommand);
+  ASSERT_TRUE(WaitForTake(0));
+  Emit({3, 512});
+  ASSERT_TRUE(WaitForTake(2));
+  StopWith(7);
+  ASSERT_EQ(Model()->rowCount(), 3);
+  // The wait window of Stop took the activation along when it went; a window manager
+  // gives it back to the frame, the offscreen platform does not.
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  List()->setCurrentIndex(Model()->index(0, 0));
   List()->setFocus();
-  QTRY_VERIFY(List()->hasFocus());
+  ASSERT_TRUE(WaitUntil([this] { return List()->hasFocus(); })) << "the list has no focus";
   // From the list, Tab leaves it (it does not walk its cells) and wraps to the selector.
   QTest::keyClick(List(), Qt::Key_Tab);
-  QTRY_VERIFY(Amplification()->hasFocus());
+  EXPECT_TRUE(WaitUntil([this] { return Amplification()->hasFocus(); }))
+      << "the focus is on "
+      << Describe(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                              : QStringLiteral("nothing"));
 }
 
 TEST_F(ViewTest, ConnectWithoutInstrumentSaysSoAndRunStaysOff) {
@@ -307,7 +322,7 @@ TEST_F(ViewTest, ListIsRepaintedOnEveryEleventhTickOnly) {
   OpenWindow();
   PaintCounter counter;
   List()->viewport()->installEventFilter(&counter);
-  QTest::qWait(20);
+  ASSERT_TRUE(DispatchPosted());  // the repaints of the opening are over
   std::vector<int> repainted;
   for (int tick = 1; tick <= 34; ++tick) {
     const int before = counter.paints;
@@ -321,7 +336,7 @@ TEST_F(ViewTest, ListIsRepaintedOnEveryEleventhTickOnly) {
   // Another timer's tick changes nothing; a size change draws the list again.
   View()->OnTimer(kRedrawTimer + 1);
   frame->resize(frame->size() + QSize(10, 10));
-  QTRY_VERIFY(List()->updatesEnabled());
+  EXPECT_TRUE(WaitUntil([this] { return List()->updatesEnabled(); })) << "drawing stays off";
 }
 
 }  // namespace

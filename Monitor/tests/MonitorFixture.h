@@ -16,6 +16,7 @@
 #include "Monitor/MonitorIds.h"
 #include "chart/CGraph.h"
 #include "shell/testing/TestContext.h"
+#include "shell/testing/WaitUntil.h"
 #include "sim/SimPlatform.h"
 
 namespace lr51::monitor {
@@ -70,19 +71,19 @@ class MonitorFixture : public ::testing::Test {
 
   // Lets the worker take what was emitted, until it waits in its next read.
   bool WaitForTake(std::uint64_t readings) {
-    for (int i = 0; i < 1000; ++i) {
-      if (instrument.Counters().delivered == readings && instrument.ReadsInFlight() == 1) {
-        return true;
-      }
-      QTest::qWait(10);
-    }
-    return false;
+    return WaitUntil([&] {
+      return instrument.Counters().delivered == readings && instrument.ReadsInFlight() == 1;
+    });
   }
 
   void Emit(const std::vector<std::uint16_t>& values) { instrument.EmitValues(values); }
 
   std::vector<QString> Statistics() const {
     return {Text(kActualText), Text(kMinText), Text(kMaxText)};
+  }
+  // Actual, Min and Max as the window shows them once the worker's publication is in.
+  ::testing::AssertionResult StatisticsBecome(const std::vector<QString>& shown) const {
+    return Becomes([this] { return Statistics(); }, shown);
   }
 
   SimPlatform sim;

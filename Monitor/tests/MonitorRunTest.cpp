@@ -51,14 +51,15 @@ TEST_F(RunningTest, FirstTwentyReadingsChangeNothingAndThe21stPublishesAllThree)
   const int paintsBefore = paints.paints;
   Emit({block.begin(), block.end() - 1});
   ASSERT_TRUE(WaitForTake(20));
-  QTest::qWait(50);
+  // The worker waits in its 21st read: a publication of the 20 would be queued by now.
+  ASSERT_TRUE(DispatchPosted());
   EXPECT_EQ(Statistics(), Shown(0, 0, 0));
   EXPECT_EQ(paints.paints, paintsBefore);
   EXPECT_EQ(Chart()->Points().size(), 20u);  // the series grows without a redraw
 
   Emit({block.back()});
-  QTRY_COMPARE(Statistics(), Shown(1020, 300, 3000));
-  QTRY_VERIFY(paints.paints > paintsBefore);
+  ASSERT_TRUE(StatisticsBecome(Shown(1020, 300, 3000)));
+  EXPECT_TRUE(WaitUntil([&] { return paints.paints > paintsBefore; })) << "no repaint";
   EXPECT_EQ(Chart()->Points(), std::vector<std::int32_t>(block.begin(), block.end()));
 
   // And so again after the 42nd: Min and Max cover both blocks.
@@ -67,12 +68,12 @@ TEST_F(RunningTest, FirstTwentyReadingsChangeNothingAndThe21stPublishesAllThree)
   ASSERT_TRUE(WaitForTake(41));
   EXPECT_EQ(Statistics(), Shown(1020, 300, 3000));
   Emit({second.back()});
-  QTRY_COMPARE(Statistics(), Shown(2020, 300, 4000));
+  ASSERT_TRUE(StatisticsBecome(Shown(2020, 300, 4000)));
 }
 
 TEST_F(RunningTest, ResetMidRunLimitsMinAndMaxToTheReadingsAfterIt) {
   Emit(Block());
-  QTRY_COMPARE(Statistics(), Shown(1020, 300, 3000));
+  ASSERT_TRUE(StatisticsBecome(Shown(1020, 300, 3000)));
   ASSERT_TRUE(WaitForTake(21));
 
   QTest::mouseClick(Control<QPushButton>(kResetButton), Qt::LeftButton);
@@ -81,7 +82,7 @@ TEST_F(RunningTest, ResetMidRunLimitsMinAndMaxToTheReadingsAfterIt) {
   after[3] = 1400;
   after[9] = 1600;
   Emit(after);
-  QTRY_COMPARE(Statistics(), Shown(1500, 1400, 1600));
+  ASSERT_TRUE(StatisticsBecome(Shown(1500, 1400, 1600)));
   EXPECT_EQ(Chart()->Points().size(), 42u);  // the curve is not cleared
 }
 
@@ -92,7 +93,7 @@ TEST_F(RunningTest, OneFailedReadShowsMinZeroAndPutsZeroInTheCurve) {
   instrument.EmitRaw(shortReport);
   values.assign(10, 800);
   Emit(values);
-  QTRY_COMPARE(Statistics(), Shown(800, 0, 800));
+  ASSERT_TRUE(StatisticsBecome(Shown(800, 0, 800)));
   EXPECT_EQ(Chart()->Points().at(10), 0);
   EXPECT_EQ(context.messages.Count(), 0u);
 }
@@ -116,14 +117,14 @@ TEST_F(RunningTest, StopWhileTheWorkerWaitsInAReadFinishesThatIteration) {
 
 TEST_F(RunningTest, ANewRunStartsMinAndMaxAfreshAndContinuesTheCurve) {
   Emit(Block());
-  QTRY_COMPARE(Statistics(), Shown(1020, 300, 3000));
+  ASSERT_TRUE(StatisticsBecome(Shown(1020, 300, 3000)));
   StopNow();
   const std::size_t held = Chart()->Points().size();
 
   Trigger(kStartCommand);
   ASSERT_TRUE(WaitForTake(22));
   Emit(std::vector<std::uint16_t>(21, 2222));
-  QTRY_COMPARE(Statistics(), Shown(2222, 2222, 2222));
+  ASSERT_TRUE(StatisticsBecome(Shown(2222, 2222, 2222)));
   EXPECT_EQ(Chart()->Points().size(), held + 21);
 }
 
@@ -147,7 +148,7 @@ TEST_F(RunningTest, WorkerKeepsReadingWhileTheWindowThreadIsBusy) {
   }
   EXPECT_EQ(instrument.Counters().dropped, 0u);
   // The window shows the latest publication, that of reading 483 (23 x 21).
-  QTRY_COMPARE(Statistics(), Shown(1482, 1000, 1482));
+  ASSERT_TRUE(StatisticsBecome(Shown(1482, 1000, 1482)));
 }
 
 TEST_F(RunningTest, ResizeDuringTheRunMovesTheSeriesLimitAndTheScaleAtOnce) {
@@ -161,7 +162,7 @@ TEST_F(RunningTest, ResizeDuringTheRunMovesTheSeriesLimitAndTheScaleAtOnce) {
   };
   const int narrow = Chart()->width();
   frame->resize(frame->width() + 300, frame->height() + 100);
-  QTRY_COMPARE(Chart()->width(), narrow + 300);
+  ASSERT_TRUE(Becomes([this] { return Chart()->width(); }, narrow + 300));
   EXPECT_DOUBLE_EQ(Chart()->scale, (Chart()->height() - 15) / 4095.0);
 
   const std::size_t narrowLimit = static_cast<std::size_t>(narrow - 15);
@@ -172,7 +173,7 @@ TEST_F(RunningTest, ResizeDuringTheRunMovesTheSeriesLimitAndTheScaleAtOnce) {
   EXPECT_EQ(Chart()->Points().size(), wideLimit);
 
   frame->resize(frame->width() - 300, frame->height() - 100);
-  QTRY_COMPARE(Chart()->width(), narrow);
+  ASSERT_TRUE(Becomes([this] { return Chart()->width(); }, narrow));
   EXPECT_DOUBLE_EQ(Chart()->scale, (Chart()->height() - 15) / 4095.0);
   feedBeyond(fed + 100);
   EXPECT_EQ(Chart()->Points().size(), wideLimit);  // narrower: the series keeps its length
@@ -189,7 +190,7 @@ TEST_F(RunningTest, StartWhileRunningStartsNoSecondWorker) {
   EXPECT_EQ(started, 1);
   EXPECT_EQ(instrument.ReadsInFlight(), 1);
   Emit(Block());
-  QTRY_COMPARE(Statistics(), Shown(1020, 300, 3000));  // one worker took all 21
+  ASSERT_TRUE(StatisticsBecome(Shown(1020, 300, 3000)));  // one worker took all 21
 }
 
 TEST_F(RunningTest, PickingTheFourthItemDuringTheRunSendsStage3) {
@@ -202,7 +203,7 @@ TEST_F(RunningTest, PickingTheFourthItemDuringTheRunSendsStage3) {
   EXPECT_EQ(instrument.ActiveStage(), 3);
   EXPECT_EQ(instrument.ReadsInFlight(), 1);  // the read in progress goes on
   Emit(Block());
-  QTRY_COMPARE(Statistics(), Shown(1020, 300, 3000));
+  ASSERT_TRUE(StatisticsBecome(Shown(1020, 300, 3000)));
 }
 
 // Regression: an unplugged instrument answers every read at once with end of file, and
@@ -211,7 +212,7 @@ TEST_F(RunningTest, PickingTheFourthItemDuringTheRunSendsStage3) {
 // Stop ends it, before the user is told.
 TEST_F(RunningTest, UnpluggedInstrumentEndsTheRunByItselfAndSaysSo) {
   Emit(Block());
-  QTRY_COMPARE(Statistics(), Shown(1020, 300, 3000));
+  ASSERT_TRUE(StatisticsBecome(Shown(1020, 300, 3000)));
   ASSERT_TRUE(WaitForTake(21));
   sim.Unplug(instrument);
 
@@ -234,7 +235,8 @@ TEST_F(RunningTest, UnpluggedInstrumentEndsTheRunByItselfAndSaysSo) {
   std::vector<std::int32_t> curve(block.begin(), block.end());
   curve.push_back(0);  // one 0, not a flat line of them
   EXPECT_EQ(Chart()->Points(), curve);
-  QTest::qWait(50);
+  // The worker has ended: a second word of the unplug could only wait in the queue.
+  ASSERT_TRUE(DispatchPosted());
   EXPECT_EQ(context.messages.Count(), 1u);
 
   // Connect answers as without an instrument; once it is back, a new run measures.
@@ -247,7 +249,7 @@ TEST_F(RunningTest, UnpluggedInstrumentEndsTheRunByItselfAndSaysSo) {
   Trigger(kStartCommand);
   ASSERT_TRUE(WaitForTake(0));
   Emit(std::vector<std::uint16_t>(21, 2222));
-  QTRY_COMPARE(Statistics(), Shown(2222, 2222, 2222));
+  ASSERT_TRUE(StatisticsBecome(Shown(2222, 2222, 2222)));
 }
 
 // The worker's word that the instrument is gone may still wait in the queue when Stop has
@@ -265,12 +267,12 @@ TEST_F(RunningTest, AnUnplugThatStopEndedFirstLeavesTheNextRunAlone) {
   Trigger(kStartCommand);
   ASSERT_TRUE(WaitForTake(0));
 
-  QTest::qWait(50);  // the word is dispatched now
+  ASSERT_TRUE(DispatchPosted());  // the word is dispatched now
   EXPECT_EQ(context.messages.Count(), 0u);
   EXPECT_TRUE(Enabled(kStopCommand));
   EXPECT_EQ(instrument.ReadsInFlight(), 1);
   Emit(std::vector<std::uint16_t>(21, 2222));
-  QTRY_COMPARE(Statistics(), Shown(2222, 2222, 2222));
+  ASSERT_TRUE(StatisticsBecome(Shown(2222, 2222, 2222)));
 }
 
 // Runs at a steady pace: the worker is always close to a report.
@@ -281,7 +283,7 @@ class PacedRunTest : public MonitorFixture {
     instrument.SetPacing(SimPacing::kPaced, 4000);
     Trigger(kConnectCommand);
     Trigger(kStartCommand);
-    QTRY_VERIFY(Text(kActualText) != "0");  // publishing
+    ASSERT_TRUE(WaitUntil([this] { return Text(kActualText) != "0"; })) << "nothing published";
   }
 };
 
@@ -297,7 +299,8 @@ TEST_F(PacedRunTest, ConnectDuringTheRunEndsTheWorkerBeforeTheTableChangesAndGoe
   EXPECT_EQ(instrument.OpenInterfaces(SimInterface::kParameter), 1);
 
   const std::uint64_t delivered = instrument.Counters().delivered;
-  QTRY_VERIFY(instrument.Counters().delivered > delivered + 100);
+  EXPECT_TRUE(WaitUntil([&] { return instrument.Counters().delivered > delivered + 100; }))
+      << "the run did not go on: " << instrument.Counters().delivered - delivered << " read";
   Trigger(kStopCommand);
   EXPECT_EQ(View()->RunFlags(), 0);
 }

@@ -101,7 +101,7 @@ TEST_F(ViewTest, ResizeMovesAndGrowsByTheFormsSharesAndTheScaleFollows) {
 
   for (const QSize& change : {delta, QSize(0, 0)}) {  // grow, then back to the start size
     frame->resize(frame->size() + change - (View()->size() - viewBefore));
-    QTRY_COMPARE(View()->size(), viewBefore + change);
+    ASSERT_TRUE(Becomes([this] { return View()->size(); }, viewBefore + change));
     for (std::size_t i = 0; i < std::size(kForm); ++i) {
       SCOPED_TRACE(kForm[i].id != 0 ? std::to_string(kForm[i].id) : kForm[i].text);
       EXPECT_EQ(FindControl(View(), kForm[i])->geometry(),

@@ -5,7 +5,6 @@
 
 #include <QMenu>
 #include <QPushButton>
-#include <QTest>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -14,11 +13,13 @@
 
 #include "devicelib/DeviceTable.h"
 #include "shell/testing/TestContext.h"
+#include "shell/testing/WaitUntil.h"
 #include "sim/SimPlatform.h"
 
 namespace lr51 {
 namespace {
 
+using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
 // A complete configuration answer: serial 78 56 34 12, erase counts 12 and 3, produced
@@ -99,8 +100,13 @@ class SensorsheetDlgTest : public ::testing::Test {
     return lines;
   }
 
+  // The arrivals' delay is over when the test advances the clock past it.
+  void TakeArrivals() {
+    ASSERT_TRUE(WaitUntil([this] { return sim.ArrivalsWaiting() == 0; })) << "arrivals not taken";
+  }
+
   SimPlatform sim;
-  TestContext context{sim};
+  TestContext context{sim, TestContext::ClockKind::kManual};
   std::unique_ptr<CSensorsheetDlg> dialog;
 };
 
@@ -118,7 +124,7 @@ TEST_F(SensorsheetDlgTest, WindowAsTemplated) {
   const QRect button = SearchButton()->geometry();
   const QRect tree = Tree()->geometry();
   dialog->resize(dialog->width() + 120, dialog->height() + 80);
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(DispatchPosted());
   EXPECT_EQ(SearchButton()->geometry(), button) << "controls keep place and size";
   EXPECT_EQ(Tree()->geometry(), tree);
   EXPECT_EQ(context.messages.Count(), 0u);
@@ -303,22 +309,37 @@ TEST_F(SensorsheetDlgTest, SecondSearchRebuildsWithoutDuplicates) {
   EXPECT_EQ(Tree()->topLevelItemCount(), 1);
 }
 
-TEST_F(SensorsheetDlgTest, ArrivalOfTheInstrumentFillsTheTreeOnceAboutASecondLater) {
+TEST_F(SensorsheetDlgTest, ArrivalOfTheInstrumentFillsTheTreeOnceASecondLater) {
   SimInstrument& instrument = AddInstrument();
   sim.Unplug(instrument);
   Open();
 
   sim.Plug(instrument);  // both interfaces arrive, one after the other
   // The arrival is taken at once, but the search waits for the instrument to settle.
-  QCoreApplication::processEvents();
+  TakeArrivals();
+  context.manualClock.Advance(999ms);
+  ASSERT_TRUE(DispatchPosted());
   EXPECT_EQ(Tree()->topLevelItemCount(), 0);
   EXPECT_EQ(sim.ListCalls(), 0);
 
-  QTRY_VERIFY_WITH_TIMEOUT(Tree()->topLevelItemCount() == 1, 10000);
+  context.manualClock.Advance(1ms);
+  ASSERT_TRUE(WaitUntil([this] { return Tree()->topLevelItemCount() == 1; })) << "no search";
   EXPECT_EQ(TreeLines(), kKnownTree);
   // The two interfaces' arrivals gave one search, not two.
-  QTest::qWait(static_cast<int>(kArrivalDelay.count()) * 3 / 2);
+  context.manualClock.Advance(10s);
+  ASSERT_TRUE(DispatchPosted());
   EXPECT_EQ(sim.ListCalls(), 1);
+
+  // Plugged in again, it is read again.
+  sim.Unplug(instrument);
+  SimConfigAnswer answer = KnownAnswer();
+  answer[13] = 0x79;
+  instrument.SetConfigAnswer(answer);
+  sim.Plug(instrument);
+  TakeArrivals();
+  context.manualClock.Advance(1000ms);
+  ASSERT_TRUE(WaitUntil([this] { return sim.ListCalls() == 2; })) << "no second search";
+  EXPECT_EQ(TreeLines()[2], "    Serialnumber: 12345679");
   EXPECT_EQ(context.messages.Count(), 0u);
 }
 
@@ -332,7 +353,9 @@ TEST_F(SensorsheetDlgTest, OtherArrivalsAndRemovalChangeNothing) {
   sim.ForeignDeviceArrives();
   sim.ForeignDeviceArrives(kVendorId, 0x1186);  // same maker, another product
   sim.Unplug(instrument);
-  QTest::qWait(static_cast<int>(kArrivalDelay.count()) * 3 / 2);
+  TakeArrivals();
+  context.manualClock.Advance(10s);
+  ASSERT_TRUE(DispatchPosted());
   EXPECT_EQ(sim.ListCalls(), searches);
   EXPECT_EQ(TreeLines(), kKnownTree);
   EXPECT_EQ(context.messages.Count(), 0u);

@@ -2,14 +2,14 @@
 // stand-in for the dialog answers the stage question and owns the marks and the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <functional>
-#include <thread>
 
 #include "Tallyscribe/LoggerThreads.h"
 #include "Tallyscribe/PrepareLogFile.h"
 #include "Tallyscribe/tests/TestFiles.h"
 #include "shell/testing/TestContext.h"
+#include "shell/testing/WaitUntil.h"
 #include "sim/SimPlatform.h"
 
 namespace lr51 {
@@ -32,16 +32,6 @@ class FakeDialog final : public LoggerShared {
   std::atomic<int> stage{0};
   std::atomic<int> stageQuestions{0};
 };
-
-// Waits for `done` on the test's own thread; generous, because machines are shared.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit = 30s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 // The threads' own debugger lines, in order. The starter's line ("Success: Thread: ...")
 // races with the first line of the thread it started, so it is checked apart.
@@ -87,27 +77,46 @@ class LoggerThreadsTest : public ::testing::Test {
 };
 
 // The whole file byte for byte: line 1 the stage, then one line per report; a saturated
-// reading is 65535, and a read that fails (nothing answers) is logged as 0.
+// reading is 65535, and a read that fails (nothing answers) is logged as 0. The instrument
+// sends only what the test emits and fails a counted number of reads, so the file is the
+// same on every machine.
 TEST_F(LoggerThreadsTest, ExactBytesOfSaturatedReadingsThenFailedReads) {
+  constexpr std::uint64_t kSaturated = 20;
+  constexpr std::uint64_t kFailed = 20;
   instrument.SetLightLevel(70000.0);  // beyond what 16 bits hold at any stage
-  instrument.SetPacing(SimPacing::kFreeRunning);
   OpenLog(5);
   StartThread_Data(&dlg);
-  ASSERT_TRUE(WaitUntil([this] { return Count() >= 20; }));
-  instrument.SetNoAnswer(true);
-  // Twenty lines beyond every report delivered: failed reads, since nothing arrives now.
-  ASSERT_TRUE(
-      WaitUntil([&] { return Count() >= instrument.Counters().delivered - kWarmUpReports + 20; }));
-  StopAndJoin();
+  // The warm-up and the saturated readings, in batches that the instrument's queue holds,
+  // each sent while the thread waits in a read.
+  const auto taken = [&](std::uint64_t delivered) {
+    return instrument.Counters().delivered == delivered && instrument.ReadsInFlight() == 1;
+  };
+  const auto logged = [&](std::uint64_t lines) {
+    return Count() == lines && instrument.ReadsInFlight() == 1;
+  };
+  const std::uint64_t reports = kWarmUpReports + kSaturated;
+  for (std::uint64_t sent = 0; sent < reports;) {
+    ASSERT_TRUE(WaitUntil([&] { return taken(sent); })) << sent << " sent";
+    const std::uint64_t batch = std::min<std::uint64_t>(50, reports - sent);
+    instrument.Emit(batch);
+    sent += batch;
+  }
+  ASSERT_TRUE(WaitUntil([&] { return logged(kSaturated); })) << Count() << " lines";
+  // The read in progress and the next ones find nothing; the last of them is the read that
+  // Stop waits for.
+  instrument.SetNoAnswerReads(kFailed - 1);
+  ASSERT_TRUE(WaitUntil([&] { return logged(kSaturated + kFailed - 1); })) << Count() << " lines";
+  SetMarks(dlg.dataFlags, kStopRequested);
+  instrument.SetNoAnswerReads(1);
+  ASSERT_TRUE(WaitUntil([this] { return HasMarks(dlg.dataFlags, kEnded); }));
+  dlg.dataThread.join();
   dlg.logFile.Close();
 
-  const std::uint64_t delivered = instrument.Counters().delivered;
-  ASSERT_GT(delivered, 200u + 20u);
-  const std::uint64_t full = delivered - kWarmUpReports;  // every report after the warm-up
-  ASSERT_LT(full, Count());
+  EXPECT_EQ(instrument.Counters().delivered, reports);
+  EXPECT_EQ(Count(), kSaturated + kFailed);
   std::vector<std::string> expected{"5"};
-  expected.insert(expected.end(), full, std::string(kStamp) + "65535");
-  expected.insert(expected.end(), Count() - full, std::string(kStamp) + "0");
+  expected.insert(expected.end(), kSaturated, std::string(kStamp) + "65535");
+  expected.insert(expected.end(), kFailed, std::string(kStamp) + "0");
   EXPECT_EQ(ReadBytes(LogPath()), Utf16Lines(expected));
 
   EXPECT_EQ(dlg.dataExitCode, kExitNormal);
@@ -206,7 +215,11 @@ TEST_F(LoggerThreadsTest, TimeThreadKeepsItsRuntimeAndAnswersItsStopMark) {
   ASSERT_TRUE(WaitUntil([this] { return HasMarks(dlg.timeFlags, kRunning); }));
   dlg.runtimeSeconds = 1;
   test.manualClock.Advance(2s);
-  std::this_thread::sleep_for(50ms);
+  // Two more looks at the clock: the first saw the 2 s, and the thread went on after it.
+  const std::uint64_t reads = test.manualClock.SteadyReads();
+  EXPECT_TRUE(WaitUntil([&] {
+    return test.manualClock.SteadyReads() >= reads + 2 || HasMarks(dlg.dataFlags, kStopRequested);
+  }));
   EXPECT_FALSE(HasMarks(dlg.dataFlags, kStopRequested));
 
   SetMarks(dlg.timeFlags, kStopRequested);

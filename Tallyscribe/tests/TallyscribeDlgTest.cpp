@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -27,6 +28,7 @@
 #include "shell/CWaitDlg.h"
 #include "shell/DialogUnits.h"
 #include "shell/testing/TestContext.h"
+#include "shell/testing/WaitUntil.h"
 #include "sim/SimPlatform.h"
 
 namespace lr51 {
@@ -37,7 +39,6 @@ using testing::ReadBytes;
 using testing::TempFolder;
 using testing::Utf16Lines;
 
-constexpr int kWait = 30000;  // ms; only a stalled machine comes near it
 constexpr double kRate = 4000.0;
 constexpr char kSteadyLine[] = "14:05:09.000;20";  // manual clock, light 20 at stage 0
 
@@ -217,13 +218,13 @@ TEST_F(TallyscribeDlgRealClockTest, DefaultsLogAboutOneSecondAndReportCompletion
   ChooseLog("run1");
   Click(kIdcRun);
   EXPECT_TRUE(Running());
-  ASSERT_TRUE(test.messages.WaitForBoxes(1, std::chrono::milliseconds(kWait)));
+  ASSERT_TRUE(test.messages.WaitForBoxes(1));
   const RecordedBox box = test.messages.Box(0);
   EXPECT_EQ(box.caption, QStringLiteral("Complete"));
   EXPECT_EQ(box.text, QStringLiteral("The measurement has been completed"));
   EXPECT_EQ(box.icon, MessageIcon::kInformation);
   EXPECT_EQ(box.owner, dlg.get());
-  ASSERT_TRUE(QTest::qWaitFor([this] { return Idle(); }, kWait));
+  ASSERT_TRUE(WaitUntil([this] { return Idle(); }));
 
   const std::string path = folder.File("run1.csv");
   EXPECT_TRUE(FileClosed(path));
@@ -259,19 +260,24 @@ TEST_F(TallyscribeDlgTest, RuntimeZeroRunsUntilStopBehindTheWaitWindow) {
   ChooseLog("endless");
   Type(kIdcRuntime, QStringLiteral("0"));
   Click(kIdcRun);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return Count() > 0; }, kWait));
-  QTest::qWait(300);
+  ASSERT_TRUE(WaitUntil([this] { return Count() > 0; }));
+  // No runtime ends it: with an hour on the clock, two more ticks find it still running
+  // (a tick that found it over would have been the last).
+  test.manualClock.Advance(std::chrono::hours(1));
+  int ticks = 0;
+  const QMetaObject::Connection tick = QObject::connect(
+      Control<QProgressBar>(kIdcProgress), &QProgressBar::valueChanged, [&] { ++ticks; });
+  EXPECT_TRUE(WaitUntil([&] { return ticks >= 2 || test.messages.Count() > 0; }));
+  QObject::disconnect(tick);
   EXPECT_EQ(test.messages.Count(), 0u);
   EXPECT_TRUE(Running());
 
   // From now on nothing arrives: once the reports already waiting are read, the read in
   // progress lasts its whole bound, and Stop must wait for it.
   instrument.SetNoAnswer(true);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [this] {
-        return instrument.Queued(SimInterface::kMeasurement) == 0 && instrument.ReadsInFlight() > 0;
-      },
-      kWait));
+  ASSERT_TRUE(WaitUntil([this] {
+    return instrument.Queued(SimInterface::kMeasurement) == 0 && instrument.ReadsInFlight() > 0;
+  }));
   QString waitTitle, waitText;
   bool waitShown = false;
   QTimer::singleShot(100, dlg.get(), [&] {
@@ -292,12 +298,15 @@ TEST_F(TallyscribeDlgTest, RuntimeZeroRunsUntilStopBehindTheWaitWindow) {
   const std::string path = folder.File("endless.csv");
   EXPECT_TRUE(FileClosed(path));
   const std::vector<std::string> lines = LogLines(path);
-  EXPECT_EQ(Count(), lines.size() - 1);  // the label agrees with the file
-  EXPECT_EQ(lines.back(), "14:05:09.000;0");
+  EXPECT_EQ(Count(), lines.size() - 1);       // the label agrees with the file
+  EXPECT_EQ(lines.back(), "15:05:09.000;0");  // an hour on, by the clock moved above
   const std::uint64_t read = instrument.Counters().delivered - kWarmUpReports;
   EXPECT_GE(lines.size() - 1, read + 1);
-  QTest::qWait(300);
-  EXPECT_EQ(test.messages.Count(), 0u);  // Stop says nothing; no completion either
+  // Stop says nothing, and no completion is on its way: nothing waits in the queue, and
+  // no tick is left to find the run over.
+  ASSERT_TRUE(DispatchPosted());
+  EXPECT_EQ(test.messages.Count(), 0u);
+  EXPECT_TRUE(QAbstractEventDispatcher::instance()->registeredTimers(dlg.get()).isEmpty());
   EXPECT_EQ(LogLines(path).size(), lines.size());
 }
 
@@ -315,12 +324,12 @@ TEST_F(TallyscribeDlgTest, NoInstrumentEndsTheRunWithADeviceError) {
   auto* stop = lonely.findChild<QPushButton*>(QString::number(kIdcStop));
   QTest::mouseClick(run, Qt::LeftButton);
   EXPECT_TRUE(stop->isEnabled());
-  ASSERT_TRUE(emptyTest.messages.WaitForBoxes(1, std::chrono::milliseconds(kWait)));
+  ASSERT_TRUE(emptyTest.messages.WaitForBoxes(1));
   const RecordedBox box = emptyTest.messages.Box(0);
   EXPECT_EQ(box.caption, QStringLiteral("Device Error"));
   EXPECT_EQ(box.text, QStringLiteral("No Lumenrider51-K7 found"));
   EXPECT_EQ(box.icon, MessageIcon::kError);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return run->isEnabled() && !stop->isEnabled(); }, kWait));
+  ASSERT_TRUE(WaitUntil([&] { return run->isEnabled() && !stop->isEnabled(); }));
   EXPECT_FALSE(lonely.DataThreadAlive());
   const std::string path = folder.File("none.csv");
   EXPECT_TRUE(FileClosed(path));
@@ -336,9 +345,9 @@ TEST_F(TallyscribeDlgTest, UnpluggedInstrumentEndsTheRunWithADeviceError) {
   ChooseLog("unplugged");
   Type(kIdcRuntime, QStringLiteral("0"));
   Click(kIdcRun);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return Count() > 0; }, kWait));
+  ASSERT_TRUE(WaitUntil([this] { return Count() > 0; }));
   platform.Unplug(instrument);
-  ASSERT_TRUE(test.messages.WaitForBoxes(1, std::chrono::milliseconds(kWait)));
+  ASSERT_TRUE(test.messages.WaitForBoxes(1));
   const RecordedBox box = test.messages.Box(0);
   EXPECT_EQ(box.caption, QStringLiteral("Device Error"));
   EXPECT_EQ(
@@ -346,7 +355,7 @@ TEST_F(TallyscribeDlgTest, UnpluggedInstrumentEndsTheRunWithADeviceError) {
       QStringLiteral(
           "The Lumenrider51-K7 was disconnected. The log holds the readings taken until then."));
   EXPECT_EQ(box.icon, MessageIcon::kError);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return Idle(); }, kWait));
+  ASSERT_TRUE(WaitUntil([this] { return Idle(); }));
   const std::string path = folder.File("unplugged.csv");
   EXPECT_TRUE(FileClosed(path));
   const std::vector<std::string> lines = LogLines(path);
@@ -375,7 +384,7 @@ TEST_F(TallyscribeDlgTest, CloseDuringRunKeepsEveryLineExactBytes) {
     ChooseLog(way.name);
     Type(kIdcRuntime, QStringLiteral("0"));
     Click(kIdcRun);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return dlg->readingCount.load() >= 50; }, kWait));
+    ASSERT_TRUE(WaitUntil([this] { return dlg->readingCount.load() >= 50; }));
     way.close(*dlg);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_FALSE(dlg->DataThreadAlive());
@@ -408,7 +417,7 @@ TEST_F(TallyscribeDlgTest, RefusedWritesAreCountedAndReportedAtTheEndExactBytes)
   Type(kIdcRuntime, QStringLiteral("0"));
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
   Click(kIdcRun);
-  const bool filled = QTest::qWaitFor([this] { return dlg->logFile.FailedLines() >= 20; }, kWait);
+  const bool filled = WaitUntil([this] { return dlg->logFile.FailedLines() >= 20; });
   Click(kIdcStop);
   setrlimit(RLIMIT_FSIZE, &before);
   std::signal(SIGXFSZ, oldHandler);

@@ -1,5 +1,8 @@
 #include "shell/testing/ManualClock.h"
 
+#include <QMetaObject>
+#include <algorithm>
+
 namespace lr51 {
 namespace {
 // 2025-03-07 13:05:09 UTC.
@@ -18,7 +21,26 @@ std::chrono::system_clock::time_point ManualClock::Now() const {
 
 std::chrono::steady_clock::time_point ManualClock::SteadyNow() const {
   const std::lock_guard lock(mutex_);
+  ++steadyReads_;
   return steady_;
+}
+
+std::uint64_t ManualClock::SteadyReads() const {
+  const std::lock_guard lock(mutex_);
+  return steadyReads_;
+}
+
+void ManualClock::CallAfter(QObject* receiver, std::chrono::milliseconds delay,
+                            std::function<void()> call) {
+  {
+    const std::lock_guard lock(mutex_);
+    const auto due = steady_ + delay;
+    // After every call that ends at the same time: those were asked for first.
+    const auto at = std::upper_bound(pending_.begin(), pending_.end(), due,
+                                     [](auto end, const Pending& p) { return end < p.due; });
+    pending_.insert(at, Pending{due, receiver, std::move(call)});
+  }
+  PostDue();
 }
 
 void ManualClock::Set(std::chrono::system_clock::time_point now) {
@@ -27,9 +49,34 @@ void ManualClock::Set(std::chrono::system_clock::time_point now) {
 }
 
 void ManualClock::Advance(std::chrono::nanoseconds step) {
+  {
+    const std::lock_guard lock(mutex_);
+    now_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(step);
+    steady_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(step);
+  }
+  PostDue();
+}
+
+std::size_t ManualClock::PendingCalls() const {
   const std::lock_guard lock(mutex_);
-  now_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(step);
-  steady_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(step);
+  return pending_.size();
+}
+
+void ManualClock::PostDue() {
+  std::vector<Pending> due;
+  {
+    const std::lock_guard lock(mutex_);
+    const auto end = std::find_if(pending_.begin(), pending_.end(),
+                                  [this](const Pending& p) { return p.due > steady_; });
+    due.assign(std::make_move_iterator(pending_.begin()), std::make_move_iterator(end));
+    pending_.erase(pending_.begin(), end);
+  }
+  // Posted, as a timer's end is: the call runs from the receiver's event loop, never
+  // inside Advance.
+  for (Pending& p : due) {
+    if (p.receiver)
+      QMetaObject::invokeMethod(p.receiver.data(), std::move(p.call), Qt::QueuedConnection);
+  }
 }
 
 }  // namespace lr51

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/ToolContext.h"
+#include "shell/testing/WaitUntil.h"
 
 namespace lr51 {
 
@@ -34,8 +35,7 @@ class RecordingMessagePresenter final : public MessagePresenter {
   // Waits until at least `count` boxes were shown, at most `timeout`; true if they were.
   // On the window thread it keeps dispatching events meanwhile (the tools' timers and
   // queued calls run), elsewhere it just waits.
-  bool WaitForBoxes(std::size_t count,
-                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  bool WaitForBoxes(std::size_t count, std::chrono::milliseconds timeout = kWaitBound);
 
  private:
   mutable std::mutex mutex_;

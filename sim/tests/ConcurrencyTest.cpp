@@ -104,5 +104,22 @@ TEST(ConcurrencyTest, UnplugEndsAWaitingRead) {
   }
 }
 
+// The counted silence begins with the read that waits for a report when it is set.
+TEST(ConcurrencyTest, CountedNoAnswerEndsTheReadThatWaits) {
+  SimInstrument instrument;
+  const DeviceHandle h = instrument.OpenInterface(SimInterface::kMeasurement, OpenMode::kWorking);
+  std::array<std::uint8_t, 7> report{};
+  ReadResult first{};
+  const auto start = std::chrono::steady_clock::now();
+  std::thread reader([&] { first = h->Read(report, 10s); });
+  WaitFor([&] { return instrument.ReadsInFlight() == 1; });
+  instrument.SetNoAnswerReads(1);
+  reader.join();
+  EXPECT_EQ(first.status, ReadStatus::kTimeout);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  instrument.EmitValues(std::vector<std::uint16_t>{5});
+  EXPECT_EQ(h->Read(report, 0ms).status, ReadStatus::kOk);  // the count is used up
+}
+
 }  // namespace
 }  // namespace lr51

@@ -269,6 +269,31 @@ TEST_F(InstrumentTest, NoAnswerTimesOutAndLeavesNothingOutstanding) {
   EXPECT_EQ(instrument.Counters().produced, 2u);
 }
 
+// A counted silence: that many reads of an empty queue fail at once (with a bound they
+// would sit out), what is queued still comes first, and afterwards reads wait again.
+TEST_F(InstrumentTest, CountedNoAnswerFailsThatManyReadsOfAnEmptyQueue) {
+  const auto failsAtOnce = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    return ReadOne(measurement, 7, 10s).status == ReadStatus::kTimeout &&
+           std::chrono::steady_clock::now() - start < 5s;
+  };
+  instrument.EmitValues(std::vector<std::uint16_t>{7});
+  instrument.SetNoAnswerReads(2);
+  EXPECT_EQ(Value(ReadOne(measurement, 7).bytes), 7);
+  EXPECT_TRUE(failsAtOnce());
+  instrument.EmitValues(std::vector<std::uint16_t>{8});
+  EXPECT_EQ(Value(ReadOne(measurement, 7).bytes), 8);
+  EXPECT_TRUE(failsAtOnce());
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ReadOne(measurement, 7, 30ms).status, ReadStatus::kTimeout);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
+  instrument.EmitValues(std::vector<std::uint16_t>{9});
+  EXPECT_EQ(Value(ReadOne(measurement, 7).bytes), 9);
+  EXPECT_EQ(instrument.Counters().delivered, 3u);
+  EXPECT_EQ(instrument.ReadsInFlight(), 0);
+}
+
 TEST(InstrumentOpenTest, OpenFaultsRefuseTheirModes) {
   const struct {
     SimOpenFault fault;
