@@ -229,24 +229,38 @@ TEST_F(LoggerThreadsTest, TimeThreadKeepsItsRuntimeAndAnswersItsStopMark) {
   EXPECT_EQ(dlg.dataFlags.load(), 0);
 }
 
-// The warm-up is read to its end whatever a stop request says; then not one more read.
-TEST_F(LoggerThreadsTest, StopDuringWarmUpTakesEffectAfterAllWarmUpReads) {
-  OpenLog(0);
-  StartThread_Data(&dlg);
-  ASSERT_TRUE(WaitUntil([this] { return instrument.ReadsInFlight() > 0; }));
-  SetMarks(dlg.dataFlags, kStopRequested);
-  // One report for each read that waits, so the reader is never ahead of the test.
-  ASSERT_TRUE(WaitUntil([this] {
-    if (instrument.ReadsInFlight() > 0 && instrument.Queued(SimInterface::kMeasurement) == 0) {
-      instrument.Emit(1);
+// The settling reads after the stage change end at a stop request, within the read in
+// progress, although the instrument (found, but silent) would let each of the 200 reads
+// wait its whole bound; an instrument that is gone ends them too. No line is written and
+// TimeThread is not started.
+TEST_F(LoggerThreadsTest, StopOrAGoneInstrumentEndsTheSettlingReads) {
+  for (const bool unplug : {false, true}) {
+    SCOPED_TRACE(unplug ? "unplugged" : "stopped");
+    TempFolder runFolder;
+    FakeDialog run{test.Context()};
+    ASSERT_TRUE(PrepareLogFile(run.logFile, runFolder.QPath(), QStringLiteral("log"), 0).ok);
+    run.runtimeSeconds = 1;
+    // Nothing is emitted: every read waits its whole bound for a report.
+    StartThread_Data(&run);
+    ASSERT_TRUE(WaitUntil([this] { return instrument.ReadsInFlight() > 0; }));
+    const auto asked = std::chrono::steady_clock::now();
+    if (unplug) {
+      platform.Unplug(instrument);
+    } else {
+      SetMarks(run.dataFlags, kStopRequested);
+      SetMarks(run.timeFlags, kStopRequested);
     }
-    return HasMarks(dlg.dataFlags, kEnded);
-  }));
-  dlg.dataThread.join();
-  dlg.logFile.Close();
-  EXPECT_EQ(instrument.Counters().delivered, static_cast<std::uint64_t>(kWarmUpReports));
-  EXPECT_EQ(Count(), 0u);
-  EXPECT_EQ(ReadBytes(LogPath()), Utf16Lines({"0"}));
+    ASSERT_TRUE(WaitUntil([&] { return HasMarks(run.dataFlags, kEnded); }));
+    const auto took = std::chrono::steady_clock::now() - asked;
+    run.dataThread.join();
+    run.logFile.Close();
+    EXPECT_LT(took, 1500ms);
+    EXPECT_EQ(run.dataExitCode, unplug ? kExitInstrumentGone : kExitNormal);
+    EXPECT_EQ(run.readingCount.load(), 0u);
+    EXPECT_EQ(ReadBytes(runFolder.File("log.csv")), Utf16Lines({"0"}));
+    EXPECT_EQ(run.timeFlags.load() & (kRunning | kEnded), 0) << "TimeThread was started";
+    EXPECT_EQ(instrument.Counters().delivered, 0u);
+  }
 }
 
 // A medium that refuses every write: the run goes on to its normal end, nothing counts

@@ -400,6 +400,37 @@ TEST_F(TallyscribeDlgTest, CloseDuringRunKeepsEveryLineExactBytes) {
   }
 }
 
+// An instrument that is found but sends nothing: each of the 200 settling reads after the
+// stage change would wait its whole bound of 1 s. Stop and closing the window answer
+// within about one read bound, and the file keeps its first line alone.
+TEST_F(TallyscribeDlgTest, StopAndCloseAnswerWithinAReadBoundDuringTheSettlingReads) {
+  struct Way {
+    const char* name;
+    std::function<void()> end;
+  };
+  const Way ways[] = {
+      {"stop", [this] { Click(kIdcStop); }},
+      {"close", [this] { dlg->close(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    dlg = std::make_unique<CTallyscribeDlg>(test.Context());
+    dlg->show();
+    ChooseLog(way.name);
+    Click(kIdcRun);
+    ASSERT_TRUE(Running());
+    ASSERT_TRUE(WaitUntil([this] { return instrument.ReadsInFlight() > 0; }));
+    const auto asked = std::chrono::steady_clock::now();
+    way.end();
+    const auto took = std::chrono::steady_clock::now() - asked;
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    EXPECT_FALSE(dlg->DataThreadAlive());
+    EXPECT_EQ(ReadBytes(folder.File(std::string(way.name) + ".csv")), Utf16Lines({"0"}));
+  }
+  EXPECT_EQ(instrument.Counters().delivered, 0u);
+  EXPECT_EQ(test.messages.Count(), 0u);
+}
+
 // A medium that fills up during the run (a file size limit stands in for it): the run
 // goes on, the file ends with its last whole line, and at the end the user is told how
 // many readings could not be written. The count shows what the file holds.
