@@ -263,6 +263,31 @@ TEST_F(LoggerThreadsTest, StopOrAGoneInstrumentEndsTheSettlingReads) {
   }
 }
 
+// The fastest instrument, and a medium whose every sync takes 20 ms: more than twice as
+// long as the 63 reports the instrument holds last at 8000 a second. Not one report is
+// dropped, and every one is a line: the syncs never hold up the reading thread.
+TEST_F(LoggerThreadsTest, NoReadingLostAt8000PerSecondWithASlowSync) {
+  std::atomic<int> syncs{0};
+  dlg.logFile.SetSync([&syncs](int fd, SyncKind kind) {
+    std::this_thread::sleep_for(20ms);
+    syncs.fetch_add(1);
+    return SystemSync(fd, kind);
+  });
+  OpenLog(0);
+  instrument.SetPacing(SimPacing::kPaced, 8000.0);
+  StartThread_Data(&dlg);
+  ASSERT_TRUE(WaitUntil([&] { return syncs.load() >= 3; }, 10s)) << syncs.load() << " syncs";
+  StopAndJoin();
+  instrument.SetPacing(SimPacing::kOnDemand);
+  const std::size_t lines = LogLines(LogPath()).size() - 1;
+  dlg.logFile.Close();
+  const SimCounters counters = instrument.Counters();
+  EXPECT_EQ(counters.dropped, 0u);
+  EXPECT_GT(lines, 16000u);
+  EXPECT_EQ(lines, counters.delivered - kWarmUpReports);
+  EXPECT_EQ(Count(), lines);
+}
+
 // A medium that refuses every write: the run goes on to its normal end, nothing counts
 // as written, and the file counts every refused line.
 TEST_F(LoggerThreadsTest, FullMediumRefusesEveryLineAndTheRunGoesOn) {
