@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -47,9 +47,9 @@ TEST(RuntimeFolder, IsTheSessionsRuntimeFolderOrTheUsersOwnInTmp) {
     std::optional<std::string> variable;
     std::string folder;
   };
-  for (const Row& row : {Row{"/run/user/1000", "/run/user/1000/lumenrider51"},
-                         Row{std::nullopt, fallback}, Row{"", fallback},
-                         Row{"relative/dir", fallback}}) {
+  for (const Row& row :
+       {Row{"/run/user/1000", "/run/user/1000/lumenrider51"}, Row{std::nullopt, fallback},
+        Row{"", fallback}, Row{"relative/dir", fallback}}) {
     const RuntimeVariable variable(row.variable);
     EXPECT_EQ(RuntimeFolder(), row.folder) << row.variable.value_or("(unset)");
   }
