@@ -89,16 +89,20 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeRow{"WholeReport", {ReadStatus::kOk, 7}, false, ReadOutcome::kReading, 7},
         OutcomeRow{"ShortReport", {ReadStatus::kOk, 6}, false, ReadOutcome::kFailedRead, 6},
         OutcomeRow{"EmptyReport", {ReadStatus::kOk, 0}, false, ReadOutcome::kFailedRead, 0},
-        OutcomeRow{"ReadError", {ReadStatus::kError, 0}, false, ReadOutcome::kFailedRead,
-                   kReadError},
-        OutcomeRow{"ResultLost", {ReadStatus::kResultFailed, 0}, false,
-                   ReadOutcome::kFailedRead, kResultFailed},
-        OutcomeRow{"WaitNotSetUp", {ReadStatus::kWaitFailed, 0}, false,
-                   ReadOutcome::kFailedRead, kWaitSetupFailed},
-        OutcomeRow{"Timeout", {ReadStatus::kTimeout, 0}, false, ReadOutcome::kSilent,
-                   kReadTimeout},
-        OutcomeRow{"EndOfFile", {ReadStatus::kEndOfFile, 0}, false, ReadOutcome::kGone,
-                   kEndOfFile},
+        OutcomeRow{
+            "ReadError", {ReadStatus::kError, 0}, false, ReadOutcome::kFailedRead, kReadError},
+        OutcomeRow{"ResultLost",
+                   {ReadStatus::kResultFailed, 0},
+                   false,
+                   ReadOutcome::kFailedRead,
+                   kResultFailed},
+        OutcomeRow{"WaitNotSetUp",
+                   {ReadStatus::kWaitFailed, 0},
+                   false,
+                   ReadOutcome::kFailedRead,
+                   kWaitSetupFailed},
+        OutcomeRow{"Timeout", {ReadStatus::kTimeout, 0}, false, ReadOutcome::kSilent, kReadTimeout},
+        OutcomeRow{"EndOfFile", {ReadStatus::kEndOfFile, 0}, false, ReadOutcome::kGone, kEndOfFile},
         OutcomeRow{"NoHandle", {}, true, ReadOutcome::kGone, kInvalidHandle}),
     [](const ::testing::TestParamInfo<OutcomeRow>& info) { return info.param.name; });
 
@@ -120,7 +124,9 @@ TEST_P(SettlingReadsTest, EndAfterTheirCountAStopOrAnInstrumentGone) {
   interface->script = row.script;
   DeviceTable table;
   table.entries[0].measurementHandle = interface;
-  const auto stop = [&] { return row.stopAfterReads >= 0 && interface->reads >= row.stopAfterReads; };
+  const auto stop = [&] {
+    return row.stopAfterReads >= 0 && interface->reads >= row.stopAfterReads;
+  };
   EXPECT_EQ(SettleReads(table, 200, stop), row.end);
   EXPECT_EQ(interface->reads, row.reads);
 }
@@ -134,8 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Silent, failed and short reads are settling reads like any other.
         SettleRow{"AllOfThemOnASilentInstrument", {}, -1, SettleEnd::kDone, 200},
-        SettleRow{"AllOfThemThroughFailedReads", {kWhole, kShort, {ReadStatus::kError, 0}}, -1,
-                  SettleEnd::kDone, 200},
+        SettleRow{"AllOfThemThroughFailedReads",
+                  {kWhole, kShort, {ReadStatus::kError, 0}},
+                  -1,
+                  SettleEnd::kDone,
+                  200},
         // A stop asked for while the third read waits is answered before the fourth.
         SettleRow{"StopBeforeTheNextRead", {}, 3, SettleEnd::kStopped, 3},
         SettleRow{"StopBeforeTheFirstRead", {}, 0, SettleEnd::kStopped, 0},
