@@ -17,15 +17,18 @@ std::string Hex4(std::uint16_t value) {
 }  // namespace
 
 // One line per instrument: its serial number and firmware version, or why it cannot be
-// used; then every hidraw node of the instrument that this user may not open.
-int RunList(CliContext& context) {
+// used; then every hidraw node of the instrument that this user may not open. With
+// --serial, only what belongs to that instrument.
+int RunList(const CliCommand& command, CliContext& context) {
   DeviceTable table;
   const int found = FindDevices(context.hid, table);
+  const std::string wanted = command.serial ? SerialNumberText(*command.serial) : "";
   std::string text;
   int usable = 0;
   int unusable = 0;
   for (int i = 0; i < found; ++i) {
     const DeviceEntry& entry = table.entries[static_cast<std::size_t>(i)];
+    if (command.serial && entry.serialNumber != *command.serial) continue;
     text += SerialNumberText(entry.serialNumber);
     if (entry.measurementHandle && entry.parameterHandle) {
       const auto firmware = FirmwareVersionOf(entry.parameterHandle);
@@ -37,7 +40,10 @@ int RunList(CliContext& context) {
     }
   }
   CloseDevices(table);
-  const auto nodes = context.inaccessibleNodes();
+  auto nodes = context.inaccessibleNodes();
+  if (command.serial) {
+    std::erase_if(nodes, [&wanted](const HidrawNode& node) { return node.serial != wanted; });
+  }
   for (const HidrawNode& node : nodes) {
     text += "not accessible: " + node.path + " (" + node.product;
     if (!node.serial.empty()) text += ", serial " + node.serial;
@@ -49,7 +55,10 @@ int RunList(CliContext& context) {
   if (unusable > 0 || !nodes.empty()) {
     return Fail(context, "this user may not open the instrument: " + std::string(kUdevRuleHint));
   }
-  if (usable == 0) return Fail(context, "no Lumenrider51-K7 found");
+  if (usable == 0) {
+    return Fail(context, command.serial ? "no instrument with serial number " + wanted + " found"
+                                        : std::string("no Lumenrider51-K7 found"));
+  }
   return kExitOk;
 }
 
