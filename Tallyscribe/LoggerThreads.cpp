@@ -1,7 +1,5 @@
 #include "Tallyscribe/LoggerThreads.h"
 
-#include "devicelib/ResultCodes.h"
-
 #include <QString>
 #include <QStringView>
 #include <algorithm>
@@ -11,6 +9,8 @@
 #include "Tallyscribe/LogFileNames.h"
 #include "devicelib/DeviceTable.h"
 #include "devicelib/MeasurementChannel.h"
+#include "devicelib/ReadingStep.h"
+#include "devicelib/SettlingReads.h"
 #include "shell/Report.h"
 
 namespace lr51 {
@@ -84,16 +84,15 @@ int DataThread(LoggerShared* dlg) {
   // stop request ends them (an instrument that is found but silent would otherwise hold
   // Stop for 200 read bounds), and so does an instrument that is gone.
   int exitCode = kExitNormal;
-  for (int i = 0; i < kWarmUpReports && !HasMarks(dlg->dataFlags, kStopRequested); ++i) {
-    if (ReadMeasurement(table) == kEndOfFile) {
-      exitCode = kExitInstrumentGone;
-      SetMarks(dlg->timeFlags, kStopRequested);
-      break;
-    }
+  const SettleEnd settled = SettleReads(table, kWarmUpReports,
+                                        [dlg] { return HasMarks(dlg->dataFlags, kStopRequested); });
+  if (settled == SettleEnd::kGone) {
+    exitCode = kExitInstrumentGone;
+    SetMarks(dlg->timeFlags, kStopRequested);
   }
 
   // The runtime counts from here, not from the press of Run.
-  const bool logging = exitCode == kExitNormal && !HasMarks(dlg->dataFlags, kStopRequested);
+  const bool logging = settled == SettleEnd::kDone;
   if (logging && dlg->runtimeSeconds.load(std::memory_order_relaxed) > 0) StartThread_Time(dlg);
 
   // Each line is written here, as its reading arrives: one system write of about a
@@ -102,9 +101,10 @@ int DataThread(LoggerShared* dlg) {
   // happens on the file's own thread and never holds up this one.
   std::u16string line;
   while (logging && !HasMarks(dlg->dataFlags, kStopRequested)) {
-    // A failed or short read leaves lastValue at 0 and is logged as a reading of 0.
-    const int result = ReadMeasurement(table);
-    const std::string text = LogLine(dlg->context.clock.Now(), table.lastValue);
+    // A failed or short read, and a silent instrument, give the value 0: logged as a
+    // reading of 0.
+    const ReadingStep step = TakeReading(table);
+    const std::string text = LogLine(dlg->context.clock.Now(), step.value);
     line.assign(text.begin(), text.end());  // 8-bit text: one UTF-16 unit per character
     // A line the system refuses is counted by the file; the run goes on.
     if (dlg->logFile.WriteLine(QStringView(line.data(), static_cast<qsizetype>(line.size())))) {
@@ -113,7 +113,7 @@ int DataThread(LoggerShared* dlg) {
     // An instrument that is gone (unplugged) answers every read at once with end of
     // file: its first failed read is logged like any other, then the run ends, rather
     // than filling the disk with zeros as fast as it can write them until Stop.
-    if (result == kEndOfFile) {
+    if (step.outcome == ReadOutcome::kGone) {
       exitCode = kExitInstrumentGone;
       SetMarks(dlg->timeFlags, kStopRequested);
       break;
