@@ -168,7 +168,10 @@ TEST(LogRun, ExistingFileOrUnwritablePathIsRefusedAndNothingIsWritten) {
   EXPECT_EQ(empty.Run({"log", "--samples", "5", "-o", folder / "never.csv"}).status, 1);
   CliHarness silent;
   silent.AddSteady().SetNoAnswer(true);
-  EXPECT_EQ(silent.Run({"log", "--samples", "5", "-o", folder / "never.csv"}).status, 1);
+  const CliResult r = silent.Run({"log", "--samples", "5", "-o", folder / "never.csv"});
+  EXPECT_EQ(r.status, 1);
+  // Regression: the message said the readings were "kept in" the file it had removed.
+  EXPECT_EQ(r.err, "lr51: the instrument sent no reading for 1 s; stopped after 0 readings\n");
   EXPECT_EQ(folder.Entries(), 1u);
 }
 
