@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "Tallyscribe/LoggerThreads.h"
 #include "Tallyscribe/PrepareLogFile.h"
@@ -24,6 +26,8 @@ using testing::Utf16Lines;
 class FakeDialog final : public LoggerShared {
  public:
   using LoggerShared::LoggerShared;
+  // A thread still running when a check failed asks the dialog's questions until it ends.
+  ~FakeDialog() override { StopAndJoinThreads(); }
   QWidget* Owner() override { return nullptr; }
   int AmplificationSelection() override {
     stageQuestions.fetch_add(1);
@@ -263,29 +267,59 @@ TEST_F(LoggerThreadsTest, StopOrAGoneInstrumentEndsTheSettlingReads) {
   }
 }
 
-// The fastest instrument, and a medium whose every sync takes 20 ms: more than twice as
-// long as the 63 reports the instrument holds last at 8000 a second. Not one report is
-// dropped, and every one is a line: the syncs never hold up the reading thread.
-TEST_F(LoggerThreadsTest, NoReadingLostAt8000PerSecondWithASlowSync) {
-  std::atomic<int> syncs{0};
-  dlg.logFile.SetSync([&syncs](int fd, SyncKind kind) {
-    std::this_thread::sleep_for(20ms);
-    syncs.fetch_add(1);
+// A sync to the medium that does not return while the test holds it: longer than any
+// medium takes, and far longer than the 63 reports the instrument keeps last (8 ms at
+// 8000 a second). The reading thread goes on meanwhile: batch after batch of reports, each
+// sent once the last is taken, is read while the sync is held, not one report is
+// dropped, and every one is a line.
+TEST_F(LoggerThreadsTest, NoReadingLostWhileASyncToTheMediumIsHeld) {
+  // Shared with the file's sync thread, which may outlive this body when a check fails;
+  // the gate opens whatever happens, so that the file can close.
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool held = true;
+    int syncs = 0;
+    int Syncs() {
+      const std::lock_guard lock(mutex);
+      return syncs;
+    }
+    void Open() {
+      {
+        const std::lock_guard lock(mutex);
+        held = false;
+      }
+      opened.notify_all();
+    }
+  };
+  const auto gate = std::make_shared<Gate>();
+  const std::unique_ptr<Gate, void (*)(Gate*)> openAtEnd(gate.get(), [](Gate* g) { g->Open(); });
+  dlg.logFile.SetSync([gate](int fd, SyncKind kind) {
+    std::unique_lock lock(gate->mutex);
+    ++gate->syncs;
+    gate->opened.wait(lock, [&] { return !gate->held; });
     return SystemSync(fd, kind);
   });
   OpenLog(0);
-  instrument.SetPacing(SimPacing::kPaced, 8000.0);
+  // Line 1 makes the file's sync thread sync within a second: there it stays.
+  ASSERT_TRUE(WaitUntil([&] { return gate->Syncs() == 1; })) << "no sync";
+
   StartThread_Data(&dlg);
-  ASSERT_TRUE(WaitUntil([&] { return syncs.load() >= 3; }, 10s)) << syncs.load() << " syncs";
+  const auto waiting = [&](std::uint64_t delivered) {
+    return instrument.Counters().delivered == delivered && instrument.ReadsInFlight() == 1;
+  };
+  constexpr std::uint64_t kReports = kWarmUpReports + 2000;
+  for (std::uint64_t sent = 0; sent < kReports; sent += 50) {
+    ASSERT_TRUE(WaitUntil([&] { return waiting(sent); }, 5s)) << sent << " sent";
+    instrument.Emit(50);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return Count() == kReports - kWarmUpReports; }, 5s)) << Count();
+  EXPECT_EQ(gate->Syncs(), 1) << "the sync was left before the readings were in";
+  gate->Open();
   StopAndJoin();
-  instrument.SetPacing(SimPacing::kOnDemand);
-  const std::size_t lines = LogLines(LogPath()).size() - 1;
-  dlg.logFile.Close();
-  const SimCounters counters = instrument.Counters();
-  EXPECT_EQ(counters.dropped, 0u);
-  EXPECT_GT(lines, 16000u);
-  EXPECT_EQ(lines, counters.delivered - kWarmUpReports);
-  EXPECT_EQ(Count(), lines);
+  EXPECT_TRUE(dlg.logFile.Close());
+  EXPECT_EQ(instrument.Counters().dropped, 0u);
+  EXPECT_EQ(LogLines(LogPath()).size(), kReports - kWarmUpReports + 2);  // and the one of Stop
 }
 
 // A medium that refuses every write: the run goes on to its normal end, nothing counts
