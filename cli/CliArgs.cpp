@@ -82,7 +82,9 @@ Declared Declare(CCommandLine& line) {
     CommandOptions& o = d.commands[i];
     o.app = line.AddCommand(kCommands[i].name);
     const bool run = kind == CommandKind::kLog || kind == CommandKind::kStats;
-    if (kind == CommandKind::kInfo) o.json = CCommandLine::AddSwitch(*o.app, "--json");
+    if (kind == CommandKind::kInfo || kind == CommandKind::kList || kind == CommandKind::kStats) {
+      o.json = CCommandLine::AddSwitch(*o.app, "--json");
+    }
     if (kind == CommandKind::kStage) o.startup = CCommandLine::AddSwitch(*o.app, "--startup");
     if (run) {
       o.samples = CCommandLine::AddValue(*o.app, "--samples");

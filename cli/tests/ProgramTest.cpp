@@ -143,7 +143,8 @@ TEST_F(ProgramTest, CommandLinesWithTheirOutputAndStatus) {
       {{"info", "--json"},
        0,
        "{\n  \"serialNumber\": \"0001A2B3\",\n  \"firmwareVersion\": \"0102\",\n",
-       "  \"actual\": {\"code\": 4, \"exponent\": 3, \"factor\": \"10^3\", \"stage\": 0}\n}\n",
+       "  \"actual\": {\n    \"code\": 4,\n    \"exponent\": 3,\n    \"factor\": \"10^3\",\n    "
+       "\"stage\": 0\n  }\n}\n",
        0,
        "",
        ""},
