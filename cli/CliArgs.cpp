@@ -154,7 +154,7 @@ std::string ReadCommand(const CCommandLine& line, const Declared& d, const Comma
       const std::string text = CCommandLine::LastValue(o.samples);
       const auto count = ParseCount(text);
       if (!count)
-        return "--samples takes a whole number of readings from 1 up, not " + Quoted(text);
+        return "--samples takes a whole number of readings from 1 to 10^15, not " + Quoted(text);
       command.limit = {LimitKind::kSamples, *count, {}};
     } else if (CCommandLine::Given(o.time)) {
       const std::string text = CCommandLine::LastValue(o.time);

@@ -89,7 +89,7 @@ Writes every reading as CSV (RFC 4180, UTF-8, CR LF line ends) with the header
   stage       the stage (0..5) the instrument reported with it; empty if none
   value       the raw reading, 0..65535
 
-  --samples N   stop after N readings
+  --samples N   stop after N readings (1 to 10^15)
   --time T      the readings that arrive within T of the first: T in seconds, or with
                 a unit: 500ms, 30s, 2min, 1h
   --continuous  until Ctrl-C

@@ -56,7 +56,7 @@ TEST(CliCommands, CommandLinesWithTheirOutputAndStatus) {
       {{"log", "--samples", "abc"},
        2,
        "",
-       "lr51: --samples takes a whole number of readings from 1 up, not 'abc'\n"},
+       "lr51: --samples takes a whole number of readings from 1 to 10^15, not 'abc'\n"},
       {{"stage", "7"}, 2, "", "lr51: the stage is a number from 0 to 5, not '7'\n"},
       {{"info", "--serial", "00000001"},
        1,
