@@ -82,7 +82,9 @@ Declared Declare(CCommandLine& line) {
     CommandOptions& o = d.commands[i];
     o.app = line.AddCommand(kCommands[i].name);
     const bool run = kind == CommandKind::kLog || kind == CommandKind::kStats;
-    if (kind == CommandKind::kInfo) o.json = CCommandLine::AddSwitch(*o.app, "--json");
+    if (kind == CommandKind::kInfo || kind == CommandKind::kList || kind == CommandKind::kStats) {
+      o.json = CCommandLine::AddSwitch(*o.app, "--json");
+    }
     if (kind == CommandKind::kStage) o.startup = CCommandLine::AddSwitch(*o.app, "--startup");
     if (run) {
       o.samples = CCommandLine::AddValue(*o.app, "--samples");
@@ -152,7 +154,7 @@ std::string ReadCommand(const CCommandLine& line, const Declared& d, const Comma
       const std::string text = CCommandLine::LastValue(o.samples);
       const auto count = ParseCount(text);
       if (!count)
-        return "--samples takes a whole number of readings from 1 up, not " + Quoted(text);
+        return "--samples takes a whole number of readings from 1 to 10^15, not " + Quoted(text);
       command.limit = {LimitKind::kSamples, *count, {}};
     } else if (CCommandLine::Given(o.time)) {
       const std::string text = CCommandLine::LastValue(o.time);

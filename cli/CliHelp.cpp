@@ -9,13 +9,14 @@ The command-line companion of the Lumenrider51-K7 tool suite: measurements from 
 terminal or a script, on a real instrument or on one served by lr51-sim.
 
 Commands:
-  list                      the instruments found, and interfaces this user may not open
+  list [--json]             the instruments found, and interfaces this user may not open
   info [--json]             what the instrument stores about itself (as Sensorsheet shows it)
   stage K [--startup]       switch to amplification stage K (0..5), as Gainpick's Set does
   log LIMIT [--stage K] [-o FILE]
                             every reading as CSV (UTF-8); LIMIT is --samples N, --time T
                             or --continuous
-  stats LIMIT [--stage K]   count, min, max, mean, standard deviation, peak to peak, per stage
+  stats LIMIT [--stage K] [--json]
+                            count, min, max, mean, standard deviation, peak to peak, per stage
   convert FILE [-o FILE]    a Tallyscribe log or Derezarori export as UTF-8 CSV for spreadsheets
   help [COMMAND]            this help, or the command's
 
@@ -30,13 +31,17 @@ command line that cannot be carried out; 130 when Ctrl-C cut a run with a limit 
 Messages go to standard error as one line beginning with "lr51: ".
 )";
 
-constexpr char kList[] = R"(Usage: lr51 list [--serial HEX]
+constexpr char kList[] = R"(Usage: lr51 list [--json] [--serial HEX]
 
 Lists every instrument found, one line each: its serial number and firmware version
 ("0001A2B3  firmware 0102"), or "not accessible" when this user may not open it. Then
 every hidraw node with the instrument's ids that this user may not open for reading and
 writing ("not accessible: /dev/hidraw3 (Photometer, serial 0001A2B3): Permission denied").
 
+  --json        one JSON object instead: "instruments", each with "serialNumber",
+                "accessible" and "firmwareVersion" (null where it could not be read),
+                and "inaccessibleNodes", each with "path", "product", "serialNumber"
+                and "reason"
   --serial HEX  only the instrument with this serial number, and its hidraw nodes
 
 Exit status 0 when at least one instrument can be used and none is out of reach; 1 when
@@ -84,7 +89,7 @@ Writes every reading as CSV (RFC 4180, UTF-8, CR LF line ends) with the header
   stage       the stage (0..5) the instrument reported with it; empty if none
   value       the raw reading, 0..65535
 
-  --samples N   stop after N readings
+  --samples N   stop after N readings (1 to 10^15)
   --time T      the readings that arrive within T of the first: T in seconds, or with
                 a unit: 500ms, 30s, 2min, 1h
   --continuous  until Ctrl-C
@@ -98,7 +103,8 @@ complete last line. If the instrument goes away, every reading received is kept 
 exit status is 1. A run that fails before its first reading leaves no file.
 )";
 
-constexpr char kStats[] = R"(Usage: lr51 stats (--samples N | --time T) [--stage K] [--serial HEX]
+constexpr char kStats[] =
+    R"(Usage: lr51 stats (--samples N | --time T) [--stage K] [--json] [--serial HEX]
 
 Reads as lr51 log does and prints, as CSV, one row per stage seen:
   stage,count,min,max,mean,stddev,peak_to_peak
@@ -108,6 +114,10 @@ in a last row with an empty stage.
 
   --samples N, --time T, --stage K
                 as for lr51 log
+  --json        one JSON object instead: the instrument's "serialNumber" and "stages",
+                a row each with "stage" (null for no stage), "count", "min", "max",
+                "mean", "stddev" (null for a single reading) and "peakToPeak", the mean
+                and the standard deviation in full
   --serial HEX  the instrument to use when several are connected (see lr51 list)
 )";
 

@@ -39,10 +39,8 @@ CLI::Option* CCommandLine::AddSwitch(CLI::App& on, const std::string& names) {
 CLI::Option* CCommandLine::AddValue(CLI::App& on, const std::string& names) {
   // One value at most, so that a missing one is seen as such instead of CLI11 refusing
   // the whole line; never more, so that the next word is left for what follows.
-  return on.add_option(names)
-      ->expected(0, 1)
-      ->allow_extra_args(false)
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  return on.add_option(names)->expected(0, 1)->allow_extra_args(false)->multi_option_policy(
+      CLI::MultiOptionPolicy::TakeAll);
 }
 
 bool CCommandLine::Parse(const std::vector<std::string>& args, std::string& error) {

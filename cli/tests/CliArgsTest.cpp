@@ -158,7 +158,9 @@ TEST(CliArgs, RefusesWhatCannotBeCarriedOutWithOneClearLine) {
       {{"--verbose"}, "unknown option '--verbose' (see lr51 --help)"},
       {{"log", "--samples", "10", "--rate", "5"},
        "unknown option '--rate' for log (see lr51 log --help)"},
-      {{"list", "--json"}, "unknown option '--json' for list (see lr51 list --help)"},
+      {{"convert", "--json", "a.csv"},
+       "unknown option '--json' for convert (see lr51 convert --help)"},
+      {{"list", "--json=no"}, "--json takes no value (see lr51 list --help)"},
       {{"stats", "--continuous"},
        "unknown option '--continuous' for stats (see lr51 stats --help)"},
       {{"stage", "7"}, "the stage is a number from 0 to 5, not '7'"},
@@ -168,12 +170,15 @@ TEST(CliArgs, RefusesWhatCannotBeCarriedOutWithOneClearLine) {
       {{"stage", "2", "3"}, "unexpected argument '3' (see lr51 stage --help)"},
       {{"log", "--stage", "6", "--samples", "1"}, "--stage takes a stage from 0 to 5, not '6'"},
       {{"log", "--samples", "abc"},
-       "--samples takes a whole number of readings from 1 up, not 'abc'"},
-      {{"log", "--samples", "0"}, "--samples takes a whole number of readings from 1 up, not '0'"},
+       "--samples takes a whole number of readings from 1 to 10^15, not 'abc'"},
+      {{"log", "--samples", "0"},
+       "--samples takes a whole number of readings from 1 to 10^15, not '0'"},
       {{"log", "--samples", "-5"},
-       "--samples takes a whole number of readings from 1 up, not '-5'"},
+       "--samples takes a whole number of readings from 1 to 10^15, not '-5'"},
       {{"log", "--samples", "1e3"},
-       "--samples takes a whole number of readings from 1 up, not '1e3'"},
+       "--samples takes a whole number of readings from 1 to 10^15, not '1e3'"},
+      {{"log", "--samples", "1000000000000001"},
+       "--samples takes a whole number of readings from 1 to 10^15, not '1000000000000001'"},
       {{"log", "--samples"}, "--samples needs a value (see lr51 log --help)"},
       {{"log", "--time", "3 s"},
        "--time takes a duration such as 30, 30s, 500ms, 2min or 1h, not '3 s'"},
@@ -230,6 +235,7 @@ TEST(CliArgs, DurationsAndCountsReadTheSameUnderAnyLocale) {
   }
   EXPECT_EQ(ParseCount("18446744073709551615"), std::nullopt);  // beyond any run
   EXPECT_EQ(ParseCount("240000"), 240000u);
+  EXPECT_EQ(ParseCount("1000000000000000"), 1'000'000'000'000'000u);
 }
 
 }  // namespace

@@ -37,9 +37,9 @@ TEST(CommandLine, EveryWordAfterTheMarkerIsAnOperandOfTheCommand) {
 }
 
 TEST(CommandLine, TopLevelOptionsStandBeforeOrAfterTheCommand) {
-  for (const Words& args : {Words{"--serial", "1a", "convert", "f"},
-                            Words{"convert", "--serial", "1a", "f"},
-                            Words{"convert", "f", "--serial=1a"}}) {
+  for (const Words& args :
+       {Words{"--serial", "1a", "convert", "f"}, Words{"convert", "--serial", "1a", "f"},
+        Words{"convert", "f", "--serial=1a"}}) {
     const Program p(args);
     EXPECT_EQ(p.line.Command(), p.convert) << args[0];
     EXPECT_EQ(CCommandLine::LastValue(p.serial), "1a") << args[0];

@@ -188,8 +188,8 @@ SimParseOutcome ParseSimCommandLine(const std::vector<std::string>& args) {
     const std::string text = CCommandLine::LastValue(wholes[i]);
     const auto value = WholeOf(text, w.low, w.high);
     if (!value) {
-      error = std::string(w.name) + " takes a whole number from " + std::to_string(w.low) +
-              " to " + std::to_string(w.high) + ", not " + Quoted(text);
+      error = std::string(w.name) + " takes a whole number from " + std::to_string(w.low) + " to " +
+              std::to_string(w.high) + ", not " + Quoted(text);
       return outcome;
     }
     options.*w.field = *value;

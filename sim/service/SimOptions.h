@@ -17,7 +17,7 @@ struct SimOptions {
 
   long instruments = 1;
   double rate = kSimDefaultRate;  // reports per second of each instrument
-  double light = -1;     // raw counts at stage 0; negative: the model's own level
+  double light = -1;              // raw counts at stage 0; negative: the model's own level
   std::uint32_t serial = 0x0001A2B3;
   bool unplugged = false;
   std::string socketPath;  // empty: the runtime folder's socket
