@@ -25,10 +25,11 @@ RunOutcome LogToFile(const CliCommand& command, CliContext& context, const Devic
       Acquire(handle, command.limit, command.stage, context.stop, [&](const Reading& reading) {
         line.clear();
         formatter.Append(reading, line);
-        if (!file.Write(line) || file.SyncFailed()) return false;
+        if (!file.Write(line)) return false;
         ++output.held;
         progress.Update(output.held, reading.elapsed);
-        return true;
+        // Lines the disk failed to take may be lost: no use going on.
+        return !file.SyncFailed();
       });
   if (outcome.readings > output.held || file.SyncFailed()) {
     output.error = "cannot write " + file.Path() + ": " + file.ErrorText();
