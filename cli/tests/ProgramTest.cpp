@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <regex>
+#include <thread>
 
 #include "cli/tests/CliHarness.h"
 
@@ -242,6 +244,43 @@ TEST_F(ProgramTest, CtrlCAndUnplugEndTheRunWithEveryReadingKept) {
       EXPECT_EQ(err, "");
     }
   }
+}
+
+// Two programs on one instrument: every open parameter interface receives every answer.
+// A stage stored as start-up stage on an instrument that refuses it must fail every
+// time, also while another program reads the configuration beside it; a success is the
+// other's answer read as one's own, a serial number of 00000000 the reverse.
+TEST_F(ProgramTest, ExchangesOfTwoProgramsNeverCross) {
+  StartSim({"--refuse-startup"});
+  std::atomic<bool> done{false};
+  int infos = 0, crossedInfos = 0;
+  std::thread beside([&] {
+    while (!done) {
+      Process info =
+          Start({LR51_PROGRAM, "info", "--json"}, folder_ / "info.out", folder_ / "info.err");
+      Wait(info);
+      ++infos;
+      if (ReadFile(info.outPath).find("\"serialNumber\": \"0001A2B3\"") == std::string::npos)
+        ++crossedInfos;
+    }
+  });
+  constexpr int kRuns = 200;
+  int accepted = 0, otherFailures = 0;
+  for (int i = 0; i < kRuns; ++i) {
+    const CliResult r = Lr51({"stage", "3", "--startup"});
+    if (r.status == 0) {
+      ++accepted;
+    } else if (r.err != "lr51: Error: Can not set amplification as startup value\n") {
+      ++otherFailures;
+      ADD_FAILURE() << r.err;
+    }
+  }
+  done = true;
+  beside.join();
+  EXPECT_EQ(accepted, 0) << "refusals reported as accepted, of " << kRuns;
+  EXPECT_EQ(otherFailures, 0);
+  EXPECT_GT(infos, 0);
+  EXPECT_EQ(crossedInfos, 0) << "of " << infos << " infos";
 }
 
 }  // namespace

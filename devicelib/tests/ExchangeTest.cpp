@@ -110,6 +110,27 @@ TEST_F(ExchangeTest, ALockThatCannotBeHadIsACommandNotWritten) {
   EXPECT_EQ(instrument.StartupStage(), 3);
 }
 
+// The lock covers the wait for the answer too: another program that wrote its command
+// while this one waits would have its answer read as this one's.
+TEST_F(ExchangeTest, TheLockIsHeldUntilTheAnswerHasBeenRead) {
+  // A paced instrument that has stopped answering: the read waits its whole bound.
+  instrument.SetPacing(SimPacing::kPaced);
+  instrument.SetNoAnswer(true);
+  std::atomic<int> result{0};
+  std::thread exchange([&] { result = ReadConfig(first); });
+  const auto deadline = steady_clock::now() + 5s;
+  while (
+      (instrument.WrittenTo(SimInterface::kParameter).empty() || instrument.ReadsInFlight() == 0) &&
+      steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(instrument.ReadsInFlight(), 1) << "the exchange never waited for its answer";
+  EXPECT_FALSE(InstrumentLock::Take(kSerial, 0ms).Held());
+  exchange.join();
+  EXPECT_EQ(result, kAnswerIncomplete);
+  EXPECT_TRUE(InstrumentLock::Take(kSerial, 0ms).Held());
+}
+
 // A program that dies in the middle of an exchange must not lock the others out.
 TEST(InstrumentLockTest, IsLetGoWhenItsHolderIsKilled) {
   int ready[2];
