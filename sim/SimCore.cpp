@@ -102,7 +102,7 @@ ReadResult SimCore::Read(SimOpening& opening, std::span<std::uint8_t> buffer,
       break;
     }
     if (pacing == SimPacing::kFreeRunning && opening.interface == SimInterface::kMeasurement &&
-        !noAnswer) {
+        !noAnswer && wait > std::chrono::milliseconds{0}) {
       ProduceLocked(1);
       continue;
     }

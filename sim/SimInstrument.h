@@ -8,6 +8,8 @@
 //                values, noise and drift depend only on how many reports were produced.
 //   kFreeRunning (for benchmarks): a read that finds its queue empty makes the next
 //                report on the spot, so reports come exactly as fast as they are read.
+//                A read that does not wait (a wait of 0) only takes what is queued: it
+//                asks what has arrived, and nothing arrives without a read that waits.
 //   kPaced       (for demos and tool tests): a producer thread sends reports at a chosen
 //                rate, as the real instrument does at its own pace.
 //

@@ -77,10 +77,14 @@ TEST(PacingTest, FreeRunningReportsComeAsFastAsTheyAreRead) {
   instrument.SetPacing(SimPacing::kFreeRunning);
   const DeviceHandle a = instrument.OpenInterface(SimInterface::kMeasurement, OpenMode::kWorking);
   const DeviceHandle b = instrument.OpenInterface(SimInterface::kMeasurement, OpenMode::kWorking);
-  for (int i = 0; i < 1000; ++i) ASSERT_EQ(ReadOne(a, 0ms), ReadStatus::kOk);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(ReadOne(a, 1000ms), ReadStatus::kOk);
   EXPECT_EQ(instrument.Counters().produced, 1000u);
   EXPECT_EQ(instrument.Queued(SimInterface::kMeasurement), kSimQueueDepth);  // b's, full
   EXPECT_EQ(instrument.Counters().dropped, 1000u - kSimQueueDepth);
+  // A read that does not wait asks what is queued; it makes no report (dropping what is
+  // waiting before a run must end).
+  EXPECT_EQ(ReadOne(a, 0ms), ReadStatus::kTimeout);
+  EXPECT_EQ(instrument.Counters().produced, 1000u);
 }
 
 }  // namespace
