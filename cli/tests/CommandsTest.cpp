@@ -313,7 +313,8 @@ TEST(CliCommands, RefusalsAndFaultsGiveOneLineAndNonZeroStatus) {
        {"stats", "--samples", "5"},
        1,
        "",
-       "lr51: the instrument sent no reading for 1 s; stopped after 0 readings\n"},
+       "lr51: the instrument sent only reports of a wrong length (6 bytes instead of 7) for 1 s; "
+       "stopped after 0 readings\n"},
       {"start-up refused",
        refusesStartup,
        {"stage", "2", "--startup"},

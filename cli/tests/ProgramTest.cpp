@@ -140,6 +140,14 @@ class ProgramTest : public ::testing::Test {
   Process sim_;
 };
 
+// The service counts every report it handed to lr51's interface, also those that were
+// waiting when the run began: lr51 drops them (they were sent before the run), so the
+// count is the run's readings and at most one queue of the operating system's more.
+void ExpectEveryReportOfTheRunKept(std::uint64_t readings, std::uint64_t sent) {
+  EXPECT_GE(sent, readings);
+  EXPECT_LE(sent, readings + kSimQueueDepth) << readings << " readings";
+}
+
 // Output checked by its beginning and, for CSV, by the count and the shape of its lines
 // (std::regex recurses per character, so it is given single lines only).
 struct Row {
@@ -233,7 +241,7 @@ TEST_F(ProgramTest, LogWritesEveryReportTheServiceSent) {
   const CliResult r = Lr51({"log", "--samples", "2000", "-o", folder_ / "run.csv"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(CsvLines(ReadFile(folder_ / "run.csv")).size(), 2001u);
-  EXPECT_EQ(StopSimAndCountSent(), 2000u);
+  ExpectEveryReportOfTheRunKept(2000, StopSimAndCountSent());
 }
 
 // "lr51 log --continuous | head -1": once the reader of standard output has what it
@@ -286,11 +294,11 @@ TEST_F(ProgramTest, CtrlCAndUnplugEndTheRunWithEveryReadingKept) {
     bool whole = false;
     const auto lines = CsvLines(ReadFile(path), &whole);
     EXPECT_TRUE(whole);
-    const std::uint64_t sent = StopSimAndCountSent();
-    EXPECT_EQ(lines.size() - 1, sent);
+    const std::uint64_t readings = lines.size() - 1;
+    ExpectEveryReportOfTheRunKept(readings, StopSimAndCountSent());
     if (unplug) {
       EXPECT_EQ(status, 1);
-      EXPECT_EQ(err, "lr51: the instrument went away after " + std::to_string(sent) +
+      EXPECT_EQ(err, "lr51: the instrument went away after " + std::to_string(readings) +
                          " readings (kept in " + path + ")\n");
     } else {
       EXPECT_EQ(status, 0);
