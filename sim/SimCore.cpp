@@ -92,6 +92,8 @@ ReadResult SimCore::Read(SimOpening& opening, std::span<std::uint8_t> buffer,
       const std::size_t n = std::min<std::size_t>(report.length, buffer.size());
       std::copy_n(report.bytes.begin(), n, buffer.begin());
       TakeLocked(opening, report);
+      if (wait <= std::chrono::milliseconds{0} && opening.interface == SimInterface::kMeasurement)
+        ++counters.deliveredWithoutWait;
       result = {ReadStatus::kOk, n};
       break;
     }

@@ -92,7 +92,9 @@ struct SimWrittenReport {
 struct SimCounters {
   std::uint64_t produced = 0;   // measurement reports sent, whether anyone read them or not
   std::uint64_t delivered = 0;  // measurement reports taken by a read
-  std::uint64_t dropped = 0;    // reports dropped because a queue was full (both interfaces)
+  // Of those, taken by a read that did not wait: what a reader drops before it begins.
+  std::uint64_t deliveredWithoutWait = 0;
+  std::uint64_t dropped = 0;  // reports dropped because a queue was full (both interfaces)
   std::uint64_t answersDelivered = 0;
   std::uint16_t minValue = 0;
   std::uint16_t maxValue = 0;

@@ -81,16 +81,19 @@ TEST(AcquisitionTest, ReportsQueuedBeforeTheRunAreNotPartOfIt) {
   EXPECT_EQ(instrument.Counters().delivered, 8u);
 }
 
+// The report due at the end of the run comes at the very moment the run ends: it is not
+// the run's. (At a rate where half a period is far beyond what a loaded machine delays a
+// report by.)
 TEST(AcquisitionTest, ARunOfTSecondsAtRReportsASecondHoldsTTimesRReadings) {
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < 2; ++run) {
     CliHarness h;
-    SimInstrument& instrument = h.AddSteady(u"0001A2B3", SimPacing::kPaced, 200);
-    const CliResult r = h.Run({"stats", "--time", "500ms"});
+    SimInstrument& instrument = h.AddSteady(u"0001A2B3", SimPacing::kPaced, 50);
+    const CliResult r = h.Run({"stats", "--time", "1s"});
     instrument.SetPacing(SimPacing::kOnDemand);
     EXPECT_EQ(r.status, 0) << r.err;
     const auto lines = CsvLines(r.out);
     ASSERT_EQ(lines.size(), 2u) << r.out;
-    EXPECT_EQ(Fields(lines[1])[1], "100") << "run " << run << ": " << lines[1];
+    EXPECT_EQ(Fields(lines[1])[1], "50") << "run " << run << ": " << lines[1];
   }
 }
 

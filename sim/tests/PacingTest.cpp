@@ -46,24 +46,24 @@ TEST(PacingTest, PacedRateIsRoughlyTheChosenOne) {
 // At 1000 reports a second each batch is one report, and batches keep to the schedule:
 // a wake-up that comes a little late shifts no later report, so reports come a period
 // apart and not now and then two at once (a time-limited run counts them at its end).
-TEST(PacingTest, ReportsOfAPacedInstrumentComeEvenlyApart) {
+// Watched at the producer: how many reports each batch added.
+TEST(PacingTest, APacedInstrumentSendsOneReportAPeriod) {
   SimInstrument instrument;
   const DeviceHandle h = instrument.OpenInterface(SimInterface::kMeasurement, OpenMode::kWorking);
   instrument.SetPacing(SimPacing::kPaced, 1000.0);
-  ASSERT_EQ(ReadOne(h, 1000ms), ReadStatus::kOk);
-  auto last = Clock::now();
-  constexpr int kIntervals = 300;
-  int together = 0;
-  for (int i = 0; i < kIntervals; ++i) {
-    ASSERT_EQ(ReadOne(h, 1000ms), ReadStatus::kOk);
-    const auto now = Clock::now();
-    if (now - last < 500us) ++together;
+  std::uint64_t last = instrument.Counters().produced;
+  int batches = 0, doubles = 0;
+  const auto start = Clock::now();
+  while (batches < 300 && Clock::now() - start < 10s) {
+    const std::uint64_t now = instrument.Counters().produced;
+    if (now == last) continue;
+    ++batches;
+    if (now - last > 1) ++doubles;
     last = now;
   }
   instrument.SetPacing(SimPacing::kOnDemand);
-  // Only a machine that stalls the producer for more than a period makes two at once.
-  EXPECT_LT(together, kIntervals / 50)
-      << "of " << kIntervals << " reports came with the one before";
+  // Only a producer stalled for more than a period sends two at once.
+  EXPECT_LT(doubles, batches / 50) << "of " << batches << " batches held more than one report";
 }
 
 // A reader that stops reading finds 63 reports waiting and the rest counted as lost;
