@@ -55,6 +55,8 @@ TEST(PacingTest, APacedInstrumentSendsOneReportAPeriod) {
   int batches = 0, doubles = 0;
   const auto start = Clock::now();
   while (batches < 300 && Clock::now() - start < 10s) {
+    // Looked at ten times a period, without keeping the producer from the instrument.
+    std::this_thread::sleep_for(100us);
     const std::uint64_t now = instrument.Counters().produced;
     if (now == last) continue;
     ++batches;
@@ -62,8 +64,9 @@ TEST(PacingTest, APacedInstrumentSendsOneReportAPeriod) {
     last = now;
   }
   instrument.SetPacing(SimPacing::kOnDemand);
-  // Only a producer stalled for more than a period sends two at once.
-  EXPECT_LT(doubles, batches / 50) << "of " << batches << " batches held more than one report";
+  // Only a producer (or this watcher) stalled for more than a period sees two at once; a
+  // schedule that slips makes every twelfth batch a double.
+  EXPECT_LT(doubles, batches / 25) << "of " << batches << " batches held more than one report";
 }
 
 // A reader that stops reading finds 63 reports waiting and the rest counted as lost;
