@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "devicelib/HidPlatform.h"
 #include "sim/SimInstrument.h"
@@ -43,30 +45,34 @@ TEST(PacingTest, PacedRateIsRoughlyTheChosenOne) {
   }
 }
 
-// At 1000 reports a second each batch is one report, and batches keep to the schedule:
-// a wake-up that comes a little late shifts no later report, so reports come a period
-// apart and not now and then two at once (a time-limited run counts them at its end).
-// Watched at the producer: how many reports each batch added.
-TEST(PacingTest, APacedInstrumentSendsOneReportAPeriod) {
+// Batches keep to the schedule: a wake-up that comes late shifts no later report. Seen at
+// the producer, how late each batch came against the schedule: a schedule that slips
+// grows later by each wake-up's delay until it sends two at once, then begins again (at
+// 1000 reports a second, late by half a period in the middle); one that holds comes about
+// equally late every time, whatever an odd stall of a loaded machine does to a few.
+TEST(PacingTest, APacedInstrumentKeepsToItsSchedule) {
   SimInstrument instrument;
   const DeviceHandle h = instrument.OpenInterface(SimInterface::kMeasurement, OpenMode::kWorking);
-  instrument.SetPacing(SimPacing::kPaced, 1000.0);
-  std::uint64_t last = instrument.Counters().produced;
-  int batches = 0, doubles = 0;
-  const auto start = Clock::now();
-  while (batches < 300 && Clock::now() - start < 10s) {
-    // Looked at ten times a period, without keeping the producer from the instrument.
+  constexpr double kRate = 1000.0;
+  const auto begun = Clock::now();
+  instrument.SetPacing(SimPacing::kPaced, kRate);
+  std::uint64_t last = 0;
+  std::vector<double> lateness;  // seconds after its report was due
+  while (lateness.size() < 300 && Clock::now() - begun < 10s) {
+    // Looked at often, without keeping the producer from the instrument.
     std::this_thread::sleep_for(100us);
-    const std::uint64_t now = instrument.Counters().produced;
-    if (now == last) continue;
-    ++batches;
-    if (now - last > 1) ++doubles;
-    last = now;
+    const std::uint64_t produced = instrument.Counters().produced;
+    if (produced == last) continue;
+    last = produced;
+    const double since = std::chrono::duration<double>(Clock::now() - begun).count();
+    lateness.push_back(since - static_cast<double>(produced) / kRate);
   }
   instrument.SetPacing(SimPacing::kOnDemand);
-  // Only a producer (or this watcher) stalled for more than a period sees two at once; a
-  // schedule that slips makes every twelfth batch a double.
-  EXPECT_LT(doubles, batches / 25) << "of " << batches << " batches held more than one report";
+  ASSERT_EQ(lateness.size(), 300u);
+  // Against the earliest, which bears the producer's start and this watcher's delays.
+  const double earliest = *std::min_element(lateness.begin(), lateness.end());
+  std::nth_element(lateness.begin(), lateness.begin() + 150, lateness.end());
+  EXPECT_LT(lateness[150] - earliest, 0.25e-3) << "the middle batch, against the earliest";
 }
 
 // A reader that stops reading finds 63 reports waiting and the rest counted as lost;
