@@ -58,6 +58,7 @@ struct CommandOptions {
   CLI::Option* continuous = nullptr;
   CLI::Option* stage = nullptr;
   CLI::Option* output = nullptr;
+  CLI::Option* crlf = nullptr;
 };
 
 struct Declared {
@@ -95,6 +96,7 @@ Declared Declare(CCommandLine& line) {
     if (kind == CommandKind::kLog || kind == CommandKind::kConvert) {
       o.output = CCommandLine::AddValue(*o.app, "-o,--output");
     }
+    if (run || kind == CommandKind::kConvert) o.crlf = CCommandLine::AddSwitch(*o.app, "--crlf");
   }
   return d;
 }
@@ -105,7 +107,7 @@ std::string ReadCommand(const CCommandLine& line, const Declared& d, const Comma
                         CliCommand& command) {
   const CommandKind kind = command.kind;
   const std::string see = SeeHelp(kind);
-  const CLI::Option* switches[] = {o.json, o.startup, o.continuous};
+  const CLI::Option* switches[] = {o.json, o.startup, o.continuous, o.crlf};
   for (const CLI::Option* s : switches) {
     if (s != nullptr && CCommandLine::ValueGiven(s)) return s->get_name() + " takes no value" + see;
   }
@@ -136,11 +138,17 @@ std::string ReadCommand(const CCommandLine& line, const Declared& d, const Comma
     if (!stage) return "--stage takes a stage from 0 to 5, not " + Quoted(text);
     command.stage = *stage;
   }
-  if (o.output != nullptr && CCommandLine::Given(o.output)) {
+  // "-o -" is standard output, as no -o.
+  if (o.output != nullptr && CCommandLine::Given(o.output) &&
+      CCommandLine::LastValue(o.output) != "-") {
     command.outputPath = CCommandLine::LastValue(o.output);
   }
   command.json = o.json != nullptr && CCommandLine::Given(o.json);
   command.startup = o.startup != nullptr && CCommandLine::Given(o.startup);
+  if (o.crlf != nullptr && CCommandLine::Given(o.crlf)) {
+    if (command.json) return "--crlf is for CSV, not for --json" + see;
+    command.lineEnd = LineEnd::kCrLf;
+  }
 
   // One limit, given once.
   if (o.samples != nullptr) {

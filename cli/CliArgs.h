@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/LineEnd.h"
+
 namespace lr51::cli {
 
 enum class CommandKind { kTopHelp, kVersion, kList, kInfo, kStage, kLog, kStats, kConvert };
@@ -27,9 +29,10 @@ struct CliCommand {
   bool startup = false;                 // stage --startup
   int stage = -1;                       // stage K, or --stage K of log and stats; -1 when not given
   RunLimit limit;                       // log, stats
-  std::string outputPath;               // -o FILE; empty: standard output
-  std::string inputPath;                // convert FILE
+  std::string outputPath;               // -o FILE; empty: standard output (also "-o -")
+  std::string inputPath;                // convert FILE; "-": standard input
   std::optional<std::uint32_t> serial;  // --serial HEX: which instrument, when several
+  LineEnd lineEnd = LineEnd::kLf;       // CSV lines of log, stats and convert; --crlf
 };
 
 struct ParseOutcome {
