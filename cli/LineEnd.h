@@ -8,6 +8,8 @@ namespace lr51::cli {
 
 enum class LineEnd { kLf, kCrLf };
 
-constexpr std::string_view LineEndText(LineEnd end) { return end == LineEnd::kCrLf ? "\r\n" : "\n"; }
+constexpr std::string_view LineEndText(LineEnd end) {
+  return end == LineEnd::kCrLf ? "\r\n" : "\n";
+}
 
 }  // namespace lr51::cli
