@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/LineEnd.h"
+#include "cli/OptionValues.h"
 
 namespace lr51::cli {
 
@@ -41,11 +42,5 @@ struct ParseOutcome {
 };
 
 ParseOutcome ParseCommandLine(const std::vector<std::string>& args);  // args without argv[0]
-
-// The value texts of the options, also used by the tests of their refusals.
-std::optional<std::uint64_t> ParseCount(const std::string& text);                 // 1 and up
-std::optional<std::chrono::microseconds> ParseDuration(const std::string& text);  // > 0
-std::optional<int> ParseStage(const std::string& text);                           // 0..5
-std::optional<std::uint32_t> ParseSerial(const std::string& text);                // 1..8 hex digits
 
 }  // namespace lr51::cli

@@ -39,8 +39,10 @@ TEST(SvgPicture, TheWindowsIconIsTheInstalledFile) {
                             ToolId::kSensorsheet, ToolId::kGainpick}) {
     const QString file = QStringLiteral(LR51_ICONS_DIR "/") + DesktopFileName(tool) + ".svg";
     for (const int side : {16, 24, 32, 48}) {
-      const QImage shown = ProgramIcon(tool).pixmap(side, side).toImage().convertToFormat(
-          QImage::Format_ARGB32_Premultiplied);
+      const QImage shown = ProgramIcon(tool)
+                               .pixmap(side, side)
+                               .toImage()
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
       EXPECT_EQ(shown, RenderFile(file, side)) << ToolName(tool) << " " << side;
     }
   }
