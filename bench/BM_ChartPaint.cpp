@@ -26,6 +26,7 @@
 #include "chart/ArgbColor.h"
 #include "chart/CGraph.h"
 #include "chart/ChartGeometry.h"
+#include "chart/ChartPicture.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ void PaintSeriesHere(benchmark::State& state, SeriesDrawing drawing) {
   FillSeries(source);
   QImage window(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
-    QImage picture(kWidth, kHeight, lr51::CGraph::kPictureFormat);
+    QImage picture(kWidth, kHeight, lr51::kPictureFormat);
     frame.Render(picture);
     const std::vector<std::int32_t> values = source.Points();
     const std::vector<QPointF> vertices =
@@ -132,7 +133,7 @@ void PaintSeriesHere(benchmark::State& state, SeriesDrawing drawing) {
 }
 
 void BM_ChartPaint(benchmark::State& state) {
-  PaintWithTheChart(state, lr51::CGraph::kPictureFormat, false);
+  PaintWithTheChart(state, lr51::kPictureFormat, false);
 }
 BENCHMARK(BM_ChartPaint)->Unit(benchmark::kMillisecond);
 
@@ -147,7 +148,7 @@ void BM_ChartPaintStraightAlpha(benchmark::State& state) {
 BENCHMARK(BM_ChartPaintStraightAlpha)->Unit(benchmark::kMillisecond);
 
 void BM_ChartPaintDots(benchmark::State& state) {
-  PaintWithTheChart(state, lr51::CGraph::kPictureFormat, true);
+  PaintWithTheChart(state, lr51::kPictureFormat, true);
 }
 BENCHMARK(BM_ChartPaintDots)->Unit(benchmark::kMillisecond);
 

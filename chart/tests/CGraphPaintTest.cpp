@@ -15,13 +15,14 @@
 #include "chart/ArgbColor.h"
 #include "chart/CGraph.h"
 #include "chart/ChartGeometry.h"
+#include "chart/ChartPicture.h"
 
 namespace lr51 {
 namespace {
 
 // The picture as the paint builds it, before it goes onto the window at (2, 2).
 QImage RenderOf(const CGraph& graph) {
-  QImage image(graph.size(), CGraph::kPictureFormat);
+  QImage image(graph.size(), kPictureFormat);
   graph.Render(image);
   return image;
 }
