@@ -138,10 +138,19 @@ void CGraph::DrawSeries(QPainter& painter, const std::vector<std::int32_t>& seri
   // One value is no segment: nothing at all is drawn for it.
   if (series.size() < 2) return;
   const std::vector<QPointF> vertices = SeriesPolyline(series, scale, w, h);
-  // One polyline: a single call for the whole series, and the segments meet without seams.
+  // Each segment a line of its own, all in one call. Where a pixel is a device pixel the
+  // painter draws a one-pixel pen the same way for a line as for a polyline, so the picture
+  // is the polyline's to the pixel; where the pen is wider in device pixels (a screen of a
+  // higher pixel ratio) it rasterises each line directly, while a polyline of the whole
+  // series becomes one stroked outline whose fill takes over a second at 3840 x 2160.
+  std::vector<QLineF> segments;
+  segments.reserve(vertices.size() - 1);
+  for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
+    segments.emplace_back(vertices[i], vertices[i + 1]);
+  }
   painter.setPen(LinePen(lineColor, 1));
   painter.setBrush(Qt::NoBrush);
-  painter.drawPolyline(vertices.data(), static_cast<int>(vertices.size()));
+  painter.drawLines(segments.data(), static_cast<int>(segments.size()));
 
   if (!drawDots) return;
   // A dot at the start of each segment, so the last point has none. One ellipse call per dot

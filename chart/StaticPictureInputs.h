@@ -13,8 +13,8 @@
 namespace lr51 {
 
 struct StaticPictureInputs {
-  QSize clientSize;          // in the window's logical pixels
-  qreal pixelRatio = 1.0;    // device pixels per logical pixel
+  QSize clientSize;        // in the window's logical pixels
+  qreal pixelRatio = 1.0;  // device pixels per logical pixel
   ArgbColor backgroundColor = 0;
   ArgbColor axisColor = 0;
   QFont labelFont;

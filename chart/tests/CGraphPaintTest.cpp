@@ -7,6 +7,8 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QPen>
 #include <QPixmap>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include "chart/CGraph.h"
 #include "chart/ChartGeometry.h"
 #include "chart/ChartPicture.h"
+#include "chart/tests/SamePixels.h"
 
 namespace lr51 {
 namespace {
@@ -234,6 +237,40 @@ TEST(CGraphPaint, CaptionsStandInTheirBoxes) {
     }
   }
   EXPECT_GT(dark, 20) << "no caption text in the horizontal box";
+}
+
+// On a screen of one device pixel per pixel the series is, pixel for pixel, the one
+// antialiased polyline of its vertices that the chart has always drawn: steep segments and
+// nearly level ones alike.
+TEST(CGraphPaint, AtRatioOneTheSeriesIsThePolylineOfItsVertices) {
+  struct Series {
+    const char* name;
+    std::vector<std::int32_t> values;
+  };
+  Series series[] = {{"steep", {}}, {"level", {}}};
+  std::uint32_t noise = 99;
+  for (int i = 0; i < 625; ++i) {
+    noise = noise * 1664525u + 1013904223u;
+    series[0].values.push_back(static_cast<std::int32_t>(noise >> 20));
+    series[1].values.push_back(3000 + static_cast<std::int32_t>(noise >> 27));
+  }
+  for (const auto& [name, values] : series) {
+    CGraph graph;
+    Fill(graph, 640, 360, {});
+    graph.lineColor = ParseColor(QStringLiteral("#D224DBFF"));
+    QImage expected = RenderOf(graph);
+    for (const std::int32_t v : values) graph.AppendPoint(v);
+    {
+      QPainter painter(&expected);
+      painter.setRenderHint(QPainter::Antialiasing);
+      QPen pen(QColor::fromRgba(graph.lineColor), 1);
+      pen.setCapStyle(Qt::FlatCap);
+      painter.setPen(pen);
+      const std::vector<QPointF> vertices = SeriesPolyline(graph.Points(), graph.scale, 640, 360);
+      painter.drawPolyline(vertices.data(), static_cast<int>(vertices.size()));
+    }
+    EXPECT_TRUE(SamePixels(expected, RenderOf(graph))) << name << " series";
+  }
 }
 
 // The window shows the picture 2 pixels right of and below its origin, in one copy.
