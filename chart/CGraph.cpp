@@ -82,6 +82,12 @@ void CGraph::paintEvent(QPaintEvent*) {
   const QImage& picture = Frame(1.0);
   if (picture.isNull()) return;
   QPainter window(this);
+  // The picture stands 2 pixels right of and below the origin. The strips it leaves along the
+  // top and the left show the window around the chart, as they would if the chart were not
+  // there; left unpainted they would keep whatever was there before (black under X).
+  const QBrush around = palette().brush(backgroundRole());
+  window.fillRect(QRect(0, 0, width(), 2), around);
+  window.fillRect(QRect(0, 2, 2, height() - 2), around);
   window.drawImage(QPoint(2, 2), picture);
 }
 
