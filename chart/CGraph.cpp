@@ -78,8 +78,10 @@ void CGraph::RequestRepaint() {
 
 void CGraph::paintEvent(QPaintEvent*) {
   lastPaint = std::chrono::steady_clock::now();
-  // A zero-size window has no picture and shows nothing.
-  const QImage& picture = Frame(1.0);
+  // At the window's device pixel ratio, so that lines and captions are as sharp as the screen
+  // (a picture of logical pixels would be scaled up). A zero-size window has no picture and
+  // shows nothing.
+  const QImage& picture = Frame(devicePixelRatioF());
   if (picture.isNull()) return;
   QPainter window(this);
   // The picture stands 2 pixels right of and below the origin. The strips it leaves along the
