@@ -23,7 +23,8 @@
 //   BM_ChartSeriesDotsOnePath   the polyline and all dots filled as one path
 //
 //   BM_ChartPaintRatio2         BM_ChartPaint and its uncached paint on a screen of device
-//   BM_ChartPaintRatio2Uncached pixel ratio 2 (the picture 3840 x 2160 device pixels)
+//   BM_ChartPaintRatio2Uncached pixel ratio 2 (the picture 3840 x 2160 device pixels), and
+//   BM_ChartPaintFlatRatio2     the flat series there
 //
 // The time is wall time; the CPU column is the whole process, Qt's helper threads included.
 #include <benchmark/benchmark.h>
@@ -282,6 +283,9 @@ void BM_ChartPaintRatio2(benchmark::State& state) { PaintCached(state, Series::k
 void BM_ChartPaintRatio2Uncached(benchmark::State& state) {
   PaintUncached(state, Series::kNoisy, false, 2);
 }
+void BM_ChartPaintFlatRatio2(benchmark::State& state) {
+  PaintCached(state, Series::kFlat, false, 2);
+}
 
 #define CHART_BENCHMARK(name) \
   BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()
@@ -302,5 +306,6 @@ CHART_BENCHMARK(BM_ChartPaintDotsUncached);
 CHART_BENCHMARK(BM_ChartSeriesDotsOnePath);
 CHART_BENCHMARK(BM_ChartPaintRatio2);
 CHART_BENCHMARK(BM_ChartPaintRatio2Uncached);
+CHART_BENCHMARK(BM_ChartPaintFlatRatio2);
 
 }  // namespace
