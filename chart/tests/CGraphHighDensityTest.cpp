@@ -3,10 +3,10 @@
 // captions are drawn with the screen's own pixels instead of being scaled up.
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QColor>
 #include <QImage>
 #include <QPalette>
-#include <QBackingStore>
 #include <QTest>
 #include <QWidget>
 #include <cstdint>
