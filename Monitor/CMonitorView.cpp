@@ -62,7 +62,20 @@ void SplitCommandString(QAction* action, const char* entry) {
 }  // namespace
 
 CMonitorView::CMonitorView(ToolContext& context, QWidget* parent)
-    : QWidget(parent), context_(context) {
+    : QWidget(parent),
+      context_(context),
+      shared_{
+          .table = table_,
+          .appendPoint = [this](std::int32_t value) { chart_->AppendPoint(value); },
+          .runFlags = runFlags,
+          .resetRequested = resetRequested,
+          .instrumentGone = instrumentGone,
+          .published = published,
+          .showPublished =
+              [this] { QMetaObject::invokeMethod(this, "ShowPublished", Qt::QueuedConnection); },
+          .reportInstrumentGone =
+              [this] { QMetaObject::invokeMethod(this, "OnInstrumentGone", Qt::QueuedConnection); },
+      } {
   setObjectName(IdText(kFormTemplate));
   CreateControls();
   CreateCommands();
@@ -240,7 +253,7 @@ void CMonitorView::OnConnect() {
 void CMonitorView::OnStart() {
   // A worker that was started but has not set its running bit yet is still this run.
   if ((runFlags.load() & kRunning) != 0 || worker_.joinable()) return;
-  if (!StartMeasureThread(context_, this, worker_, [this] { MeasureThread(this); })) return;
+  if (!StartMeasureThread(context_, this, worker_, [this] { MeasureThread(&shared_); })) return;
   ShowRunCommands(true);
 }
 

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <thread>
 
+#include "Monitor/MeasureShared.h"
 #include "Monitor/PublishedStatistics.h"
 #include "devicelib/DeviceTable.h"
+#include "shell/RunMarks.h"
 #include "shell/ToolContext.h"
 
 class QAction;
@@ -21,13 +23,6 @@ namespace lr51 {
 
 class CDynamicLayout;
 class CGraph;
-
-// Bits of runFlags.
-inline constexpr std::uint8_t kRunning = 1;
-inline constexpr std::uint8_t kStopRequested = 2;
-inline constexpr std::uint8_t kEnded = 4;
-
-int MeasureThread(QObject* argument);
 
 class CMonitorView final : public QWidget {
   Q_OBJECT
@@ -65,7 +60,6 @@ class CMonitorView final : public QWidget {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
-  friend int MeasureThread(QObject* argument);
   enum Command { kConnect, kStart, kStop, kCommandCount };
 
   void CreateControls();
@@ -101,11 +95,13 @@ class CMonitorView final : public QWidget {
   int stopsWaiting_ = 0;
 
   // Shared with MeasureThread.
-  std::atomic<std::uint8_t> runFlags{0};
+  MarkByte runFlags{0};
   std::atomic<bool> resetRequested{false};
   // Set by the worker when a read found the instrument gone; cleared when its run ends.
   std::atomic<bool> instrumentGone{false};
   PublishedStatistics published;
+  // All of the above that the worker uses, as it is handed to it.
+  MeasureShared shared_;
 
   // Declared last: the worker uses everything above and never outlives it.
   std::thread worker_;
