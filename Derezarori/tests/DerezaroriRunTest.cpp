@@ -13,10 +13,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 
 #include "Derezarori/tests/DerezaroriFixture.h"
+#include "shell/CWaitDlg.h"
 
 namespace lr51::derezarori {
 namespace {
@@ -271,6 +273,48 @@ TEST_F(RunTest, WindowDestroyedDuringARunAwaitsTheThread) {
   EXPECT_EQ(instrument.ReadsInFlight(), 0);
   EXPECT_EQ(instrument.OpenInterfaces(), 0);
 }
+
+// An instrument that is found but sends nothing: every read lasts its whole bound of
+// 1000 ms. Stop and close must still answer within about that one bound, at whatever
+// moment of the run they come.
+struct SilentCase {
+  const char* name;
+  bool close;   // close the window instead of pressing Stop
+  bool inRead;  // once the thread waits in a read, rather than right after Run
+};
+
+void PrintTo(const SilentCase& c, std::ostream* os) { *os << c.name; }
+
+class SilentRunTest : public RunTest, public ::testing::WithParamInterface<SilentCase> {};
+
+TEST_P(SilentRunTest, StopAndCloseAnswerWithinOneReadBound) {
+  Trigger(kRunCommand);  // the instrument sends nothing from here on
+  if (GetParam().inRead) {
+    ASSERT_TRUE(WaitForTake(0));
+  }
+
+  const auto begin = std::chrono::steady_clock::now();
+  if (GetParam().close) {
+    EXPECT_TRUE(frame->close());
+  } else {
+    Trigger(kStopCommand);
+  }
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - begin);
+  RecordProperty("answeredMs", static_cast<int>(took.count()));
+  EXPECT_LT(took, std::chrono::milliseconds(1500));
+  EXPECT_FALSE(View()->Measuring());
+  EXPECT_EQ(instrument.ReadsInFlight(), 0);
+  EXPECT_EQ(View()->findChild<CWaitDlg*>(), nullptr);
+  EXPECT_EQ(context.messages.Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Derezarori, SilentRunTest,
+                         ::testing::Values(SilentCase{"StopAtStart", false, false},
+                                           SilentCase{"StopInARead", false, true},
+                                           SilentCase{"CloseAtStart", true, false},
+                                           SilentCase{"CloseInARead", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 #if defined(__x86_64__)
 // From here on no thread can be created in this process: clone and clone3 fail with

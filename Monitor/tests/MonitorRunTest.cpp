@@ -333,5 +333,49 @@ TEST_F(PacedRunTest, DestroyingTheWindowDuringTheRunEndsTheWorkerFirst) {
   EXPECT_EQ(instrument.ReadsInFlight(), 0);
 }
 
+// An instrument that is found but sends nothing: every read lasts its whole bound of
+// 1000 ms. Stop and close must still answer within about that one bound, at whatever
+// moment of the run they come.
+struct SilentCase {
+  const char* name;
+  bool close;   // close the window instead of pressing Stop
+  bool inRead;  // once the worker waits in a read, rather than right after Start
+};
+
+void PrintTo(const SilentCase& c, std::ostream* os) { *os << c.name; }
+
+class SilentRunTest : public MonitorFixture, public ::testing::WithParamInterface<SilentCase> {};
+
+TEST_P(SilentRunTest, StopAndCloseAnswerWithinOneReadBound) {
+  OpenWindow();
+  ConnectOnDemand();  // from here on the instrument sends nothing
+  Trigger(kStartCommand);
+  if (GetParam().inRead) {
+    ASSERT_TRUE(WaitForTake(0));
+  }
+
+  const auto begin = std::chrono::steady_clock::now();
+  if (GetParam().close) {
+    EXPECT_TRUE(frame->close());
+  } else {
+    Trigger(kStopCommand);
+  }
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - begin);
+  RecordProperty("answeredMs", static_cast<int>(took.count()));
+  EXPECT_LT(took, std::chrono::milliseconds(1500));
+  EXPECT_EQ(instrument.ReadsInFlight(), 0);
+  EXPECT_EQ(View()->RunFlags(), 0);
+  EXPECT_EQ(instrument.OpenInterfaces(), GetParam().close ? 0 : 2);
+  EXPECT_EQ(context.messages.Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitor, SilentRunTest,
+                         ::testing::Values(SilentCase{"StopAtStart", false, false},
+                                           SilentCase{"StopInARead", false, true},
+                                           SilentCase{"CloseAtStart", true, false},
+                                           SilentCase{"CloseInARead", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace lr51::monitor
