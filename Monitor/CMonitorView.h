@@ -11,6 +11,7 @@
 #include "Monitor/MeasureShared.h"
 #include "Monitor/PublishedStatistics.h"
 #include "devicelib/DeviceTable.h"
+#include "shell/BusyGuard.h"
 #include "shell/RunMarks.h"
 #include "shell/ToolContext.h"
 
@@ -69,9 +70,11 @@ class CMonitorView final : public QWidget {
   void ShowRunCommands(bool measuring);
   void OnAmplificationChange();
   void OnCloseAllDevices(std::uintptr_t wParam);
+  // Start's protocol: a worker unless one is there already; Start off and Stop on.
+  void StartRun();
   // Stop's protocol, and the one way a run ends: ask the worker to end, dispatch events
   // until it has, join it, show its last publication, Start on and Stop off. True when
-  // the worker ended because the instrument was gone.
+  // the worker ended because the instrument was gone. Called inside busy_.
   bool EndRun();
 
   ToolContext& context_;
@@ -89,10 +92,9 @@ class CMonitorView final : public QWidget {
   std::array<std::int32_t, kCommandCount> commandEnabled{1, 0, 0};
   std::array<QAction*, kCommandCount> commands_{};
   bool initialised = false;
-  // Set by close-all: the instrument has been let go and the window is going.
-  bool devicesClosed_ = false;
-  // How many Stop protocols are waiting right now (handlers run again during a wait).
-  int stopsWaiting_ = 0;
+  // Held by every handler that waits or shows a box: Stop's wait dispatches events, and
+  // Connect, Start, Stop and close must not run inside each other.
+  BusyGuard busy_;
 
   // Shared with MeasureThread.
   MarkByte runFlags{0};

@@ -316,6 +316,43 @@ INSTANTIATE_TEST_SUITE_P(Derezarori, SilentRunTest,
                                            SilentCase{"CloseInARead", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Stop's wait dispatches the window's events: Stop again, Run, Connect and close can all
+// come into it. Only the Stop acts, behind one wait window; the close follows once.
+TEST_F(RunTest, CommandsAndCloseInsideTheStopWaitLeaveItToTheStop) {
+  Trigger(kRunCommand);  // the instrument sends nothing: the read lasts its bound
+  ASSERT_TRUE(WaitForTake(0));
+  context.debug.Clear();
+  bool pressed = false;
+  bool visibleAfterClose = false;
+  int waitWindows = 0;
+  QTimer::singleShot(50, frame.get(), [&] {
+    frame->close();
+    visibleAfterClose = frame->isVisible();
+    Trigger(kStopCommand);
+    View()->OnStop();
+    View()->OnRun();
+    View()->OnConnect();
+    View()->OnSave();
+    waitWindows = static_cast<int>(View()->findChildren<CWaitDlg*>().size());
+    pressed = true;
+  });
+  Trigger(kStopCommand);
+  EXPECT_TRUE(pressed);
+  EXPECT_TRUE(visibleAfterClose) << "closed inside the wait";
+  EXPECT_EQ(waitWindows, 1);
+  EXPECT_FALSE(View()->Measuring());
+  EXPECT_EQ(instrument.ReadsInFlight(), 0);
+  EXPECT_EQ(View()->findChild<CWaitDlg*>(), nullptr);
+
+  ASSERT_TRUE(WaitUntil([this] { return !frame->isVisible(); })) << "the close was lost";
+  EXPECT_FALSE(View()->Measuring());
+  EXPECT_EQ(context.messages.Count(), 0u);
+  EXPECT_FALSE(context.debug.Contains("Success: Thread started\n"));
+  EXPECT_EQ(instrument.Counters().delivered, 0u);
+  frame.reset();
+  EXPECT_EQ(instrument.OpenInterfaces(), 0);
+}
+
 #if defined(__x86_64__)
 // From here on no thread can be created in this process: clone and clone3 fail with
 // EAGAIN, as when the system has no room for another thread.

@@ -36,7 +36,7 @@ class RunningTest : public MonitorFixture {
     ASSERT_TRUE(WaitForTake(0));  // the worker waits in its first read
   }
   void TearDown() override {
-    if (Enabled(kStopCommand)) StopNow();
+    if (frame && Enabled(kStopCommand)) StopNow();
   }
   // Stop while the worker waits for a report: the report it waits for is sent while the
   // window waits, so Stop need not sit out the read's 1000 ms bound.
@@ -274,6 +274,67 @@ TEST_F(RunningTest, AnUnplugThatStopEndedFirstLeavesTheNextRunAlone) {
   Emit(std::vector<std::uint16_t>(21, 2222));
   ASSERT_TRUE(StatisticsBecome(Shown(2222, 2222, 2222)));
 }
+
+// Every wait dispatches the window's events, so Stop, Connect, Start and close can all be
+// pressed inside the wait of a Stop, or of a Connect that ends the run before it rewrites
+// the table. Regression: a close inside the wait let the instrument go, and a Connect
+// after it inside the same wait opened it again behind the closing window.
+struct InsideCase {
+  const char* name;
+  int waiting;  // the command whose wait the others come into
+};
+
+void PrintTo(const InsideCase& c, std::ostream* os) { *os << c.name; }
+
+class InsideTheWaitTest : public RunningTest, public ::testing::WithParamInterface<InsideCase> {
+ protected:
+  int DebugLines(const std::string& line) const {
+    int n = 0;
+    for (const std::string& l : context.debug.Lines()) n += l == line;
+    return n;
+  }
+};
+
+TEST_P(InsideTheWaitTest, OnlyTheWaitingCommandActsAndTheCloseComesOnceAfterIt) {
+  context.debug.Clear();
+  bool pressed = false;
+  bool visibleAfterClose = false;
+  int readsInside = -1;
+  QTimer::singleShot(50, frame.get(), [&] {
+    readsInside = instrument.ReadsInFlight();
+    frame->close();
+    visibleAfterClose = frame->isVisible();
+    Trigger(kConnectCommand);
+    Trigger(kStopCommand);
+    View()->OnStart();
+    View()->OnStop();
+    pressed = true;
+  });
+  Trigger(GetParam().waiting);  // the instrument sends nothing: the read lasts its bound
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(readsInside, 1) << "not inside the wait";
+  EXPECT_TRUE(visibleAfterClose) << "closed inside the wait";
+  EXPECT_EQ(DebugLines("Close All\n"), 0);
+
+  // The close follows once the waiting command is over; it ends the run that a Connect
+  // began again.
+  ASSERT_TRUE(WaitUntil([this] { return !frame->isVisible(); })) << "the close was lost";
+  EXPECT_EQ(DebugLines("Close All\n"), 1);
+  const bool connect = GetParam().waiting == kConnectCommand;
+  EXPECT_EQ(DebugLines("Devicenumber: 1\n"), connect ? 1 : 0);
+  EXPECT_EQ(DebugLines("Success: Thread started\n"), connect ? 1 : 0);
+  EXPECT_EQ(instrument.ReadsInFlight(), 0);
+  EXPECT_EQ(View()->RunFlags(), 0);
+  EXPECT_EQ(instrument.OpenInterfaces(), 0);
+  EXPECT_EQ(context.messages.Count(), 0u);
+  frame.reset();
+  EXPECT_EQ(instrument.OpenInterfaces(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitor, InsideTheWaitTest,
+                         ::testing::Values(InsideCase{"Stop", kStopCommand},
+                                           InsideCase{"Connect", kConnectCommand}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Runs at a steady pace: the worker is always close to a report.
 class PacedRunTest : public MonitorFixture {
