@@ -6,16 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+
+#include "devicelib/RuntimeFolder.h"
 
 namespace lr51::vbus {
 
-std::string BusDirectory() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/lumenrider51";
-  return "/tmp/lumenrider51-" + std::to_string(getuid());
-}
+std::string BusDirectory() { return RuntimeFolder(); }
 
 std::string BusSocketPath() { return BusDirectory() + "/bus.sock"; }
 

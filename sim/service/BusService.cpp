@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "devicelib/RuntimeFolder.h"
 #include "devicelib/vbus/BusConnection.h"
 
 namespace lr51::vbus {
@@ -41,23 +42,6 @@ std::string Narrow(const std::u16string& s) {
   std::string out;
   for (char16_t c : s) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
   return out;
-}
-
-bool MakePrivateFolder(const std::string& folder, std::string& error) {
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    error = "cannot create " + folder + ": " + std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    error = folder + " is not a folder";
-    return false;
-  }
-  if (st.st_uid != getuid() || (st.st_mode & 077) != 0) {
-    error = folder + " is not private to this user (it must be owned by you, mode 0700)";
-    return false;
-  }
-  return true;
 }
 
 int Listen(const std::string& path, std::string& error) {
