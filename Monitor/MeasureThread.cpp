@@ -2,8 +2,7 @@
 #include <cstdint>
 
 #include "Monitor/MeasureShared.h"
-#include "devicelib/MeasurementChannel.h"
-#include "devicelib/ResultCodes.h"
+#include "devicelib/ReadingStep.h"
 
 namespace lr51 {
 namespace {
@@ -29,16 +28,17 @@ int MeasureThread(MeasureShared* shared) {
       minimum = kNoMinimum;
       maximum = kNoMaximum;
     }
-    // Entry 0's handle is taken anew for every read; a failed read counts as 0.
-    const int result = ReadMeasurement(run.table);
-    const int value = run.table.lastValue;
+    // Entry 0's handle is taken anew for every read. Anything but a reading (a failed
+    // read, a silent instrument, one that is gone) counts as a reading of 0.
+    const ReadingStep step = TakeReading(run.table);
+    const int value = step.value;
     run.appendPoint(value);
     minimum = std::min(minimum, value);
     maximum = std::max(maximum, value);
-    // An unplugged instrument answers every read at once with end of file, for good: its
-    // first 0 is shown at once and the run ends there, instead of a flat curve of zeros
-    // read as fast as the processor allows and published tens of thousands times a second.
-    gone = result == kEndOfFile;
+    // An instrument that is gone answers every read at once, for good: its first 0 is
+    // shown at once and the run ends there, instead of a flat curve of zeros read as
+    // fast as the processor allows and published tens of thousands times a second.
+    gone = step.outcome == ReadOutcome::kGone;
 
     if (++counter > kPublishAfter || gone) {
       // The window thread sets the texts and invalidates the chart when it gets to it;
