@@ -207,7 +207,14 @@ void CMonitorView::OnConnect() {
   // table: a run in progress is ended first and begun again afterwards, unless it found
   // the instrument gone meanwhile.
   bool resume = false;
-  if (worker_.joinable()) resume = !EndRun();
+  if (worker_.joinable()) {
+    // Neither Start nor Stop while the run is ended to be begun again: a Stop pressed
+    // meanwhile could not act and would be lost.
+    commandEnabled[kStart] = 0;
+    commandEnabled[kStop] = 0;
+    UpdateCommands();
+    resume = !EndRun();
+  }
 
   const int count = FindDevices(context_.hid, table_);
   char line[40];

@@ -299,9 +299,11 @@ TEST_P(InsideTheWaitTest, OnlyTheWaitingCommandActsAndTheCloseComesOnceAfterIt) 
   context.debug.Clear();
   bool pressed = false;
   bool visibleAfterClose = false;
+  bool stopOnInside = false;
   int readsInside = -1;
   QTimer::singleShot(50, frame.get(), [&] {
     readsInside = instrument.ReadsInFlight();
+    stopOnInside = Enabled(kStopCommand);
     frame->close();
     visibleAfterClose = frame->isVisible();
     Trigger(kConnectCommand);
@@ -313,6 +315,10 @@ TEST_P(InsideTheWaitTest, OnlyTheWaitingCommandActsAndTheCloseComesOnceAfterIt) 
   Trigger(GetParam().waiting);  // the instrument sends nothing: the read lasts its bound
   EXPECT_TRUE(pressed);
   EXPECT_EQ(readsInside, 1) << "not inside the wait";
+  const bool connect = GetParam().waiting == kConnectCommand;
+  // Stop stays on while a Stop ends the run; a Connect that ends it to begin it again
+  // offers no Stop that it would have to drop.
+  EXPECT_EQ(stopOnInside, !connect);
   EXPECT_TRUE(visibleAfterClose) << "closed inside the wait";
   EXPECT_EQ(DebugLines("Close All\n"), 0);
 
@@ -320,7 +326,6 @@ TEST_P(InsideTheWaitTest, OnlyTheWaitingCommandActsAndTheCloseComesOnceAfterIt) 
   // began again.
   ASSERT_TRUE(WaitUntil([this] { return !frame->isVisible(); })) << "the close was lost";
   EXPECT_EQ(DebugLines("Close All\n"), 1);
-  const bool connect = GetParam().waiting == kConnectCommand;
   EXPECT_EQ(DebugLines("Devicenumber: 1\n"), connect ? 1 : 0);
   EXPECT_EQ(DebugLines("Success: Thread started\n"), connect ? 1 : 0);
   EXPECT_EQ(instrument.ReadsInFlight(), 0);
