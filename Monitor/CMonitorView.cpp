@@ -214,6 +214,9 @@ void CMonitorView::OnConnect() {
     commandEnabled[kStop] = 0;
     UpdateCommands();
     resume = !EndRun();
+    // Closed meanwhile: the window is going, and neither reads the instrument again nor
+    // begins a run that the close would only end.
+    if (busy_.CloseAsked()) return;
   }
 
   const int count = FindDevices(context_.hid, table_);

@@ -43,6 +43,9 @@ class BusyGuard {
   // loop when the work in progress is over (several requests give one close). False when
   // the window is not busy: the caller closes now.
   bool DeferClose(QWidget* window);
+  // Whether a close waits for the work in progress: work that has more to do may leave
+  // the rest, since the window is going.
+  bool CloseAsked() const { return !closeWhenIdle_.isNull(); }
 
  private:
   void Leave();

@@ -322,12 +322,12 @@ TEST_P(InsideTheWaitTest, OnlyTheWaitingCommandActsAndTheCloseComesOnceAfterIt) 
   EXPECT_TRUE(visibleAfterClose) << "closed inside the wait";
   EXPECT_EQ(DebugLines("Close All\n"), 0);
 
-  // The close follows once the waiting command is over; it ends the run that a Connect
-  // began again.
+  // The close follows once the run has ended: a Connect leaves the rest, since the
+  // window is going (it would read the instrument again and begin a run to be ended).
   ASSERT_TRUE(WaitUntil([this] { return !frame->isVisible(); })) << "the close was lost";
   EXPECT_EQ(DebugLines("Close All\n"), 1);
-  EXPECT_EQ(DebugLines("Devicenumber: 1\n"), connect ? 1 : 0);
-  EXPECT_EQ(DebugLines("Success: Thread started\n"), connect ? 1 : 0);
+  EXPECT_EQ(DebugLines("Devicenumber: 1\n"), 0);
+  EXPECT_EQ(DebugLines("Success: Thread started\n"), 0);
   EXPECT_EQ(instrument.ReadsInFlight(), 0);
   EXPECT_EQ(View()->RunFlags(), 0);
   EXPECT_EQ(instrument.OpenInterfaces(), 0);

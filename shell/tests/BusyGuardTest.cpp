@@ -47,13 +47,16 @@ TEST(BusyGuardTest, CloseAskedWhileBusyHappensOnceWhenTheWorkIsOver) {
   EXPECT_FALSE(guard.DeferClose(&window));  // not busy: the caller closes now
   {
     const BusyGuard::Scope work = guard.Enter();
+    EXPECT_FALSE(guard.CloseAsked());
     EXPECT_TRUE(guard.DeferClose(&window));
     EXPECT_TRUE(guard.DeferClose(&window));
+    EXPECT_TRUE(guard.CloseAsked());  // the work may leave the rest
     ASSERT_TRUE(DispatchPosted());
     EXPECT_EQ(window.closes, 0);  // not inside the work
     EXPECT_TRUE(window.isVisible());
   }
   EXPECT_EQ(window.closes, 0);  // not inside the handler that held the scope either
+  EXPECT_FALSE(guard.CloseAsked());
   ASSERT_TRUE(DispatchPosted());
   EXPECT_EQ(window.closes, 1);
   EXPECT_FALSE(window.isVisible());
