@@ -149,7 +149,8 @@ void ExpectEveryReportOfTheRunKept(std::uint64_t readings, std::uint64_t sent) {
 }
 
 // Output checked by its beginning and, for CSV, by the count and the shape of its lines
-// (std::regex recurses per character, so it is given single lines only).
+// (std::regex recurses per character, so it is given single lines only), which end in a
+// line feed, or in CR LF with --crlf.
 struct Row {
   std::vector<std::string> args;
   int status;
@@ -190,14 +191,14 @@ TEST_F(ProgramTest, CommandLinesWithTheirOutputAndStatus) {
        ""},
       {{"log", "--samples", "1000"},
        0,
-       "utc_time,elapsed_s,index,stage,value\r\n",
+       "utc_time,elapsed_s,index,stage,value\n",
        "",
        1000,
        utc + R"(,\d+\.\d{6},\d+,0,20)",
        ""},
       {{"stats", "--samples", "100", "--stage", "1"},
        0,
-       "stage,count,min,max,mean,stddev,peak_to_peak\r\n",
+       "stage,count,min,max,mean,stddev,peak_to_peak\n",
        "",
        1,
        R"(1,100,\d+,\d+,\d+\.\d{3},\d+\.\d{3},\d+)",
@@ -211,6 +212,42 @@ TEST_F(ProgramTest, CommandLinesWithTheirOutputAndStatus) {
        "",
        "lr51: --samples takes a whole number of readings from 1 to 10^15, not 'ten'\n"},
       {{"calibrate"}, 2, "", "", 0, "", "lr51: unknown command 'calibrate' (see lr51 --help)\n"},
+      // The instrument stays at stage 1 from here on.
+      {{"log", "--samples", "50", "--crlf"},
+       0,
+       "utc_time,elapsed_s,index,stage,value\r\n",
+       "",
+       50,
+       utc + R"(,\d+\.\d{6},\d+,1,\d+)",
+       ""},
+      {{"--serial", "1a2b3", "stats", "--samples", "10", "--crlf"},
+       0,
+       "stage,count,min,max,mean,stddev,peak_to_peak\r\n",
+       "",
+       1,
+       R"(1,10,\d+,\d+,\d+\.\d{3},\d+\.\d{3},\d+)",
+       ""},
+      {{"log", "--samples", "5", "-o", "-"},
+       0,
+       "utc_time,",
+       "",
+       5,
+       utc + R"(,\d+\.\d{6},\d+,1,\d+)",
+       ""},
+      {{"list", "--json"},
+       0,
+       "{\n  \"instruments\": [\n    {\n      \"serialNumber\": \"0001A2B3\",\n",
+       "  \"inaccessibleNodes\": []\n}\n",
+       0,
+       "",
+       ""},
+      {{"convert", "--serial", "1a2b3", "run.csv"},
+       2,
+       "",
+       "",
+       0,
+       "",
+       "lr51: unknown option '--serial' for convert (see lr51 convert --help)\n"},
   };
   for (const Row& row : rows) {
     const std::string name = row.args[0] + (row.args.size() > 1 ? " " + row.args[1] : "");
@@ -224,7 +261,8 @@ TEST_F(ProgramTest, CommandLinesWithTheirOutputAndStatus) {
         << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
     if (row.csvRows > 0) {
       bool whole = false;
-      const auto lines = CsvLines(r.out, &whole);
+      const bool crlf = std::find(row.args.begin(), row.args.end(), "--crlf") != row.args.end();
+      const auto lines = CsvLines(r.out, &whole, crlf ? "\r\n" : "\n");
       EXPECT_TRUE(whole) << name;
       ASSERT_EQ(lines.size(), row.csvRows + 1) << name;
       const std::regex shape(row.csvRowShape);
