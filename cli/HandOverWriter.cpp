@@ -14,8 +14,8 @@ constexpr std::size_t kMostWaiting = 4'000'000;
 
 }  // namespace
 
-HandOverWriter::HandOverWriter(OutputSink& sink, ProgressLine& progress)
-    : sink_(sink), progress_(progress) {
+HandOverWriter::HandOverWriter(OutputSink& sink, LineEnd lineEnd, ProgressLine& progress)
+    : sink_(sink), lineEnd_(lineEnd), progress_(progress) {
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -61,7 +61,7 @@ std::uint64_t HandOverWriter::Written() const {
 void HandOverWriter::Run() {
   std::vector<Reading> batch;
   std::string text;
-  LogLineFormatter formatter;
+  LogLineFormatter formatter(lineEnd_);
   for (;;) {
     bool last = false;
     {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/Acquisition.h"
+#include "cli/LineEnd.h"
 #include "cli/OutputSink.h"
 #include "cli/ProgressLine.h"
 
@@ -21,7 +22,7 @@ namespace lr51::cli {
 
 class HandOverWriter {
  public:
-  HandOverWriter(OutputSink& sink, ProgressLine& progress);
+  HandOverWriter(OutputSink& sink, LineEnd lineEnd, ProgressLine& progress);
   ~HandOverWriter();  // finishes as Finish() does
   HandOverWriter(const HandOverWriter&) = delete;
   HandOverWriter& operator=(const HandOverWriter&) = delete;
@@ -39,6 +40,7 @@ class HandOverWriter {
   void Run();
 
   OutputSink& sink_;
+  const LineEnd lineEnd_;
   ProgressLine& progress_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;

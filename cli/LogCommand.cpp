@@ -19,7 +19,7 @@ namespace {
 // a failed sync ends the run, and the file holds every line that fitted.
 RunOutcome LogToFile(const CliCommand& command, CliContext& context, const DeviceHandle& handle,
                      NewFile& file, ProgressLine& progress, RunOutput& output) {
-  LogLineFormatter formatter;
+  LogLineFormatter formatter(command.lineEnd);
   std::string line;
   const RunOutcome outcome =
       Acquire(handle, command.limit, command.stage, context.stop, [&](const Reading& reading) {
@@ -42,7 +42,7 @@ RunOutcome LogToFile(const CliCommand& command, CliContext& context, const Devic
 RunOutcome LogToStandardOutput(const CliCommand& command, CliContext& context,
                                const DeviceHandle& handle, ProgressLine& progress,
                                RunOutput& output) {
-  HandOverWriter writer(context.out, progress);
+  HandOverWriter writer(context.out, command.lineEnd, progress);
   const RunOutcome outcome = Acquire(handle, command.limit, command.stage, context.stop,
                                      [&writer](const Reading& r) { return writer.Push(r); });
   writer.Finish();
@@ -68,7 +68,7 @@ int RunLog(const CliCommand& command, CliContext& context) {
     if (!file) return Fail(context, error);
   }
   OutputSink& sink = file ? static_cast<OutputSink&>(*file) : context.out;
-  if (!sink.Write(kLogHeader)) {
+  if (!sink.Write(LogHeader(command.lineEnd))) {
     const std::string reason = sink.ErrorText();
     if (file) file->Remove();
     return Fail(context, "cannot write " + (file ? command.outputPath : "to standard output") +

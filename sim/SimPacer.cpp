@@ -34,6 +34,9 @@ SimPacer::~SimPacer() {
 
 void SimPacer::Run() {
   auto start = Clock::now();
+  // Batches keep to the schedule: each wait is measured from when the last one was meant
+  // to end, not from when it did, so a wake-up that comes late shifts no later report.
+  auto wakeAt = start;
   std::uint64_t sent = 0;
   std::unique_lock lock(mutex_);
   while (!stop_) {
@@ -41,6 +44,7 @@ void SimPacer::Run() {
     if (now - start > Seconds(static_cast<double>(sent) / rate_) + kMaxCatchUp) {
       start = now - std::chrono::duration_cast<Clock::duration>(
                         Seconds(static_cast<double>(sent) / rate_));
+      wakeAt = now;
     }
     const auto due = static_cast<std::uint64_t>(
         std::floor(std::chrono::duration_cast<Seconds>(now - start).count() * rate_));
@@ -55,7 +59,8 @@ void SimPacer::Run() {
     }
     const auto nextReport = start + std::chrono::duration_cast<Clock::duration>(
                                         Seconds(static_cast<double>(sent + 1) / rate_));
-    wake_.wait_until(lock, std::max(nextReport, now + kMinSleep), [this] { return stop_; });
+    wakeAt = std::max(nextReport, wakeAt + kMinSleep);
+    wake_.wait_until(lock, wakeAt, [this] { return stop_; });
   }
 }
 
