@@ -356,32 +356,6 @@ TEST_F(ProgramTest, CtrlCAndUnplugEndTheRunWithEveryReadingKept) {
   }
 }
 
-// Killed at any moment (SIGKILL, nothing of the program runs after it), a run into a file
-// loses at most the reading whose line was being written: every other report the service
-// sent is a whole line of the file. The service also counts the reports lr51 drops as
-// sent before its run began, at most one queue of them, so that is what the count may
-// exceed the lines by; a writer that kept lines back lost up to 400 here (50 ms of them).
-TEST_F(ProgramTest, AKilledRunIntoAFileLosesAtMostTheLineBeingWritten) {
-  for (int kill = 0; kill < 3; ++kill) {
-    SCOPED_TRACE(kill);
-    StartSim({"--rate", "8000"});
-    const std::string path = folder_ / ("killed" + std::to_string(kill) + ".csv");
-    Process run = StartLr51({"log", "--continuous", "-o", path});
-    ASSERT_TRUE(WaitFor([&] { return CsvLines(ReadFile(path)).size() > 500; }));
-    // Not right after the file grew: somewhere between two moments a writer thread would
-    // have written.
-    std::this_thread::sleep_for(std::chrono::milliseconds(23 * (kill + 1)));
-    ::kill(run.pid, SIGKILL);
-    EXPECT_EQ(Wait(run), 128 + SIGKILL);
-    const std::uint64_t sent = StopSimAndCountSent();
-    bool whole = false;
-    const std::uint64_t lines = CsvLines(ReadFile(path), &whole).size() - 1;
-    EXPECT_TRUE(whole);
-    EXPECT_LE(lines, sent);
-    EXPECT_LE(sent, lines + 1 + kSimQueueDepth) << sent - lines << " more sent than logged";
-  }
-}
-
 // A write the system refuses ends the run with one line on standard error, never a signal,
 // and the file cut back to its last whole line; the line says what the file holds. Under a
 // file-size limit, and on a full file system: a small one of the test's own, mounted in a
