@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cli/CliRun.h"
+#include "cli/DarkRecord.h"
 #include "cli/SystemHidrawNodes.h"
 #include "devicelib/SystemPlatform.h"
 
@@ -52,6 +54,7 @@ int main(int argc, char** argv) {
     lr51::cli::CliContext context{*platform, out, err, gStop};
     context.progress = isatty(STDERR_FILENO) == 1;
     context.inaccessibleNodes = lr51::cli::InaccessibleHidrawNodes;
+    context.darkFolder = lr51::cli::DarkFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
     status = lr51::cli::RunCli(args, context);
   }
   pthread_kill(signalThread.native_handle(), SIGUSR1);
