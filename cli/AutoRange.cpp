@@ -26,8 +26,8 @@ std::optional<StageExponents> StageTableExponents(const ConfigRecord& config,
 
 std::optional<double> AutoRange::UpThreshold(int stage) const {
   if (stage < 0 || stage + 1 >= kStageCount) return std::nullopt;
-  const int step = exponents_[static_cast<std::size_t>(stage + 1)] -
-                   exponents_[static_cast<std::size_t>(stage)];
+  const int step =
+      exponents_[static_cast<std::size_t>(stage + 1)] - exponents_[static_cast<std::size_t>(stage)];
   return kUpCeiling / std::pow(10.0, step);
 }
 

@@ -25,8 +25,7 @@ using StageExponents = std::array<int, kStageCount>;
 // The exponents of the instrument's stage table; empty and why in `problem` when the table
 // cannot carry a range that rises stage by stage (a code that names no factor, or a
 // factor no larger than the stage's below).
-std::optional<StageExponents> StageTableExponents(const ConfigRecord& config,
-                                                  std::string& problem);
+std::optional<StageExponents> StageTableExponents(const ConfigRecord& config, std::string& problem);
 
 class AutoRange {
  public:

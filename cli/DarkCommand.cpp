@@ -76,8 +76,8 @@ int RunDark(const CliCommand& command, CliContext& context) {
 
   DarkRecord record;
   record.serialNumber = serial;
-  record.measured = std::chrono::time_point_cast<std::chrono::seconds>(
-      std::chrono::system_clock::now());
+  record.measured =
+      std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
   std::string saturatedStages;
   int status = kExitOk;
   std::string failure;

@@ -32,8 +32,9 @@ std::optional<std::chrono::system_clock::time_point> ParseUtc(const std::string&
   std::tm utc{};
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   char z = 0;
-  if (text.size() != 20 || std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &year, &month,
-                                       &day, &hour, &minute, &second, &z) != 7 ||
+  if (text.size() != 20 ||
+      std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &year, &month, &day, &hour, &minute,
+                  &second, &z) != 7 ||
       z != 'Z') {
     return std::nullopt;
   }

@@ -37,7 +37,8 @@ struct DarkRecord {
 std::string DarkFolder(const char* xdgConfigHome, const char* home);
 
 // "dark-0001A2B3-20250307T130509Z.json"
-std::string DarkRecordName(std::uint32_t serialNumber, std::chrono::system_clock::time_point measured);
+std::string DarkRecordName(std::uint32_t serialNumber,
+                           std::chrono::system_clock::time_point measured);
 
 // The record as its file holds it (JSON).
 std::string DarkRecordText(const DarkRecord& record);
