@@ -58,8 +58,9 @@ TEST(AutoRange, DownAtASaturatedReadingUpAfterAQuarterSecondOfLowOnes) {
 }
 
 // A steady source, its raw value the light times 10^stage with the drift (2 % over a
-// minute) and noise (0.5 %) of the simulated instrument, 20 s at 1000 readings a second, at light levels on both sides of
-// every boundary: the run settles on a stage and never goes back the way it came.
+// minute) and noise (0.5 %) of the simulated instrument, 20 s at 1000 readings a second, at light
+// levels on both sides of every boundary: the run settles on a stage and never goes back the way it
+// came.
 TEST(AutoRange, ASteadySourceAtAStageBoundaryIsSwitchedOnceNeverBackAndForth) {
   constexpr double kDrift = 0.02;
   constexpr double kNoise = 0.005;

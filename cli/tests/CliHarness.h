@@ -29,7 +29,8 @@ struct CliHarness {
   StringSink err;
   std::atomic<bool> stop{false};
   std::vector<HidrawNode> nodes;
-  int in = -1;  // what the command reads as standard input
+  int in = -1;             // what the command reads as standard input
+  std::string darkFolder;  // where lr51 dark keeps its records
 
   // The light every instrument sees: steady, so each stage reads 20 x 10^stage.
   static void MakeSteady(SimInstrument& instrument) {
@@ -52,6 +53,7 @@ struct CliHarness {
     CliContext context{platform, out, err, stop};
     context.inaccessibleNodes = [this] { return nodes; };
     context.in = in;
+    context.darkFolder = darkFolder;
     CliResult result;
     result.status = RunCli(args, context);
     result.out = out.Text();

@@ -74,8 +74,8 @@ TEST(DarkRecord, ARunTakesTheNewestRecordOfItsInstrument) {
   const std::string dir = folder / "lumenrider51";
   std::string error;
   EXPECT_FALSE(NewestDarkRecord(dir, 0x0001A2B3, error));
-  EXPECT_EQ(error, "no dark record of instrument 0001A2B3 in " + dir +
-                       " (measure one with lr51 dark)");
+  EXPECT_EQ(error,
+            "no dark record of instrument 0001A2B3 in " + dir + " (measure one with lr51 dark)");
   // Stored into a folder that does not exist yet, never replacing one of the same second.
   DarkRecord older = Record(0x0001A2B3, 1709622489, 1);
   DarkRecord newer = Record(0x0001A2B3, 1709622490, 2);
@@ -95,8 +95,8 @@ TEST(DarkRecord, ARunTakesTheNewestRecordOfItsInstrument) {
   // A record that cannot be read is not passed over for an older one.
   WriteFile(dir + "/dark-0001A2B3-20250101T000000Z.json", "{");
   EXPECT_FALSE(NewestDarkRecord(dir, 0x0001A2B3, error));
-  EXPECT_EQ(error, "cannot use the dark record " + dir +
-                       "/dark-0001A2B3-20250101T000000Z.json: not JSON");
+  EXPECT_EQ(error,
+            "cannot use the dark record " + dir + "/dark-0001A2B3-20250101T000000Z.json: not JSON");
   // Nor is one that names another instrument than its name does.
   WriteFile(dir + "/dark-0001A2B3-20250101T000000Z.json", DarkRecordText(other));
   EXPECT_FALSE(NewestDarkRecord(dir, 0x0001A2B3, error));

@@ -1,0 +1,378 @@
+// Runs left to themselves: an instrument that goes away and comes back (--reconnect), a
+// light that changes by decades (--auto-range), saturated readings, a row per interval
+// (--every), the dark readings (lr51 dark, --dark). On the in-process simulated instrument.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include "cli/Acquisition.h"
+#include "cli/DarkRecord.h"
+#include "cli/tests/CliHarness.h"
+#include "devicelib/DeviceTable.h"
+#include "devicelib/SettlingReads.h"
+
+namespace lr51::cli {
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::microseconds;
+using std::chrono::steady_clock;
+
+// Waits (bounded) for a condition another thread makes true.
+bool Eventually(const std::function<bool()>& condition, std::chrono::seconds bound = 20s) {
+  const auto deadline = steady_clock::now() + bound;
+  while (!condition()) {
+    if (steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// The reports the instrument handed to the run's reads (those that waited in the queue
+// when the run began are dropped without a wait, not read).
+std::uint64_t ReadByTheRun(const SimInstrument& instrument) {
+  const SimCounters c = instrument.Counters();
+  return c.delivered - c.deliveredWithoutWait;
+}
+
+// A run of Acquire on one paced instrument, with what it handed on.
+struct DirectRun {
+  SimPlatform platform;
+  SimInstrument& instrument = platform.AddInstrument();
+  DeviceTable table;
+  std::atomic<bool> stop{false};
+  std::mutex mutex;
+  std::vector<Reading> readings;
+  std::vector<microseconds> gapsTold;
+
+  explicit DirectRun(double rate) {
+    CliHarness::MakeSteady(instrument);
+    instrument.SetPacing(SimPacing::kPaced, rate);
+  }
+  ~DirectRun() { instrument.SetPacing(SimPacing::kOnDemand); }
+  std::size_t Count() {
+    const std::lock_guard lock(mutex);
+    return readings.size();
+  }
+  RunOutcome Run(const RunSettings& settings) {
+    if (FindDevices(platform, table) != 1) ADD_FAILURE() << "no instrument";
+    RunInstrument instrumentOfRun(platform, table);
+    return Acquire(
+        instrumentOfRun, settings, stop,
+        [this](const Reading& r) {
+          const std::lock_guard lock(mutex);
+          readings.push_back(r);
+          return true;
+        },
+        [this](microseconds gap) { gapsTold.push_back(gap); });
+  }
+};
+
+RunSettings Continuous(int stage = -1) {
+  RunSettings s;
+  s.limit.kind = LimitKind::kContinuous;
+  s.stage = stage;
+  s.reconnect = true;
+  return s;
+}
+
+// Unplugged and plugged again: the run waits, sets the stage it had (the instrument came
+// back at its start-up stage), drops the settling reads and goes on, its indices
+// unbroken; the first reading after the return carries the gap, told once.
+TEST(Reconnect, AnInstrumentThatComesBackIsReadOnAtItsStage) {
+  DirectRun run(4000);
+  steady_clock::time_point plugged;
+  std::thread plan([&] {
+    ASSERT_TRUE(Eventually([&] { return run.Count() >= 400; }));
+    run.platform.Unplug(run.instrument);
+    std::this_thread::sleep_for(300ms);
+    plugged = steady_clock::now();
+    run.platform.Plug(run.instrument);
+    Eventually([&] { return run.Count() >= 800; });
+    run.stop = true;
+  });
+  const RunOutcome outcome = run.Run(Continuous(2));
+  plan.join();
+  EXPECT_EQ(outcome.end, RunEnd::kStopped);
+  ASSERT_EQ(outcome.gaps.size(), 1u);
+  ASSERT_EQ(run.gapsTold, outcome.gaps);
+  EXPECT_GE(outcome.gaps[0], 300ms);
+  EXPECT_FALSE(outcome.endedAway);
+  std::size_t back = 0;
+  for (std::size_t i = 0; i < run.readings.size(); ++i) {
+    const Reading& r = run.readings[i];
+    EXPECT_EQ(r.index, i);
+    EXPECT_EQ(r.code, 0x10) << "reading " << i;
+    EXPECT_EQ(r.value, 2000) << "reading " << i;
+    if (r.gap.count() > 0) {
+      EXPECT_EQ(back, 0u) << "a second reading with a gap: " << i;
+      back = i;
+      EXPECT_EQ(r.gap, outcome.gaps[0]);
+      // The gap is from the last reading before to this one.
+      EXPECT_NEAR(static_cast<double>((r.elapsed - run.readings[i - 1].elapsed).count()),
+                  static_cast<double>(r.gap.count()), 2000.0);
+    }
+  }
+  ASSERT_GE(back, 400u);
+  // From the return to the first reading: the arrival, a listing, the stage and the
+  // settling reads (50 ms at 4000 reports a second).
+  const auto firstBack = run.readings[back].elapsed - run.readings[back - 1].elapsed;
+  EXPECT_LT(firstBack - run.readings[back].gap, 1ms);
+  EXPECT_GE(outcome.discarded, static_cast<std::uint64_t>(kSettlingReports));
+  // Every report the run read is a reading or one it dropped on purpose.
+  EXPECT_EQ(ReadByTheRun(run.instrument), outcome.readings + outcome.discarded);
+  EXPECT_EQ(run.instrument.WrittenTo(SimInterface::kMeasurement),
+            (std::vector<std::vector<std::uint8_t>>{{0x00, 0x02}, {0x00, 0x02}}));
+  (void)plugged;
+}
+
+// No report within the bound: the instrument is still listed but silent. The run opens
+// it again and again, a second apart, until it sends.
+TEST(Reconnect, ASilentInstrumentIsWaitedForUntilItSendsAgain) {
+  DirectRun run(2000);
+  std::thread plan([&] {
+    ASSERT_TRUE(Eventually([&] { return run.Count() >= 200; }));
+    run.instrument.SetNoAnswer(true);
+    std::this_thread::sleep_for(2500ms);
+    run.instrument.SetNoAnswer(false);
+    Eventually([&] { return run.Count() >= 600; });
+    run.stop = true;
+  });
+  const RunOutcome outcome = run.Run(Continuous());
+  plan.join();
+  EXPECT_EQ(outcome.end, RunEnd::kStopped);
+  ASSERT_EQ(outcome.gaps.size(), 1u);
+  EXPECT_GE(outcome.gaps[0], 2500ms);
+  EXPECT_LT(outcome.gaps[0], 5000ms);
+  EXPECT_EQ(ReadByTheRun(run.instrument), outcome.readings + outcome.discarded);
+  // The run knew stage 0 from its readings and set it again.
+  const auto written = run.instrument.WrittenTo(SimInterface::kMeasurement);
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(written.back(), (std::vector<std::uint8_t>{0x00, 0x00}));
+}
+
+// Ctrl-C while the run waits, and a time limit that runs out meanwhile, end the run as
+// they would end it at any other time.
+TEST(Reconnect, CtrlCOrTheTimeLimitEndTheWait) {
+  for (const bool ctrlC : {true, false}) {
+    DirectRun run(4000);
+    RunSettings settings = Continuous();
+    if (!ctrlC) {
+      settings.limit.kind = LimitKind::kTime;
+      settings.limit.time = 600ms;
+    }
+    steady_clock::time_point unplugged;
+    std::thread plan([&] {
+      ASSERT_TRUE(Eventually([&] { return run.Count() >= 200; }));
+      unplugged = steady_clock::now();
+      run.platform.Unplug(run.instrument);
+      if (ctrlC) {
+        std::this_thread::sleep_for(300ms);
+        run.stop = true;
+      }
+    });
+    const RunOutcome outcome = run.Run(settings);
+    const auto waited = steady_clock::now() - unplugged;
+    plan.join();
+    EXPECT_EQ(outcome.end, ctrlC ? RunEnd::kStopped : RunEnd::kLimit);
+    EXPECT_TRUE(outcome.endedAway);
+    EXPECT_TRUE(outcome.gaps.empty());
+    EXPECT_LT(waited, ctrlC ? 300ms + 400ms : 700ms) << (ctrlC ? "Ctrl-C" : "time");
+    EXPECT_GT(outcome.awayAtEnd, ctrlC ? 250ms : 400ms);
+  }
+}
+
+// What the user sees of it: a gap_s column, one line for each gap, and the run's status.
+TEST(Reconnect, TheGapIsAColumnAndALineOnStandardError) {
+  TempFolder folder;
+  for (const bool toFile : {false, true}) {
+    CliHarness h;
+    SimInstrument& instrument = h.AddSteady(u"0001A2B3", SimPacing::kPaced, 4000);
+    std::thread plan([&] {
+      ASSERT_TRUE(Eventually([&] { return instrument.Counters().delivered >= 400; }));
+      h.platform.Unplug(instrument);
+      std::this_thread::sleep_for(200ms);
+      h.platform.Plug(instrument);
+      ASSERT_TRUE(Eventually([&] { return instrument.Counters().delivered >= 1200; }));
+      h.stop = true;
+    });
+    const std::string path = folder / (toFile ? "gap.csv" : "unused.csv");
+    std::vector<std::string> args = {"log", "--continuous", "--reconnect"};
+    if (toFile) args.insert(args.end(), {"-o", path});
+    const CliResult r = h.Run(args);
+    plan.join();
+    instrument.SetPacing(SimPacing::kOnDemand);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::regex_match(r.err, std::regex(R"(lr51: the instrument was away for 0\.\d{3} s; going on
+)")))
+        << r.err;
+    bool whole = false;
+    const auto lines = CsvLines(toFile ? ReadFile(path) : r.out, &whole);
+    EXPECT_TRUE(whole);
+    ASSERT_GT(lines.size(), 800u);
+    EXPECT_EQ(lines[0], "utc_time,elapsed_s,index,stage,value,saturated,gap_s");
+    std::size_t gaps = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      const auto f = Fields(lines[i]);
+      ASSERT_EQ(f.size(), 7u) << lines[i];
+      EXPECT_EQ(f[2], std::to_string(i - 1));
+      if (!f[6].empty()) {
+        ++gaps;
+        EXPECT_GE(std::stod(f[6]), 0.2) << lines[i];
+      }
+    }
+    EXPECT_EQ(gaps, 1u);
+  }
+}
+
+// The light steps by decades up and down: the run follows it stage by stage. The only
+// saturated rows are those that made it switch down, the settling reads are dropped after
+// each switch, and the level is the light whatever the stage.
+TEST(AutoRangeRun, TheStageFollowsTheLightAndTheLevelRunsOn) {
+  CliHarness h;
+  SimInstrument& instrument = h.AddSteady(u"0001A2B3", SimPacing::kPaced, 4000);
+  // Stage k reads the light times 10^k; the run settles where that is 4000 to 65534.
+  struct Step {
+    double light;
+    int stage;
+  };
+  const Step steps[] = {{0.05, 5}, {50, 3}, {5000, 1}, {0.5, 4}, {30000, 0}};
+  instrument.SetLightLevel(steps[0].light);
+  std::thread plan([&] {
+    for (const Step& s : steps) {
+      instrument.SetLightLevel(s.light);
+      const std::uint64_t from = instrument.Counters().delivered;
+      ASSERT_TRUE(Eventually([&] {
+        return instrument.ActiveStage() == s.stage && instrument.Counters().delivered > from + 3000;
+      })) << "light "
+          << s.light << " at stage " << instrument.ActiveStage();
+    }
+    h.stop = true;
+  });
+  const CliResult r = h.Run({"log", "--continuous", "--auto-range"});
+  plan.join();
+  instrument.SetPacing(SimPacing::kOnDemand);
+  EXPECT_EQ(r.status, 3) << r.err;  // it holds the saturated readings that made it switch
+  EXPECT_EQ(r.err.rfind("lr51: saturated readings: ", 0), 0u) << r.err;
+  const auto lines = CsvLines(r.out);
+  ASSERT_GT(lines.size(), 5u * 3000u);
+  EXPECT_EQ(lines[0], "utc_time,elapsed_s,index,stage,value,saturated,level");
+  int switches = 0;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const auto f = Fields(lines[i]);
+    ASSERT_EQ(f.size(), 7u) << lines[i];
+    const int stage = std::stoi(f[3]);
+    const int value = std::stoi(f[4]);
+    const bool saturated = f[5] == "1";
+    EXPECT_EQ(saturated, value == 65535) << lines[i];
+    if (i + 1 < lines.size()) {
+      const auto next = Fields(lines[i + 1]);
+      const int nextStage = std::stoi(next[3]);
+      // A saturated row is followed by a row one stage down, and only then does the run
+      // go down; between the two the settling reads went by (50 ms at 4000 a second).
+      EXPECT_EQ(saturated && stage > 0, nextStage == stage - 1) << lines[i] << "\n" << lines[i + 1];
+      if (nextStage != stage) {
+        ++switches;
+        EXPECT_EQ(std::abs(nextStage - stage), 1) << lines[i] << "\n" << lines[i + 1];
+        EXPECT_GE(std::stod(next[1]) - std::stod(f[1]), 0.045) << lines[i] << "\n" << lines[i + 1];
+      }
+    }
+    if (!saturated && value >= 4000) {
+      const double level = std::stod(f[6]);
+      bool known = false;
+      for (const Step& s : steps) known = known || std::abs(level / (s.light / 1000) - 1) < 0.001;
+      EXPECT_TRUE(known) << "level " << level << " of " << lines[i];
+    }
+  }
+  // 0 up to 5, down to 3, to 1, up to 4, down to 0.
+  EXPECT_EQ(switches, 5 + 2 + 2 + 3 + 4);
+  const auto written = instrument.WrittenTo(SimInterface::kMeasurement);
+  EXPECT_EQ(written.size(), 16u);
+}
+
+// A reading at the top of the range is saturated: marked in its row, counted per stage,
+// told once on standard error and in the status (3), where a failure or Ctrl-C of a
+// limited run says more and keeps its own.
+TEST(Saturation, MarkedCountedToldAndInTheStatus) {
+  const std::string note =
+      "saturated readings: 3 of 3 at the top of the range (65535), where the light is too "
+      "bright for the stage; see the saturated column, or use a lower --stage or --auto-range";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  } rows[] = {
+      {{"stats", "--samples", "3", "--stage", "3"},
+       3,
+       "stage,count,min,max,mean,stddev,peak_to_peak,saturated\n"
+       "3,3,65535,65535,65535.000,0.000,0,3\n",
+       "lr51: " + note + "\n"},
+      {{"stats", "--samples", "3", "--stage", "2"},
+       0,
+       "stage,count,min,max,mean,stddev,peak_to_peak,saturated\n"
+       "2,3,10000,10000,10000.000,0.000,0,0\n",
+       ""},
+      {{"stats", "--samples", "3", "--stage", "3", "--json"},
+       3,
+       "{\n  \"serialNumber\": \"0001A2B3\",\n  \"stages\": [\n    {\n      \"stage\": 3,\n"
+       "      \"count\": 3,\n      \"min\": 65535,\n      \"max\": 65535,\n      \"mean\": 65535.0,\n"
+       "      \"stddev\": 0.0,\n      \"peakToPeak\": 0,\n      \"saturated\": 3\n    }\n  ]\n}\n",
+       "lr51: " + note + "\n"},
+  };
+  for (const auto& row : rows) {
+    CliHarness h;
+    h.AddSteady().SetLightLevel(100);
+    const CliResult r = h.Run(row.args);
+    EXPECT_EQ(r.status, row.status) << row.args[0] << " " << row.args[4];
+    EXPECT_EQ(r.out, row.out) << row.args[0] << " " << row.args[4];
+    EXPECT_EQ(r.err, row.err) << row.args[0] << " " << row.args[4];
+  }
+  CliHarness log;
+  log.AddSteady().SetLightLevel(100);
+  const CliResult r = log.Run({"log", "--samples", "3", "--stage", "3"});
+  EXPECT_EQ(r.status, 3);
+  const auto lines = CsvLines(r.out);
+  ASSERT_EQ(lines.size(), 4u);
+  for (std::size_t i = 1; i < 4; ++i) {
+    const auto f = Fields(lines[i]);
+    EXPECT_EQ(std::vector<std::string>(f.begin() + 2, f.end()),
+              (std::vector<std::string>{std::to_string(i - 1), "3", "65535", "1"}))
+        << lines[i];
+  }
+  EXPECT_EQ(r.err, "lr51: " + note + "\n");
+
+  // Ctrl-C of a limited run: 130 and both lines; of a continuous run: as asked, so 3.
+  for (const bool limited : {true, false}) {
+    CliHarness h;
+    SimInstrument& instrument = h.AddSteady(u"0001A2B3", SimPacing::kPaced, 4000);
+    instrument.SetLightLevel(100);
+    std::thread ctrlC = After(instrument, 400, [&h] { h.stop = true; });
+    std::vector<std::string> args = {"log", "--stage", "4"};
+    if (limited) {
+      args.insert(args.end(), {"--time", "1h"});
+    } else {
+      args.push_back("--continuous");
+    }
+    const CliResult c = h.Run(args);
+    ctrlC.join();
+    instrument.SetPacing(SimPacing::kOnDemand);
+    const std::uint64_t rows = CsvLines(c.out).size() - 1;
+    const std::string saturated = "lr51: saturated readings: " + std::to_string(rows) + " of " +
+                                  std::to_string(rows) + " at the top of the range";
+    EXPECT_EQ(c.status, limited ? 130 : 3) << c.err;
+    const auto err = CsvLines(c.err);
+    ASSERT_EQ(err.size(), limited ? 2u : 1u) << c.err;
+    if (limited) {
+      EXPECT_EQ(err[0].rfind("lr51: interrupted after ", 0), 0u) << c.err;
+    }
+    EXPECT_EQ(err.back().rfind(saturated, 0), 0u) << c.err;
+  }
+}
+
+}  // namespace
+}  // namespace lr51::cli
