@@ -54,10 +54,13 @@ struct CliHarness {
     context.inaccessibleNodes = [this] { return nodes; };
     context.in = in;
     context.darkFolder = darkFolder;
+    // What this command wrote, not what the commands before it on the harness wrote.
+    const std::size_t outBefore = out.Text().size();
+    const std::size_t errBefore = err.Text().size();
     CliResult result;
     result.status = RunCli(args, context);
-    result.out = out.Text();
-    result.err = err.Text();
+    result.out = out.Text().substr(outBefore);
+    result.err = err.Text().substr(errBefore);
     return result;
   }
 };
