@@ -36,6 +36,7 @@
 
 #include "Tallyscribe/LoggerThreads.h"
 #include "Tallyscribe/PrepareLogFile.h"
+#include "bench/RunLength.h"
 #include "devicelib/HidPlatform.h"
 #include "shell/SystemClock.h"
 #include "sim/SimPlatform.h"
@@ -187,7 +188,7 @@ void TimedRun(benchmark::State& state, double rate, int seconds, bool pollingTim
       break;
     }
     instrument.SetPacing(SimPacing::kPaced, rate);
-    dlg.runtimeSeconds = seconds;
+    dlg.runtimeSeconds = static_cast<int>(RunLength(std::chrono::seconds{seconds}).count());
 
     std::atomic<bool> runOver{false};
     std::thread poller;
