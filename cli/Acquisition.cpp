@@ -1,5 +1,7 @@
 #include "cli/Acquisition.h"
 
+#include <utility>
+
 #include "devicelib/MeasurementChannel.h"
 #include "devicelib/ReadingStep.h"
 #include "devicelib/ResultCodes.h"
@@ -75,6 +77,7 @@ class ReadingLoop {
   std::optional<std::uint8_t> awaitedCode_;
   steady_clock::time_point switched_{};
   bool settlePending_ = false;
+  int settleLeft_ = kSettlingReports;  // of the settling reads, still to be dropped
 
   // While the instrument is away and until the first reading after its return.
   std::optional<steady_clock::time_point> awaySince_;
@@ -169,9 +172,10 @@ ReadingLoop::Next ReadingLoop::SendStage() {
 
 ReadingLoop::Next ReadingLoop::Settle() {
   settlePending_ = false;
-  switch (SettleReads(handle_, kSettlingReports, [this] { return StopAsked(); })) {
+  const int count = std::exchange(settleLeft_, kSettlingReports);
+  switch (SettleReads(handle_, count, [this] { return StopAsked(); })) {
     case SettleEnd::kDone:
-      for (int i = 0; i < kSettlingReports; ++i) Discard();
+      for (int i = 0; i < count; ++i) Discard();
       lastWhole_ = steady_clock::now();
       return Next::kGoOn;
     case SettleEnd::kStopped:
@@ -196,6 +200,7 @@ ReadingLoop::Next ReadingLoop::OnReading(const ReadingStep& step, steady_clock::
     // The first report at the new stage is the first of those that settle.
     if (settlePending_) {
       Discard();
+      settleLeft_ = kSettlingReports - 1;
       return Next::kGoOn;
     }
   }

@@ -14,6 +14,7 @@
 #include "cli/CliRun.h"
 #include "cli/DarkRecord.h"
 #include "cli/SystemHidrawNodes.h"
+#include "cli/plot/DrawPlot.h"
 #include "devicelib/SystemPlatform.h"
 
 namespace {
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     context.progress = isatty(STDERR_FILENO) == 1;
     context.inaccessibleNodes = lr51::cli::InaccessibleHidrawNodes;
     context.darkFolder = lr51::cli::DarkFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    context.drawPlot = lr51::plot::DrawPlot;
     status = lr51::cli::RunCli(args, context);
   }
   pthread_kill(signalThread.native_handle(), SIGUSR1);

@@ -133,6 +133,26 @@ TEST(Reconnect, AnInstrumentThatComesBackIsReadOnAtItsStage) {
   (void)plugged;
 }
 
+// After a return the run drops as many reports as the tools drop after a stage change,
+// no more: at the stage the instrument comes back with, the first report already counts
+// as one of them.
+TEST(Reconnect, AReturnCostsTheSettlingReportsAndNothingElse) {
+  DirectRun run(4000);
+  std::thread plan([&] {
+    ASSERT_TRUE(Eventually([&] { return run.Count() >= 300; }));
+    run.platform.Unplug(run.instrument);
+    std::this_thread::sleep_for(100ms);
+    run.platform.Plug(run.instrument);
+    Eventually([&] { return run.Count() >= 600; });
+    run.stop = true;
+  });
+  const RunOutcome outcome = run.Run(Continuous());
+  plan.join();
+  ASSERT_EQ(outcome.gaps.size(), 1u);
+  EXPECT_EQ(outcome.discarded, static_cast<std::uint64_t>(kSettlingReports));
+  EXPECT_EQ(ReadByTheRun(run.instrument), outcome.readings + kSettlingReports);
+}
+
 // No report within the bound: the instrument is still listed but silent. The run opens
 // it again and again, a second apart, until it sends.
 TEST(Reconnect, ASilentInstrumentIsWaitedForUntilItSendsAgain) {

@@ -1,0 +1,44 @@
+#pragma once
+// The readings of a file of any length as at most a few thousand buckets of equal width:
+// a bucket twice as wide takes the place of two whenever there would be too many, so one
+// pass over the file is enough and what is kept stays small. Gaps are the intervals
+// between two readings that are far longer than the usual one (ten times the median of
+// the first thousand intervals) or that a log marked (gap_s).
+
+#include <cstddef>
+#include <vector>
+
+#include "cli/plot/PlotData.h"
+
+namespace lr51::plot {
+
+class TimeBuckets {
+ public:
+  static constexpr std::size_t kMostBuckets = 4096;
+
+  // A reading (or a row per interval with its band) `t` seconds from the first.
+  void Add(double t, double value, double bandMin, double bandMax);
+  // The instrument was away for `seconds` before the reading at `t` (gap_s).
+  void MarkGap(double t, double seconds);
+  // Everything added, into `data` (span, buckets, gaps, readings).
+  void Finish(PlotData& data);
+
+ private:
+  struct Point {
+    double t, value, bandMin, bandMax;
+  };
+  void Place(const Point& p);
+  void Halve();
+
+  std::vector<Point> early_;  // kept until the usual interval is known
+  double usual_ = 0.0;        // the median interval, once known
+  bool settled_ = false;
+  double width_ = 0.0;
+  std::vector<TimeBucket> buckets_;  // index = start / width
+  std::vector<Gap> gaps_;
+  bool any_ = false;
+  double last_ = 0.0;
+  std::uint64_t count_ = 0;
+};
+
+}  // namespace lr51::plot
