@@ -52,7 +52,8 @@ Axis DecadeAxis(double low, double high) {
   Axis axis;
   axis.low = std::pow(10.0, from);
   axis.high = std::pow(10.0, to);
-  for (int k = from; k <= to; ++k) axis.ticks.push_back({std::pow(10.0, k), "1e" + std::to_string(k)});
+  for (int k = from; k <= to; ++k)
+    axis.ticks.push_back({std::pow(10.0, k), "1e" + std::to_string(k)});
   return axis;
 }
 

@@ -42,8 +42,9 @@ void PaintYAxis(QPainter& p, const QRectF& area, const Axis& axis, Map toY) {
     p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
     p.setPen(kMuted);
     const QString label = Q(t.label);
-    p.drawText(QPointF(area.left() - 8 - metrics.horizontalAdvance(label), y + metrics.ascent() / 2 - 1),
-               label);
+    p.drawText(
+        QPointF(area.left() - 8 - metrics.horizontalAdvance(label), y + metrics.ascent() / 2 - 1),
+        label);
   }
 }
 
@@ -57,8 +58,9 @@ void PaintXAxis(QPainter& p, const QRectF& area, const Axis& axis, Map toX) {
     p.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
     p.setPen(kMuted);
     const QString label = Q(t.label);
-    p.drawText(QPointF(x - metrics.horizontalAdvance(label) / 2, area.bottom() + 8 + metrics.ascent()),
-               label);
+    p.drawText(
+        QPointF(x - metrics.horizontalAdvance(label) / 2, area.bottom() + 8 + metrics.ascent()),
+        label);
   }
 }
 
@@ -116,11 +118,11 @@ void CPlotPicture::PaintOverTime(QPainter& p, const QRectF& area) const {
     high = any ? std::max(high, b.maximum) : b.maximum;
     any = true;
   }
-  const Axis yAxis = data_.logarithmic ? DecadeAxis(any ? low : 1e-3, any ? high : 1.0)
-                                       : LinearAxis(low, high, 9);
+  const Axis yAxis =
+      data_.logarithmic ? DecadeAxis(any ? low : 1e-3, any ? high : 1.0) : LinearAxis(low, high, 9);
   const auto toX = [&](double seconds) {
-    return area.left() + (seconds / unit.seconds - xAxis.low) / (xAxis.high - xAxis.low) *
-                             area.width();
+    return area.left() +
+           (seconds / unit.seconds - xAxis.low) / (xAxis.high - xAxis.low) * area.width();
   };
   const auto toXTick = [&](double v) {
     return area.left() + (v - xAxis.low) / (xAxis.high - xAxis.low) * area.width();
@@ -135,8 +137,9 @@ void CPlotPicture::PaintOverTime(QPainter& p, const QRectF& area) const {
   };
   PaintYAxis(p, area, yAxis, toY);
   PaintXAxis(p, area, xAxis, toXTick);
-  PaintAxisTitles(p, QSize(static_cast<int>(area.right() + kRight), static_cast<int>(area.bottom() + kBottom)),
-                  area, Q(data_.xLabel + " (" + unit.name + ")"), Q(data_.yLabel));
+  PaintAxisTitles(
+      p, QSize(static_cast<int>(area.right() + kRight), static_cast<int>(area.bottom() + kBottom)),
+      area, Q(data_.xLabel + " (" + unit.name + ")"), Q(data_.yLabel));
 
   p.save();
   p.setClipRect(area);
@@ -150,7 +153,7 @@ void CPlotPicture::PaintOverTime(QPainter& p, const QRectF& area) const {
     p.drawLine(QPointF(x0, area.top()), QPointF(x0, area.bottom()));
     p.drawLine(QPointF(x1, area.top()), QPointF(x1, area.bottom()));
     // Its length, where the gap is wide enough to hold it.
-    const QString label = QStringLiteral("no readings, %1 s").arg(g.to - g.from, 0, 'f', 1);
+    const QString label = QStringLiteral("gap %1 s").arg(g.to - g.from, 0, 'f', 1);
     if (small.horizontalAdvance(label) + 8 < x1 - x0) {
       p.setPen(kGapEdge);
       p.drawText(QPointF((x0 + x1 - small.horizontalAdvance(label)) / 2, area.top() + 18), label);
@@ -199,8 +202,8 @@ void CPlotPicture::PaintHistogram(QPainter& p, const QRectF& area) const {
   const double perColumn = values / columns;
   std::vector<std::uint64_t> counts(static_cast<std::size_t>(columns), 0);
   for (const auto& [value, count] : data_.bins) {
-    const auto c = static_cast<std::size_t>(std::min<double>(
-        columns - 1, std::floor(static_cast<double>(value - first) / perColumn)));
+    const auto c = static_cast<std::size_t>(
+        std::min<double>(columns - 1, std::floor(static_cast<double>(value - first) / perColumn)));
     counts[c] += count;
   }
   const std::uint64_t most = *std::max_element(counts.begin(), counts.end());
@@ -215,12 +218,14 @@ void CPlotPicture::PaintHistogram(QPainter& p, const QRectF& area) const {
   };
   PaintYAxis(p, area, yAxis, toY);
   PaintXAxis(p, area, xAxis, toX);
-  PaintAxisTitles(p, QSize(static_cast<int>(area.right() + kRight), static_cast<int>(area.bottom() + kBottom)),
-                  area,
-                  Q(data_.xLabel + (perColumn > 1.0001
-                                        ? " (bins of " + std::to_string(static_cast<int>(std::ceil(perColumn))) + ")"
-                                        : std::string())),
-                  Q(data_.yLabel));
+  PaintAxisTitles(
+      p, QSize(static_cast<int>(area.right() + kRight), static_cast<int>(area.bottom() + kBottom)),
+      area,
+      Q(data_.xLabel +
+        (perColumn > 1.0001
+             ? " (bins of " + std::to_string(static_cast<int>(std::ceil(perColumn))) + ")"
+             : std::string())),
+      Q(data_.yLabel));
   p.setPen(Qt::NoPen);
   p.setBrush(kSeries);
   for (int c = 0; c < columns; ++c) {
@@ -228,8 +233,9 @@ void CPlotPicture::PaintHistogram(QPainter& p, const QRectF& area) const {
     const double v0 = first - 0.5 + c * perColumn;
     const double x0 = toX(v0), x1 = std::max(toX(v0 + perColumn), x0 + 1);
     const double gap = x1 - x0 > 6 ? 1 : 0;
-    p.drawRect(QRectF(QPointF(x0 + gap, toY(static_cast<double>(counts[static_cast<std::size_t>(c)]))),
-                      QPointF(x1 - gap, toY(0))));
+    p.drawRect(
+        QRectF(QPointF(x0 + gap, toY(static_cast<double>(counts[static_cast<std::size_t>(c)]))),
+               QPointF(x1 - gap, toY(0))));
   }
 }
 

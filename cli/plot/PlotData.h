@@ -39,8 +39,8 @@ struct PlotData {
   bool band = false;         // rows per interval: the mean, and a band from min to max
 
   // Over time.
-  double span = 0.0;          // seconds from the first reading to the last
-  double bucketWidth = 0.0;   // seconds
+  double span = 0.0;                // seconds from the first reading to the last
+  double bucketWidth = 0.0;         // seconds
   std::vector<TimeBucket> buckets;  // in time order, the empty ones left out
   std::vector<Gap> gaps;
   std::uint64_t readings = 0;

@@ -198,8 +198,7 @@ struct LogColumns {
       return std::nullopt;
     }
     c.intervals = c.value < 0;
-    if (c.intervals ? (c.count < 0 || c.minimum < 0 || c.maximum < 0 || c.mean < 0)
-                    : c.value < 0) {
+    if (c.intervals ? (c.count < 0 || c.minimum < 0 || c.maximum < 0 || c.mean < 0) : c.value < 0) {
       return std::nullopt;
     }
     return c;
@@ -207,8 +206,9 @@ struct LogColumns {
 };
 
 std::string Field(const std::vector<std::string>& f, int index) {
-  return index >= 0 && static_cast<std::size_t>(index) < f.size() ? f[static_cast<std::size_t>(index)]
-                                                                  : std::string();
+  return index >= 0 && static_cast<std::size_t>(index) < f.size()
+             ? f[static_cast<std::size_t>(index)]
+             : std::string();
 }
 
 std::string LineError(std::uint64_t line, const std::string& what) {
@@ -247,6 +247,7 @@ bool ReadLog(LineReader& reader, const LogColumns& columns, const SourceRequest&
         error = LineError(number, "not a row of an interval (count, min, max, mean)");
         return false;
       }
+      data.readings += static_cast<std::uint64_t>(count);
       double level = 0;
       if (columns.level >= 0 && Number(Field(f, columns.level), level) && mean != 0) {
         // The level of the band by the row's own factor.
@@ -258,7 +259,6 @@ bool ReadLog(LineReader& reader, const LogColumns& columns, const SourceRequest&
         continue;  // no stage, no level
       }
       buckets.Add(t, mean, low, high);
-      data.readings += static_cast<std::uint64_t>(count);
       continue;
     }
     double value = 0;
@@ -283,9 +283,9 @@ bool ReadLog(LineReader& reader, const LogColumns& columns, const SourceRequest&
   for (int s = 0; s < kStageCount; ++s) {
     if (stages & (1u << s)) stageText += (stageText.empty() ? "" : ", ") + std::to_string(s);
   }
-  std::string date = firstUtc.size() >= 19 ? firstUtc.substr(0, 10) + " " + firstUtc.substr(11, 8) +
-                                                 " UTC"
-                                           : "no date";
+  std::string date = firstUtc.size() >= 19
+                         ? firstUtc.substr(0, 10) + " " + firstUtc.substr(11, 8) + " UTC"
+                         : "no date";
   if (columns.intervals && request.histogram) {
     error = "a log of intervals (--every) holds no single readings for a histogram";
     return false;
@@ -297,11 +297,13 @@ bool ReadLog(LineReader& reader, const LogColumns& columns, const SourceRequest&
   } else {
     const std::uint64_t intervalReadings = data.readings;
     buckets.Finish(data);
-    if (columns.intervals) readings = intervalReadings;
-    else readings = data.readings;
+    // Rows per interval: the readings they count, not the rows.
+    if (columns.intervals) data.readings = intervalReadings;
+    readings = data.readings;
     data.xLabel = "time since the first reading";
     data.logarithmic = columns.level >= 0;
-    data.yLabel = data.logarithmic ? "level (reading / stage factor, relative)" : "reading (counts)";
+    data.yLabel =
+        data.logarithmic ? "level (reading / stage factor, relative)" : "reading (counts)";
     data.band = columns.intervals;
   }
   if (readings == 0 && data.buckets.empty() && data.bins.empty()) {
@@ -471,9 +473,8 @@ std::optional<PlotData> ReadPlotSource(const SourceRequest& request, std::string
   } else if (header == kExportHeader) {
     ok = ReadExport(reader, data, why);
   } else {
-    why =
-        "neither an lr51 log, a Tallyscribe log nor a Derezarori export (line 1: " +
-        header.substr(0, 60) + ")";
+    why = "neither an lr51 log, a Tallyscribe log nor a Derezarori export (line 1: " +
+          header.substr(0, 60) + ")";
   }
   if (!ok) {
     error = request.path + ": " + why;

@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::size_t kEarly = 1000;
 constexpr double kGapFactor = 10.0;
+constexpr double kSeenBuckets = 4.0;
 
 }  // namespace
 
@@ -17,12 +18,8 @@ void TimeBuckets::Add(double t, double value, double bandMin, double bandMax) {
   if (!settled_) {
     early_.push_back(p);
     if (early_.size() <= kEarly) return;
-    // The usual interval: the median of those of the first readings.
-    std::vector<double> steps;
-    for (std::size_t i = 1; i < early_.size(); ++i) steps.push_back(early_[i].t - early_[i - 1].t);
-    std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() / 2),
-                     steps.end());
-    usual_ = steps[steps.size() / 2];
+    // The usual interval: the mean of those of the first readings.
+    usual_ = (early_.back().t - early_.front().t) / static_cast<double>(early_.size() - 1);
     settled_ = true;
     // The first buckets are as wide as the first readings need.
     width_ = std::max(early_.back().t - early_.front().t, 1e-6) / (kMostBuckets / 2.0);
@@ -35,15 +32,15 @@ void TimeBuckets::Add(double t, double value, double bandMin, double bandMax) {
 }
 
 void TimeBuckets::MarkGap(double t, double seconds) {
-  if (seconds > 0) gaps_.push_back({t - seconds, t});
+  if (seconds > 0) gaps_.push_back({t - seconds, t, true});
 }
 
 void TimeBuckets::Place(const Point& p) {
-  if (any_ && usual_ > 0 && p.t - last_ > kGapFactor * usual_) {
+  if (any_ && usual_ > 0 && p.t - last_ > std::max(kGapFactor * usual_, width_)) {
     // Not marked already (gap_s) where it ended.
     const bool marked = std::any_of(gaps_.begin(), gaps_.end(),
-                                    [&p](const Gap& g) { return std::abs(g.to - p.t) < 1e-9; });
-    if (!marked) gaps_.push_back({last_, p.t});
+                                    [&p](const Found& g) { return std::abs(g.to - p.t) < 1e-9; });
+    if (!marked) gaps_.push_back({last_, p.t, false});
   }
   any_ = true;
   last_ = p.t;
@@ -89,12 +86,8 @@ void TimeBuckets::Halve() {
 void TimeBuckets::Finish(PlotData& data) {
   if (!settled_ && !early_.empty()) {
     // Fewer readings than it takes to be sure of the usual interval: all of them.
-    std::vector<double> steps;
-    for (std::size_t i = 1; i < early_.size(); ++i) steps.push_back(early_[i].t - early_[i - 1].t);
-    if (!steps.empty()) {
-      std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() / 2),
-                       steps.end());
-      usual_ = steps[steps.size() / 2];
+    if (early_.size() > 1) {
+      usual_ = (early_.back().t - early_.front().t) / static_cast<double>(early_.size() - 1);
     }
     settled_ = true;
     width_ = std::max(early_.back().t - early_.front().t, 1e-6) / (kMostBuckets / 2.0);
@@ -108,7 +101,10 @@ void TimeBuckets::Finish(PlotData& data) {
   for (const TimeBucket& b : buckets_) {
     if (b.count > 0) data.buckets.push_back(b);
   }
-  data.gaps = gaps_;
+  data.gaps.clear();
+  for (const Found& g : gaps_) {
+    if (g.marked || g.to - g.from >= kSeenBuckets * width_) data.gaps.push_back({g.from, g.to});
+  }
 }
 
 }  // namespace lr51::plot

@@ -1,9 +1,11 @@
 #pragma once
 // The readings of a file of any length as at most a few thousand buckets of equal width:
 // a bucket twice as wide takes the place of two whenever there would be too many, so one
-// pass over the file is enough and what is kept stays small. Gaps are the intervals
-// between two readings that are far longer than the usual one (ten times the median of
-// the first thousand intervals) or that a log marked (gap_s).
+// pass over the file is enough and what is kept stays small. Gaps are what a log marked
+// (gap_s), and the intervals between two readings that are far longer than the usual
+// one (ten times the mean of the first thousand) and long enough to be seen (four
+// buckets of the end, a pixel and more of the picture): reports come in bursts from
+// some sources, and a pause between two bursts is no gap.
 
 #include <cstddef>
 #include <vector>
@@ -35,7 +37,11 @@ class TimeBuckets {
   bool settled_ = false;
   double width_ = 0.0;
   std::vector<TimeBucket> buckets_;  // index = start / width
-  std::vector<Gap> gaps_;
+  struct Found {
+    double from, to;
+    bool marked;  // by the log itself
+  };
+  std::vector<Found> gaps_;
   bool any_ = false;
   double last_ = 0.0;
   std::uint64_t count_ = 0;
