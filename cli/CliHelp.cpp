@@ -189,8 +189,8 @@ it had. The mean of each stage is stored with the date, never replacing a record
   $XDG_CONFIG_HOME/lumenrider51/dark-SERIAL-YYYYMMDDTHHMMSSZ.json
 (~/.config/lumenrider51/ where XDG_CONFIG_HOME is not set), a JSON object with
 "serialNumber", "measured" (UTC) and "stages", each with "stage", "count", "mean" and
-"stddev". lr51 log --dark and lr51 stats --dark subtract the newest record of the
-instrument.
+"stddev". lr51 log and lr51 stats subtract the newest record of the instrument when
+asked to (see lr51 log --help).
 
   --samples N   the readings of each stage (1 to 1000000; default 1000)
   --yes         the sensor is covered: measure without asking
@@ -223,14 +223,14 @@ where it fails, and nothing is written.
 constexpr char kPlot[] = R"(Usage: lr51 plot FILE -o PICTURE [--histogram]
 
 Draws a file as a picture, without a display: PNG or SVG, as the name PICTURE ends
-(.png, .svg). FILE is an lr51 log (a row per reading or, from --every, per interval), a
-Tallyscribe log or a Derezarori export:
+(.png, .svg). FILE is an lr51 log (a row per reading, or per interval), a Tallyscribe
+log or a Derezarori export:
   a log           its readings over time (raw counts, or the level where the log has
                   that column, on a logarithmic axis); the time since the first reading
-                  in s, min or h. Where the instrument was away (gap_s) or readings are
-                  missing for more than ten times their usual interval, the line breaks
-                  and the gap is shaded. Rows per interval show the mean and a band from
-                  min to max
+                  in s, min or h. Where the instrument was away (gap_s), or no reading
+                  came for ten times the usual interval and long enough to be seen, the
+                  line breaks and the gap is shaded with its length. Rows per interval
+                  show the mean and a band from min to max
   a Derezarori    the histogram it holds (the last table of a file saved twice):
   export          the readings of each raw value
 The title names the file and the date of its first reading (a Tallyscribe log holds

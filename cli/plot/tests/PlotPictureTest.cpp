@@ -45,7 +45,8 @@ struct LogPicture : ::testing::Test {
   QImage png;
   void SetUp() override {
     // 3 s, away from 1 s to 2 s: the time axis runs from 0 to 3 s.
-    Write(path, Lr51Log(2000, 1000, [](int i) { return 3000 + i % 50; }, 1.0, 2.0));
+    Write(path, Lr51Log(
+                    2000, 1000, [](int i) { return 3000 + i % 50; }, 1.0, 2.0));
     data = Data(path);
     ASSERT_TRUE(png.loadFromData(RenderPicture(data, cli::PictureFormat::kPng), "PNG"));
   }
@@ -141,8 +142,9 @@ TEST(DrawPlot, WritesThePictureButNeverOverAFile) {
   taken >> kept;
   EXPECT_EQ(kept, "keep");
   // A file it cannot read leaves no picture.
-  EXPECT_EQ(DrawPlot({folder / "missing.csv", folder / "none.png", cli::PictureFormat::kPng, false}),
-            "cannot read " + (folder / "missing.csv"));
+  EXPECT_EQ(
+      DrawPlot({folder / "missing.csv", folder / "none.png", cli::PictureFormat::kPng, false}),
+      "cannot read " + (folder / "missing.csv"));
   EXPECT_FALSE(std::filesystem::exists(folder / "none.png"));
 }
 

@@ -26,7 +26,8 @@ std::uint64_t Readings(const PlotData& data) {
 TEST(PlotSource, AnLr51LogOverTimeWithItsGap) {
   PlotFolder folder;
   // 3 s at 1000 a second, the instrument away from 1 s to 2 s.
-  Write(folder / "run.csv", Lr51Log(2000, 1000, [](int i) { return 3000 + i % 7; }, 1.0, 2.0));
+  Write(folder / "run.csv", Lr51Log(
+                                2000, 1000, [](int i) { return 3000 + i % 7; }, 1.0, 2.0));
   const PlotData data = Read(folder / "run.csv");
   EXPECT_EQ(data.kind, PlotKind::kOverTime);
   EXPECT_EQ(data.title, "run.csv");
@@ -55,7 +56,8 @@ TEST(PlotSource, AnLr51LogOverTimeWithItsGap) {
 TEST(PlotSource, GapsFoundByTheirLengthButNotBetweenBursts) {
   PlotFolder folder;
   Write(folder / "unmarked.csv",
-        Lr51Log(4000, 1000, [](int) { return 20; }, 2.0, 2.5, /*marked=*/false));
+        Lr51Log(
+            4000, 1000, [](int) { return 20; }, 2.0, 2.5, /*marked=*/false));
   EXPECT_EQ(Read(folder / "unmarked.csv").gaps.size(), 1u);
   // 8000 a second in bursts of 40 every 5 ms, for 10 s.
   std::string bursts = "utc_time,elapsed_s,index,stage,value,saturated\n";
@@ -84,8 +86,9 @@ TEST(PlotSource, RowsPerIntervalAndLevelsOverDecades) {
   EXPECT_TRUE(data.band);
   EXPECT_TRUE(data.logarithmic);
   EXPECT_EQ(data.readings, 1903u);
-  EXPECT_EQ(data.subtitle,
-            "2025-03-07 13:05:09 UTC, 1 903 readings in rows per interval, stages 2, 3, 2 saturated");
+  EXPECT_EQ(
+      data.subtitle,
+      "2025-03-07 13:05:09 UTC, 1 903 readings in rows per interval, stages 2, 3, 2 saturated");
   ASSERT_EQ(data.buckets.size(), 2u);  // the row without a stage has no level
   EXPECT_NEAR(data.buckets[0].minimum, 0.019, 1e-9);
   EXPECT_NEAR(data.buckets[0].maximum, 0.021, 1e-9);
@@ -101,14 +104,13 @@ TEST(PlotSource, ATallyscribeLogAcrossMidnightAndItsHistogram) {
   Write(path, Wide("3\r\n23:59:58.500;100\r\n23:59:59.500;102\r\n00:00:00.500;100\r\n"
                    "00:00:01.500;65535\r\n"));
   const PlotData data = Read(path);
-  EXPECT_EQ(data.subtitle,
-            "2025-03-07 23:59:58 local time, 4 readings, stage 3 (Tallyscribe log)");
+  EXPECT_EQ(data.subtitle, "2025-03-07 23:59:58 local time, 4 readings, stage 3 (Tallyscribe log)");
   EXPECT_NEAR(data.span, 3.0, 1e-9);
   EXPECT_EQ(Readings(data), 4u);
   const PlotData histogram = Read(path, true);
   EXPECT_EQ(histogram.kind, PlotKind::kHistogram);
-  EXPECT_EQ(histogram.bins, (std::vector<std::pair<std::uint32_t, std::uint64_t>>{
-                                {100, 2}, {102, 1}, {65535, 1}}));
+  EXPECT_EQ(histogram.bins,
+            (std::vector<std::pair<std::uint32_t, std::uint64_t>>{{100, 2}, {102, 1}, {65535, 1}}));
   EXPECT_EQ(histogram.xLabel, "reading (counts)");
   // Converted by lr51 convert first: the same.
   Write(folder / "converted.csv", "3\n23:59:58.500,100\n23:59:59.500,102\n");
