@@ -224,6 +224,8 @@ bool ReadLog(LineReader& reader, const LogColumns& columns, const SourceRequest&
   std::uint64_t saturated = 0;
   unsigned stages = 0;
   std::string firstUtc;
+  std::string previousStage;
+  std::uint64_t rowReadings = 0;  // a row per reading: all of them, also those not drawn
   while (reader.Next(line)) {
     ++number;
     if (line.empty()) continue;
@@ -235,7 +237,11 @@ bool ReadLog(LineReader& reader, const LogColumns& columns, const SourceRequest&
       return false;
     }
     std::uint64_t stage = 0;
-    if (Whole(Field(f, columns.stage), stage) && stage < kStageCount) stages |= 1u << stage;
+    const std::string stageText = Field(f, columns.stage);
+    if (Whole(stageText, stage) && stage < kStageCount) stages |= 1u << stage;
+    // Between readings of two stages the run dropped the reports that settle.
+    const bool switched = !previousStage.empty() && stageText != previousStage;
+    previousStage = stageText;
     double gap = 0;
     if (Number(Field(f, columns.gap), gap)) buckets.MarkGap(t, gap);
     std::uint64_t saturatedHere = 0;
@@ -258,7 +264,7 @@ bool ReadLog(LineReader& reader, const LogColumns& columns, const SourceRequest&
       } else if (columns.level >= 0) {
         continue;  // no stage, no level
       }
-      buckets.Add(t, mean, low, high);
+      buckets.Add(t, mean, low, high, switched);
       continue;
     }
     double value = 0;
@@ -271,9 +277,14 @@ bool ReadLog(LineReader& reader, const LogColumns& columns, const SourceRequest&
       ++histogram.counts[static_cast<std::uint32_t>(raw)];
       continue;
     }
+    ++rowReadings;
     value = static_cast<double>(raw);
-    if (columns.level >= 0 && !Number(Field(f, columns.level), value)) continue;
-    buckets.Add(t, value, value, value);
+    if (columns.level >= 0) {
+      // A level of nothing (a reading of 0 at a stage too low for the light) has no place
+      // on a logarithmic axis.
+      if (!Number(Field(f, columns.level), value) || value <= 0) continue;
+    }
+    buckets.Add(t, value, value, value, switched);
   }
   if (!reader.Error().empty()) {
     error = reader.Error();
@@ -298,7 +309,7 @@ bool ReadLog(LineReader& reader, const LogColumns& columns, const SourceRequest&
     const std::uint64_t intervalReadings = data.readings;
     buckets.Finish(data);
     // Rows per interval: the readings they count, not the rows.
-    if (columns.intervals) data.readings = intervalReadings;
+    data.readings = columns.intervals ? intervalReadings : rowReadings;
     readings = data.readings;
     data.xLabel = "time since the first reading";
     data.logarithmic = columns.level >= 0;

@@ -12,8 +12,8 @@ constexpr double kSeenBuckets = 4.0;
 
 }  // namespace
 
-void TimeBuckets::Add(double t, double value, double bandMin, double bandMax) {
-  const Point p{t, value, bandMin, bandMax};
+void TimeBuckets::Add(double t, double value, double bandMin, double bandMax, bool switched) {
+  const Point p{t, value, bandMin, bandMax, switched};
   ++count_;
   if (!settled_) {
     early_.push_back(p);
@@ -36,7 +36,7 @@ void TimeBuckets::MarkGap(double t, double seconds) {
 }
 
 void TimeBuckets::Place(const Point& p) {
-  if (any_ && usual_ > 0 && p.t - last_ > std::max(kGapFactor * usual_, width_)) {
+  if (any_ && !p.switched && usual_ > 0 && p.t - last_ > std::max(kGapFactor * usual_, width_)) {
     // Not marked already (gap_s) where it ended.
     const bool marked = std::any_of(gaps_.begin(), gaps_.end(),
                                     [&p](const Found& g) { return std::abs(g.to - p.t) < 1e-9; });

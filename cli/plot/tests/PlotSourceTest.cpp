@@ -72,6 +72,25 @@ TEST(PlotSource, GapsFoundByTheirLengthButNotBetweenBursts) {
   EXPECT_EQ(data.gaps.size(), 0u);
   EXPECT_EQ(Readings(data), 80000u);
   EXPECT_LE(data.buckets.size(), TimeBuckets::kMostBuckets);
+  // Nor is the pause of a stage switch of --auto-range (the settling reports dropped);
+  // and a level of nothing has no place on its logarithmic axis.
+  std::string ranged = "utc_time,elapsed_s,index,stage,value,saturated,level\n";
+  for (int i = 0; i < 3000; ++i) {
+    const bool after = i >= 1500;
+    char line[128];
+    std::snprintf(line, sizeof line, "2025-03-07T13:05:09.000Z,%.6f,%d,%d,%d,0,%s\n",
+                  i * 0.001 + (after ? 0.2 : 0), i, after ? 2 : 1, after ? 500 : 50,
+                  i == 10 ? "0"
+                  : after ? "0.005"
+                          : "0.005");
+    ranged += line;
+  }
+  Write(folder / "ranged.csv", ranged);
+  const PlotData levels = Read(folder / "ranged.csv");
+  EXPECT_TRUE(levels.logarithmic);
+  EXPECT_EQ(levels.gaps.size(), 0u);
+  EXPECT_EQ(Readings(levels), 2999u);  // drawn
+  EXPECT_EQ(levels.subtitle, "2025-03-07 13:05:09 UTC, 3 000 readings, stages 1, 2");
 }
 
 TEST(PlotSource, RowsPerIntervalAndLevelsOverDecades) {
