@@ -10,6 +10,10 @@
 //                report on the spot, so reports come exactly as fast as they are read.
 //   kPaced       (for demos and tool tests): a producer thread sends reports at a chosen
 //                rate, as the real instrument does at its own pace.
+//   kDriven      (for the bus service): as kPaced, but made by whoever calls ProduceDue()
+//                (the service's one loop) instead of by a thread of its own, in batches
+//                kSimDrivenBatch apart: each reader of the service then wakes 500 times a
+//                second whatever the rate, which is most of what a report costs it.
 //
 // Queues. Every working handle of an interface has its own queue of 63 reports, as the
 // operating system keeps one per open file. A report is put into every open queue of its
@@ -50,18 +54,20 @@
 
 #include "devicelib/ConfigRecord.h"
 #include "devicelib/HidPlatform.h"
+#include "devicelib/ReportQueue.h"
 
 namespace lr51 {
 
 class SimCore;
 class SimPacer;
+class SimSchedule;
 
 enum class SimInterface {
   kMeasurement,  // "Photometer", MI_00
   kParameter,    // "LR51 Parameters", MI_01
 };
 
-enum class SimPacing { kOnDemand, kFreeRunning, kPaced };
+enum class SimPacing { kOnDemand, kFreeRunning, kPaced, kDriven };
 
 // Which opens of one interface fail. A probe open that fails with access but works
 // without it still lets the interface be found.
@@ -72,8 +78,9 @@ enum class SimOpenFault {
   kWorkingOpenFails,  // probes work; the working open fails
 };
 
-inline constexpr std::size_t kSimQueueDepth = 63;
+inline constexpr std::size_t kSimQueueDepth = kReportQueueDepth;
 inline constexpr double kSimDefaultRate = 1000.0;  // reports per second
+inline constexpr std::chrono::milliseconds kSimDrivenBatch{2};
 
 using SimConfigAnswer = std::array<std::uint8_t, kParameterReportLength>;
 
@@ -142,6 +149,10 @@ class SimInstrument {
   void Emit(std::size_t count);                            // model values
   void EmitValues(std::span<const std::uint16_t> values);  // exact raw values, active code
   void EmitRaw(std::span<const std::uint8_t> report);      // exactly these bytes
+  // kDriven: makes the reports due by `now` and says when to call again; nothing under
+  // any other pacing.
+  std::optional<std::chrono::steady_clock::time_point> ProduceDue(
+      std::chrono::steady_clock::time_point now);
 
   // --- faults
   void SetNoAnswer(bool on);  // nothing produced, commands unanswered
@@ -179,6 +190,7 @@ class SimInstrument {
   std::shared_ptr<SimCore> core_;
   std::mutex pacerMutex_;  // SetPacing from two threads starts one producer, not two
   std::unique_ptr<SimPacer> pacer_;
+  std::unique_ptr<SimSchedule> schedule_;  // kDriven
 };
 
 }  // namespace lr51
