@@ -14,7 +14,7 @@ export XDG_RUNTIME_DIR=$runtime
 sim=""
 cleanup() {
   if [[ -n "$sim" ]]; then kill -INT "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; fi
-  cat "$runtime/lr51-sim.log" 2>/dev/null | grep -v ': 0 reports$' || true
+  cat "$runtime/lr51-sim.log" 2>/dev/null | grep -v ': 0 reports made' || true
   rm -rf "$runtime"
 }
 trap cleanup EXIT

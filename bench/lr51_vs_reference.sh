@@ -47,7 +47,8 @@ echo "lr51 log --samples $samples at $rate reports/s ..."
 kill -INT "$simpid"
 wait "$simpid" || true
 simpid=""
-sent=$(sed -n 's/^lr51-sim: .*: \([0-9]*\) reports$/\1/p' "$work/sim.out" | sort -n | tail -1)
+# What lr51 told the service it read when it closed the interface.
+sent=$(sed -n 's/^lr51-sim: .*MI_00: [0-9]* reports made, .*, \([0-9]*\) read$/\1/p' "$work/sim.out" | sort -n | tail -1)
 lines=$(($(wc -l <"$work/lr51.csv") - 1))
 last_elapsed=$(tail -1 "$work/lr51.csv" | cut -d, -f2)
 
@@ -80,7 +81,7 @@ awk -v s="$samples" -v lc="$lr51_cpu" -v lw="$lr51_wall" -v ln="$lines" -v sent=
   printf "%-34s %11.1f%% %11.1f%%\n", "CPU share of one core", 100 * lc / lw, 100 * sc / sw
   printf "%-34s %12.2f %12.2f\n", "CPU time per sample, us", 1e6 * lc / ln, 1e6 * sc / sn
   printf "%-34s %12.2f\n", "ratio lr51 / sigrok-cli per sample", (lc / ln) / (sc / sn)
-  printf "\nlr51-sim sent %d reports, lr51 wrote %d lines: %s\n", sent, ln, (sent == ln ? "nothing lost" : "MISMATCH")
+  printf "\nlr51 read %d reports (as it told lr51-sim), and wrote %d lines: %s\n", sent, ln, (sent == ln ? "nothing lost" : "MISMATCH")
   printf "last reading at %.3f s: %d readings need %.3f s at %d/s: %s\n", le, ln, (ln - 1) / rate, rate,
          (le < 1.01 * (ln - 1) / rate ? "none dropped on the way" : "REPORTS DROPPED")
 }'

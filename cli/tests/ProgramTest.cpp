@@ -82,12 +82,13 @@ class ProgramTest : public ::testing::Test {
         << ReadFile(sim_.errPath);
   }
 
-  // Ends the service; the most reports it handed to any one open interface.
-  std::uint64_t StopSimAndCountSent() {
+  // Ends the service; the most reports any one open interface read, as its reader told the
+  // service when it closed.
+  std::uint64_t StopSimAndCountRead() {
     kill(sim_.pid, SIGINT);
     Wait(sim_);
     const std::string text = ReadFile(sim_.outPath);
-    const std::regex line(R"(lr51-sim: \S+: (\d+) reports)");
+    const std::regex line(R"(lr51-sim: \S+: \d+ reports made, .*, (\d+) read)");
     std::uint64_t most = 0;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), line);
          it != std::sregex_iterator(); ++it) {
@@ -207,7 +208,7 @@ TEST_F(ProgramTest, LogWritesEveryReportTheServiceSent) {
   const CliResult r = Lr51({"log", "--samples", "2000", "-o", folder_ / "run.csv"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(CsvLines(ReadFile(folder_ / "run.csv")).size(), 2001u);
-  EXPECT_EQ(StopSimAndCountSent(), 2000u);
+  EXPECT_EQ(StopSimAndCountRead(), 2000u);
 }
 
 // Ctrl-C ends a continuous run as asked; an unplugged instrument ends it as a failure.
@@ -231,7 +232,7 @@ TEST_F(ProgramTest, CtrlCAndUnplugEndTheRunWithEveryReadingKept) {
     bool whole = false;
     const auto lines = CsvLines(ReadFile(path), &whole);
     EXPECT_TRUE(whole);
-    const std::uint64_t sent = StopSimAndCountSent();
+    const std::uint64_t sent = StopSimAndCountRead();
     EXPECT_EQ(lines.size() - 1, sent);
     if (unplug) {
       EXPECT_EQ(status, 1);

@@ -17,6 +17,9 @@ class Writer {
     U16(static_cast<std::uint16_t>(u & 0xFFFF));
     U16(static_cast<std::uint16_t>(u >> 16));
   }
+  void U64(std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) U8(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
   void Text(const std::string& s, std::size_t max) {
     const std::size_t n = std::min(s.size(), max);
     U8(static_cast<std::uint8_t>(n));
@@ -52,6 +55,15 @@ class Reader {
     if (!U16(lo) || !U16(hi)) return false;
     v = static_cast<std::int32_t>(static_cast<std::uint32_t>(lo) |
                                   (static_cast<std::uint32_t>(hi) << 16));
+    return true;
+  }
+  bool U64(std::uint64_t& v) {
+    v = 0;
+    for (int i = 0; i < 8; ++i) {
+      std::uint8_t b = 0;
+      if (!U8(b)) return false;
+      v |= static_cast<std::uint64_t>(b) << (8 * i);
+    }
     return true;
   }
   bool Text(std::string& s, std::size_t max) {
@@ -121,10 +133,6 @@ std::vector<std::uint8_t> EncodeFrame(const BusMessage& m) {
       for (std::size_t i = 0; i < n; ++i) w.U16(m.string[i]);
       break;
     }
-    case MessageType::kRead:
-      w.U16(std::min(m.waitMs, kMaxWaitMs));
-      w.U8(static_cast<std::uint8_t>(std::clamp<std::size_t>(m.maxLength, 1, kMaxReport)));
-      break;
     case MessageType::kReport:
       w.U8(static_cast<std::uint8_t>(m.status));
       w.Bytes(m.status == ReadStatus::kOk ? m.report : std::vector<std::uint8_t>{}, kMaxReport);
@@ -136,12 +144,17 @@ std::vector<std::uint8_t> EncodeFrame(const BusMessage& m) {
       w.U16(static_cast<std::uint16_t>(m.result));
       break;
     case MessageType::kArrival:
+    case MessageType::kRefused:
       w.Text(m.text, kMaxPath);
       break;
     case MessageType::kControl:
       w.U8(static_cast<std::uint8_t>(m.op));
       w.U8(m.instrument);
       w.I32(m.value);
+      break;
+    case MessageType::kTally:
+      w.U64(m.taken);
+      w.U64(m.lost);
       break;
   }
   auto& bytes = w.bytes();
@@ -200,10 +213,6 @@ std::optional<BusMessage> DecodeBody(std::span<const std::uint8_t> body) {
       }
       break;
     }
-    case MessageType::kRead:
-      good = r.U16(m.waitMs) && m.waitMs <= kMaxWaitMs && r.U8(m.maxLength) && m.maxLength >= 1 &&
-             m.maxLength <= kMaxReport;
-      break;
     case MessageType::kReport: {
       std::uint8_t status = 0;
       good = r.U8(status) && status <= static_cast<std::uint8_t>(ReadStatus::kError) &&
@@ -222,16 +231,20 @@ std::optional<BusMessage> DecodeBody(std::span<const std::uint8_t> body) {
       break;
     }
     case MessageType::kArrival:
+    case MessageType::kRefused:
       good = r.Text(m.text, kMaxPath);
       break;
     case MessageType::kControl: {
       std::uint8_t op = 0;
       good = r.U8(op) && op >= static_cast<std::uint8_t>(ControlOp::kUnplug) &&
-             op <= static_cast<std::uint8_t>(ControlOp::kLightLevel) && r.U8(m.instrument) &&
+             op <= static_cast<std::uint8_t>(ControlOp::kForeignArrival) && r.U8(m.instrument) &&
              r.I32(m.value);
       m.op = static_cast<ControlOp>(op);
       break;
     }
+    case MessageType::kTally:
+      good = r.U64(m.taken) && r.U64(m.lost);
+      break;
     default:
       good = false;
   }

@@ -32,7 +32,9 @@ Options:
   --serial HEX        serial number of the first instrument (default 0001A2B3; the next count up)
   --unplugged         start with every instrument unplugged (plug them with --plug)
   --socket PATH       serve on PATH instead of the runtime folder's socket
-  --stats             print what each open interface was sent when the service ends
+  --stats             print for each interface opened for work the reports made while it
+                      was open, delivered to its connection, dropped (its reader too slow)
+                      and, once it closed, read by its reader, when the service ends
                       (SIGUSR1 prints the counts so far at any time, then "lr51-sim: counted")
   --log-writes        print every report written to an instrument, as it arrives
 
@@ -65,8 +67,12 @@ void OnSignal(int signal) {
 // printed meanwhile never cut into them.
 void PrintStats(const lr51::vbus::BusService& service) {
   for (const auto& s : service.Stats()) {
-    std::printf("lr51-sim: %s: %llu reports\n", s.path.c_str(),
-                static_cast<unsigned long long>(s.reports));
+    std::string read;
+    if (s.read) read = ", " + std::to_string(*s.read) + " read";
+    std::printf("lr51-sim: %s: %llu reports made, %llu delivered, %llu dropped%s\n", s.path.c_str(),
+                static_cast<unsigned long long>(s.made),
+                static_cast<unsigned long long>(s.delivered),
+                static_cast<unsigned long long>(s.dropped), read.c_str());
   }
   std::fflush(stdout);
 }
@@ -196,7 +202,7 @@ int main(int argc, char** argv) {
     lr51::SimInstrument& instrument = platform.AddInstrument(
         Widen(text), parameterFirst ? lr51::SimListingOrder::kParameterFirst
                                     : lr51::SimListingOrder::kMeasurementFirst);
-    instrument.SetPacing(lr51::SimPacing::kPaced, rate);
+    instrument.SetPacing(lr51::SimPacing::kDriven, rate);
     if (light >= 0) instrument.SetLightLevel(light);
     instrument.SetNoAnswer(noAnswer);
     if (shortReports) instrument.SetReportLength(6);
