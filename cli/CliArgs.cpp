@@ -1,6 +1,9 @@
 #include "cli/CliArgs.h"
 
-#include <limits>
+#include <array>
+#include <iterator>
+
+#include "cmdline/CCommandLine.h"
 
 namespace lr51::cli {
 namespace {
@@ -29,73 +32,167 @@ const char* NameOf(CommandKind kind) {
   return "";
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Reads the command's options; false with `error` set at the first that does not fit.
-class OptionReader {
- public:
-  OptionReader(const std::vector<std::string>& args, std::size_t first, CommandKind kind)
-      : args_(args), next_(first), kind_(kind) {}
-
-  bool Done() const { return next_ >= args_.size(); }
-
-  // The next word, split into option name and an attached "=value" where there is one.
-  void Take(std::string& word, std::optional<std::string>& attached, bool optionsEnded) {
-    word = args_[next_++];
-    attached.reset();
-    if (optionsEnded) return;
-    if (word.size() > 2 && word.compare(0, 2, "--") == 0) {
-      const auto eq = word.find('=');
-      if (eq != std::string::npos) {
-        attached = word.substr(eq + 1);
-        word.resize(eq);
-      }
-    } else if (word.size() > 2 && word[0] == '-' && word[1] == 'o') {
-      attached = word.substr(2);  // -oFILE
-      word = "-o";
-    }
+std::optional<CommandKind> KindOf(const std::string& name) {
+  for (const Command& c : kCommands) {
+    if (name == c.name) return c.kind;
   }
-
-  bool Value(const std::string& option, std::optional<std::string>& attached, std::string& out,
-             std::string& error) {
-    if (attached) {
-      out = *attached;
-      attached.reset();
-      return true;
-    }
-    if (Done()) {
-      error = option + " needs a value" + SeeHelp();
-      return false;
-    }
-    out = args_[next_++];
-    return true;
-  }
-
-  std::string SeeHelp() const { return std::string(" (see lr51 ") + NameOf(kind_) + " --help)"; }
-
- private:
-  const std::vector<std::string>& args_;
-  std::size_t next_;
-  CommandKind kind_;
-};
-
-bool Accepts(CommandKind kind, const std::string& option) {
-  const bool device = kind == CommandKind::kInfo || kind == CommandKind::kStage ||
-                      kind == CommandKind::kLog || kind == CommandKind::kStats;
-  const bool run = kind == CommandKind::kLog || kind == CommandKind::kStats;
-  if (option == "--help" || option == "-h") return true;
-  if (option == "--serial") return device;
-  if (option == "--json") return kind == CommandKind::kInfo;
-  if (option == "--startup") return kind == CommandKind::kStage;
-  if (option == "--samples" || option == "--time" || option == "--stage") return run;
-  if (option == "--continuous") return kind == CommandKind::kLog;
-  if (option == "-o" || option == "--output") {
-    return kind == CommandKind::kLog || kind == CommandKind::kConvert;
-  }
-  return false;
+  return std::nullopt;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+std::string SeeHelp(CommandKind kind) {
+  return std::string(" (see lr51 ") + NameOf(kind) + " --help)";
+}
+
+// The options of one command, as declared on its part of the command line; null where
+// the command does not take the option.
+struct CommandOptions {
+  CLI::App* app = nullptr;
+  CLI::Option* json = nullptr;
+  CLI::Option* startup = nullptr;
+  CLI::Option* samples = nullptr;
+  CLI::Option* time = nullptr;
+  CLI::Option* continuous = nullptr;
+  CLI::Option* stage = nullptr;
+  CLI::Option* output = nullptr;
+};
+
+struct Declared {
+  CLI::Option* help = nullptr;
+  CLI::Option* version = nullptr;
+  CLI::Option* serial = nullptr;
+  CLI::App* helpCommand = nullptr;
+  std::array<CommandOptions, std::size(kCommands)> commands;
+};
+
+// Every command and option lr51 knows, with the names the help texts give them.
+// --serial is declared once, before the command, and accepted after it too.
+Declared Declare(CCommandLine& line) {
+  Declared d;
+  CLI::App& top = line.Top();
+  d.help = CCommandLine::AddSwitch(top, "-h,--help");
+  d.version = CCommandLine::AddSwitch(top, "-V,--version");
+  d.serial = CCommandLine::AddValue(top, "--serial");
+  d.helpCommand = line.AddCommand("help");
+  for (std::size_t i = 0; i < std::size(kCommands); ++i) {
+    const CommandKind kind = kCommands[i].kind;
+    CommandOptions& o = d.commands[i];
+    o.app = line.AddCommand(kCommands[i].name);
+    const bool run = kind == CommandKind::kLog || kind == CommandKind::kStats;
+    if (kind == CommandKind::kInfo || kind == CommandKind::kList || kind == CommandKind::kStats) {
+      o.json = CCommandLine::AddSwitch(*o.app, "--json");
+    }
+    if (kind == CommandKind::kStage) o.startup = CCommandLine::AddSwitch(*o.app, "--startup");
+    if (run) {
+      o.samples = CCommandLine::AddValue(*o.app, "--samples");
+      o.time = CCommandLine::AddValue(*o.app, "--time");
+      o.stage = CCommandLine::AddValue(*o.app, "--stage");
+    }
+    if (kind == CommandKind::kLog) o.continuous = CCommandLine::AddSwitch(*o.app, "--continuous");
+    if (kind == CommandKind::kLog || kind == CommandKind::kConvert) {
+      o.output = CCommandLine::AddValue(*o.app, "-o,--output");
+    }
+  }
+  return d;
+}
+
+// The options of the command, then its operands, each checked with the refusal its
+// help explains. Empty when the command can be carried out as read into `command`.
+std::string ReadCommand(const CCommandLine& line, const Declared& d, const CommandOptions& o,
+                        CliCommand& command) {
+  const CommandKind kind = command.kind;
+  const std::string see = SeeHelp(kind);
+  const CLI::Option* switches[] = {o.json, o.startup, o.continuous};
+  for (const CLI::Option* s : switches) {
+    if (s != nullptr && CCommandLine::ValueGiven(s)) return s->get_name() + " takes no value" + see;
+  }
+  const CLI::Option* values[] = {d.serial, o.samples, o.time, o.stage};
+  for (const CLI::Option* v : values) {
+    if (v != nullptr && CCommandLine::ValueMissing(v))
+      return v->get_name() + " needs a value" + see;
+  }
+  if (o.output != nullptr && CCommandLine::Given(o.output) &&
+      CCommandLine::LastValue(o.output).empty()) {
+    return "-o needs a file name" + see;
+  }
+  if (const auto unknown = line.Unknown(); !unknown.empty()) {
+    return "unknown option " + Quoted(unknown.front()) + " for " + NameOf(kind) + see;
+  }
+  if (CCommandLine::Given(d.serial)) {
+    if (kind == CommandKind::kConvert) return "unknown option '--serial' for convert" + see;
+    const std::string text = CCommandLine::LastValue(d.serial);
+    command.serial = ParseSerial(text);
+    if (!command.serial) {
+      return "--serial takes the instrument's serial number, 1 to 8 hexadecimal digits, not " +
+             Quoted(text);
+    }
+  }
+  if (o.stage != nullptr && CCommandLine::Given(o.stage)) {
+    const std::string text = CCommandLine::LastValue(o.stage);
+    const auto stage = ParseStage(text);
+    if (!stage) return "--stage takes a stage from 0 to 5, not " + Quoted(text);
+    command.stage = *stage;
+  }
+  if (o.output != nullptr && CCommandLine::Given(o.output)) {
+    command.outputPath = CCommandLine::LastValue(o.output);
+  }
+  command.json = o.json != nullptr && CCommandLine::Given(o.json);
+  command.startup = o.startup != nullptr && CCommandLine::Given(o.startup);
+
+  // One limit, given once.
+  if (o.samples != nullptr) {
+    const std::size_t limits = o.samples->count() + o.time->count() +
+                               (o.continuous != nullptr ? o.continuous->count() : 0);
+    if (limits > 1) {
+      return std::string("give only one of --samples") +
+             (o.continuous != nullptr ? ", --time and --continuous" : " and --time") + see;
+    }
+    if (CCommandLine::Given(o.samples)) {
+      const std::string text = CCommandLine::LastValue(o.samples);
+      const auto count = ParseCount(text);
+      if (!count)
+        return "--samples takes a whole number of readings from 1 to 10^15, not " + Quoted(text);
+      command.limit = {LimitKind::kSamples, *count, {}};
+    } else if (CCommandLine::Given(o.time)) {
+      const std::string text = CCommandLine::LastValue(o.time);
+      const auto time = ParseDuration(text);
+      if (!time) {
+        return "--time takes a duration such as 30, 30s, 500ms, 2min or 1h, not " + Quoted(text);
+      }
+      command.limit = {LimitKind::kTime, 0, *time};
+    } else if (o.continuous != nullptr && CCommandLine::Given(o.continuous)) {
+      command.limit = {LimitKind::kContinuous, 0, {}};
+    }
+  }
+
+  // Operands: stage K, convert FILE, nothing for the others.
+  const std::vector<std::string> operands = line.Operands(o.app);
+  const std::size_t wanted = kind == CommandKind::kStage || kind == CommandKind::kConvert ? 1 : 0;
+  if (const auto stray = line.Operands(&line.Top()); !stray.empty()) {
+    return "unexpected argument " + Quoted(stray.front()) + see;
+  }
+  if (operands.size() > wanted) return "unexpected argument " + Quoted(operands[wanted]) + see;
+  if (operands.size() < wanted) {
+    return kind == CommandKind::kStage ? "which stage? lr51 stage K (0 to 5)" + see
+                                       : "which file? lr51 convert FILE" + see;
+  }
+  if (kind == CommandKind::kStage) {
+    const auto stage = ParseStage(operands[0]);
+    if (!stage) return "the stage is a number from 0 to 5, not " + Quoted(operands[0]);
+    command.stage = *stage;
+  }
+  if (kind == CommandKind::kConvert) command.inputPath = operands[0];
+  if (kind == CommandKind::kLog && command.limit.kind == LimitKind::kNone) {
+    return "log needs one of --samples N, --time T or --continuous" + see;
+  }
+  if (kind == CommandKind::kStats && command.limit.kind == LimitKind::kNone) {
+    return "stats needs one of --samples N or --time T" + see;
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -177,159 +274,66 @@ std::optional<std::uint32_t> ParseSerial(const std::string& text) {
 
 ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
   ParseOutcome outcome;
-  CliCommand command;
-  if (args.empty()) {
-    outcome.error = "no command given (see lr51 --help)";
+  CCommandLine line;
+  const Declared d = Declare(line);
+  std::string error;
+  if (!line.Parse(args, error)) {
+    outcome.error = error + " (see lr51 --help)";
     return outcome;
   }
-  const std::string& first = args[0];
-  if (first == "--help" || first == "-h" || first == "help") {
+  CliCommand command;
+  const bool help = CCommandLine::Given(d.help);
+  CLI::App* given = line.Command();
+  if (given == d.helpCommand) {
     // "lr51 help log" is "lr51 log --help".
-    if (first == "help" && args.size() > 1) {
-      std::vector<std::string> rest(args.begin() + 1, args.end());
-      rest.resize(1);
-      rest.push_back("--help");
-      return ParseCommandLine(rest);
+    const auto operands = line.Operands(given);
+    if (operands.empty() || operands[0] == "help") {
+      outcome.command = command;
+      return outcome;
     }
-    command.kind = CommandKind::kTopHelp;
+    const auto kind = KindOf(operands[0]);
+    if (!kind) {
+      outcome.error = "unknown command " + Quoted(operands[0]) + " (see lr51 --help)";
+      return outcome;
+    }
+    command.kind = *kind;
+    command.help = true;
     outcome.command = command;
     return outcome;
   }
-  if (first == "--version" || first == "-V") {
+  if (given == nullptr) {
+    const auto words = line.Operands(&line.Top());
+    const auto unknown = line.Unknown();
+    if (!words.empty()) {
+      outcome.error = "unknown command " + Quoted(words.front()) + " (see lr51 --help)";
+    } else if (help) {
+      outcome.command = command;
+    } else if (CCommandLine::Given(d.version)) {
+      command.kind = CommandKind::kVersion;
+      outcome.command = command;
+    } else if (!unknown.empty()) {
+      outcome.error = "unknown option " + Quoted(unknown.front()) + " (see lr51 --help)";
+    } else {
+      outcome.error = "no command given (see lr51 --help)";
+    }
+    return outcome;
+  }
+  std::size_t index = 0;
+  while (d.commands[index].app != given) ++index;
+  command.kind = kCommands[index].kind;
+  if (help) {
+    // The help of a command is shown however the rest of its line reads.
+    command.help = true;
+    outcome.command = command;
+    return outcome;
+  }
+  if (CCommandLine::Given(d.version)) {
     command.kind = CommandKind::kVersion;
     outcome.command = command;
     return outcome;
   }
-  bool known = false;
-  for (const Command& c : kCommands) {
-    if (first == c.name) {
-      command.kind = c.kind;
-      known = true;
-    }
-  }
-  if (!known) {
-    outcome.error = (first.size() > 1 && first[0] == '-' ? "unknown option " : "unknown command ") +
-                    Quoted(first) + " (see lr51 --help)";
-    return outcome;
-  }
-
-  OptionReader reader(args, 1, command.kind);
-  std::vector<std::string> operands;
-  bool optionsEnded = false;
-  std::string& error = outcome.error;
-  while (!reader.Done()) {
-    std::string word;
-    std::optional<std::string> attached;
-    reader.Take(word, attached, optionsEnded);
-    if (optionsEnded || word == "-" || word.empty() || word[0] != '-') {
-      operands.push_back(word);
-      continue;
-    }
-    if (word == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (!Accepts(command.kind, word)) {
-      error = "unknown option " + Quoted(word) + " for " + NameOf(command.kind) + reader.SeeHelp();
-      return outcome;
-    }
-    const bool takesValue = word == "--serial" || word == "--samples" || word == "--time" ||
-                            word == "--stage" || word == "-o" || word == "--output";
-    if (!takesValue && attached) {
-      error = word + " takes no value" + reader.SeeHelp();
-      return outcome;
-    }
-    std::string value;
-    if (takesValue && !reader.Value(word, attached, value, error)) return outcome;
-
-    if (word == "--help" || word == "-h") {
-      command.help = true;
-    } else if (word == "--json") {
-      command.json = true;
-    } else if (word == "--startup") {
-      command.startup = true;
-    } else if (word == "--serial") {
-      command.serial = ParseSerial(value);
-      if (!command.serial) {
-        error = "--serial takes the instrument's serial number, 1 to 8 hexadecimal digits, not " +
-                Quoted(value);
-        return outcome;
-      }
-    } else if (word == "--stage") {
-      const auto stage = ParseStage(value);
-      if (!stage) {
-        error = "--stage takes a stage from 0 to 5, not " + Quoted(value);
-        return outcome;
-      }
-      command.stage = *stage;
-    } else if (word == "-o" || word == "--output") {
-      if (value.empty()) {
-        error = word + " needs a file name" + reader.SeeHelp();
-        return outcome;
-      }
-      command.outputPath = value;
-    } else {
-      // One of the three limits; only one may be given.
-      if (command.limit.kind != LimitKind::kNone) {
-        error = "give only one of --samples, --time and --continuous" + reader.SeeHelp();
-        return outcome;
-      }
-      if (word == "--samples") {
-        const auto count = ParseCount(value);
-        if (!count) {
-          error = "--samples takes a whole number of readings from 1 up, not " + Quoted(value);
-          return outcome;
-        }
-        command.limit = {LimitKind::kSamples, *count, {}};
-      } else if (word == "--time") {
-        const auto time = ParseDuration(value);
-        if (!time) {
-          error =
-              "--time takes a duration such as 30, 30s, 500ms, 2min or 1h, not " + Quoted(value);
-          return outcome;
-        }
-        command.limit = {LimitKind::kTime, 0, *time};
-      } else {
-        command.limit = {LimitKind::kContinuous, 0, {}};
-      }
-    }
-  }
-  if (command.help) {
-    outcome.command = command;
-    return outcome;
-  }
-
-  // Operands and required options, command by command.
-  const std::size_t wanted =
-      command.kind == CommandKind::kStage || command.kind == CommandKind::kConvert ? 1 : 0;
-  if (operands.size() > wanted) {
-    error = "unexpected argument " + Quoted(operands[wanted]) + reader.SeeHelp();
-    return outcome;
-  }
-  if (operands.size() < wanted) {
-    error = std::string(command.kind == CommandKind::kStage ? "which stage? " : "which file? ") +
-            "lr51 " + NameOf(command.kind) +
-            (command.kind == CommandKind::kStage ? " K (0 to 5)" : " FILE") + reader.SeeHelp();
-    return outcome;
-  }
-  if (command.kind == CommandKind::kStage) {
-    const auto stage = ParseStage(operands[0]);
-    if (!stage) {
-      error = "the stage is a number from 0 to 5, not " + Quoted(operands[0]);
-      return outcome;
-    }
-    command.stage = *stage;
-  }
-  if (command.kind == CommandKind::kConvert) command.inputPath = operands[0];
-  if (command.kind == CommandKind::kLog && command.limit.kind == LimitKind::kNone) {
-    error = "log needs one of --samples N, --time T or --continuous" + reader.SeeHelp();
-    return outcome;
-  }
-  if (command.kind == CommandKind::kStats && command.limit.kind == LimitKind::kNone) {
-    error = "stats needs one of --samples N or --time T" + reader.SeeHelp();
-    return outcome;
-  }
-  outcome.command = command;
+  outcome.error = ReadCommand(line, d, d.commands[index], command);
+  if (outcome.error.empty()) outcome.command = command;
   return outcome;
 }
 

@@ -23,7 +23,7 @@ struct RunLimit {
 struct CliCommand {
   CommandKind kind = CommandKind::kTopHelp;
   bool help = false;                    // --help after a command: that command's help
-  bool json = false;                    // info --json
+  bool json = false;                    // --json of list, info and stats
   bool startup = false;                 // stage --startup
   int stage = -1;                       // stage K, or --stage K of log and stats; -1 when not given
   RunLimit limit;                       // log, stats

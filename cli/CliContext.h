@@ -40,7 +40,8 @@ struct CliContext {
   };
 };
 
-// "lr51: <message>" and a line feed on standard error; returns `status`.
+// "lr51: <message>" and a line feed on standard error; returns `status`. Nothing, and
+// status 0, once the reader of standard output has gone away.
 int Fail(CliContext& context, const std::string& message, int status = kExitFailure);
 
 }  // namespace lr51::cli

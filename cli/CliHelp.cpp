@@ -9,30 +9,40 @@ The command-line companion of the Lumenrider51-K7 tool suite: measurements from 
 terminal or a script, on a real instrument or on one served by lr51-sim.
 
 Commands:
-  list                      the instruments found, and interfaces this user may not open
+  list [--json]             the instruments found, and interfaces this user may not open
   info [--json]             what the instrument stores about itself (as Sensorsheet shows it)
   stage K [--startup]       switch to amplification stage K (0..5), as Gainpick's Set does
-  log LIMIT [-o FILE]       every reading as CSV (UTF-8): --samples N, --time T or --continuous
-  stats LIMIT               count, min, max, mean, standard deviation, peak to peak, per stage
+  log LIMIT [--stage K] [-o FILE]
+                            every reading as CSV (UTF-8); LIMIT is --samples N, --time T
+                            or --continuous
+  stats LIMIT [--stage K] [--json]
+                            count, min, max, mean, standard deviation, peak to peak, per stage
   convert FILE [-o FILE]    a Tallyscribe log or Derezarori export as UTF-8 CSV for spreadsheets
+  help [COMMAND]            this help, or the command's
 
-Options of every command:
-  -h, --help                the command's help (also: lr51 help COMMAND)
-  --serial HEX              the instrument to use when several are connected (see lr51 list)
-
-  lr51 --version            the version of lr51
+Options, before or after the command:
+  -h, --help                the command's help (also: lr51 help COMMAND), else this one
+  -V, --version             the version of lr51
+  --serial HEX              the instrument to use when several are connected (see lr51
+                            list); for list, info, stage, log and stats
 
 Exit status: 0 on success; 1 when the instrument, the run or a file failed; 2 for a
 command line that cannot be carried out; 130 when Ctrl-C cut a run with a limit short.
 Messages go to standard error as one line beginning with "lr51: ".
 )";
 
-constexpr char kList[] = R"(Usage: lr51 list
+constexpr char kList[] = R"(Usage: lr51 list [--json] [--serial HEX]
 
 Lists every instrument found, one line each: its serial number and firmware version
 ("0001A2B3  firmware 0102"), or "not accessible" when this user may not open it. Then
 every hidraw node with the instrument's ids that this user may not open for reading and
 writing ("not accessible: /dev/hidraw3 (Photometer, serial 0001A2B3): Permission denied").
+
+  --json        one JSON object instead: "instruments", each with "serialNumber",
+                "accessible" and "firmwareVersion" (null where it could not be read),
+                and "inaccessibleNodes", each with "path", "product", "serialNumber"
+                and "reason"
+  --serial HEX  only the instrument with this serial number, and its hidraw nodes
 
 Exit status 0 when at least one instrument can be used and none is out of reach; 1 when
 none is found or one may not be opened (install the udev rule, see the README).
@@ -46,6 +56,7 @@ stages and the one active now.
 
   --json        one JSON object instead of the tree: numbers as numbers with the shown
                 texts beside them; null for what the instrument did not tell
+  --serial HEX  the instrument to use when several are connected (see lr51 list)
 
 Exit status 1 when the configuration cannot be read (nothing printed), or when the
 firmware version or the active stage could not be read (printed as CCCC and 10^0).
@@ -59,6 +70,7 @@ configuration cannot be read is left alone.
 
   --startup     also store K as the stage the instrument starts with; prints
                 "Amplification set as startup value" when the instrument accepts it
+  --serial HEX  the instrument to use when several are connected (see lr51 list)
 
 Exit status 1 when the instrument is missing, the configuration cannot be read, the
 stage cannot be set, or the instrument refuses the start-up stage (the active stage then
@@ -77,20 +89,22 @@ Writes every reading as CSV (RFC 4180, UTF-8, CR LF line ends) with the header
   stage       the stage (0..5) the instrument reported with it; empty if none
   value       the raw reading, 0..65535
 
-  --samples N   stop after N readings
+  --samples N   stop after N readings (1 to 10^15)
   --time T      the readings that arrive within T of the first: T in seconds, or with
                 a unit: 500ms, 30s, 2min, 1h
   --continuous  until Ctrl-C
   --stage K     switch to stage K first; the run starts with the first reading taken
                 at stage K
   -o FILE       write to FILE, which must not exist yet (default: standard output)
+  --serial HEX  the instrument to use when several are connected (see lr51 list)
 
 Progress is shown on standard error when it is a terminal. Ctrl-C ends the run after a
 complete last line. If the instrument goes away, every reading received is kept and the
 exit status is 1. A run that fails before its first reading leaves no file.
 )";
 
-constexpr char kStats[] = R"(Usage: lr51 stats (--samples N | --time T) [--stage K] [--serial HEX]
+constexpr char kStats[] =
+    R"(Usage: lr51 stats (--samples N | --time T) [--stage K] [--json] [--serial HEX]
 
 Reads as lr51 log does and prints, as CSV, one row per stage seen:
   stage,count,min,max,mean,stddev,peak_to_peak
@@ -98,7 +112,13 @@ The standard deviation is that of a sample (n - 1), empty for a single reading; 
 standard deviation have three decimals. Readings whose report names no stage are counted
 in a last row with an empty stage.
 
-  --samples N, --time T, --stage K   as for lr51 log
+  --samples N, --time T, --stage K
+                as for lr51 log
+  --json        one JSON object instead: the instrument's "serialNumber" and "stages",
+                a row each with "stage" (null for no stage), "count", "min", "max",
+                "mean", "stddev" (null for a single reading) and "peakToPeak", the mean
+                and the standard deviation in full
+  --serial HEX  the instrument to use when several are connected (see lr51 list)
 )";
 
 constexpr char kConvert[] = R"(Usage: lr51 convert FILE [-o OUT]

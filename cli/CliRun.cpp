@@ -19,7 +19,7 @@ int RunCli(const std::vector<std::string>& args, CliContext& context) {
     case CommandKind::kVersion:
       return context.out.Write("lr51 " LR51_VERSION_TEXT "\n") ? kExitOk : kExitFailure;
     case CommandKind::kList:
-      return RunList(context);
+      return RunList(command, context);
     case CommandKind::kInfo:
       return RunInfo(command, context);
     case CommandKind::kStage:

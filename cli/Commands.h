@@ -6,7 +6,7 @@
 
 namespace lr51::cli {
 
-int RunList(CliContext& context);
+int RunList(const CliCommand& command, CliContext& context);
 int RunInfo(const CliCommand& command, CliContext& context);
 int RunStage(const CliCommand& command, CliContext& context);
 int RunLog(const CliCommand& command, CliContext& context);

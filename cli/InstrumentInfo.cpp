@@ -1,6 +1,9 @@
 #include "cli/InstrumentInfo.h"
 
+#include <charconv>
 #include <cstdio>
+
+#include "cli/JsonText.h"
 
 #include "Sensorsheet/DeviceInfoTree.h"
 #include "devicelib/MeasurementChannel.h"
@@ -9,43 +12,26 @@
 namespace lr51::cli {
 namespace {
 
-std::string Printf(const char* format, unsigned value) {
-  char buffer[32];
-  const int n = std::snprintf(buffer, sizeof buffer, format, value);
-  return std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+std::string Hex4(unsigned value) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "%04X", value);
+  return buffer;
 }
 
-std::string Int(long long value) { return std::to_string(value); }
-
-// The shown texts are ASCII, but a text of the instrument's own must never break the
-// document.
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      out += Printf("\\u%04x", u);
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
+// The number as the sheet shows it, read back without the locale.
+template <typename Number>
+Number Shown(const std::string& text) {
+  Number value{};
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
 }
 
-std::string StageObject(int stage, std::uint16_t code) {
-  const int codeStage = AmplificationStage(code);
-  std::string out = "{";
-  if (stage >= 0) out += "\"stage\": " + Int(stage) + ", ";
-  out += "\"code\": " + Int(code) + ", \"exponent\": " + Int(AmplificationExponent(code)) +
-         ", \"factor\": " + JsonString(StageText(code));
-  if (stage < 0) {
-    out += ", \"stage\": ";
-    out += codeStage >= 0 && codeStage < kStageCount ? Int(codeStage) : "null";
-  }
-  return out + "}";
+Json StageObject(std::uint16_t code) {
+  Json stage;
+  stage["code"] = code;
+  stage["exponent"] = AmplificationExponent(code);
+  stage["factor"] = StageText(code);
+  return stage;
 }
 
 }  // namespace
@@ -64,33 +50,37 @@ std::vector<std::string> InfoLines(const InstrumentInfo& info) {
 std::string InfoJson(const InstrumentInfo& info) {
   const ConfigRecord& c = info.config;
   const std::uint32_t p = c.photodiode;
-  std::string out = "{\n";
-  out += "  \"serialNumber\": " + JsonString(SerialNumberText(c.serialNumber)) + ",\n";
-  out += "  \"firmwareVersion\": " +
-         (info.firmwareVersion ? JsonString(Printf("%04X", *info.firmwareVersion)) : "null") +
-         ",\n";
-  out += "  \"productionDate\": " + Int(c.productionDate) + ",\n";
-  out += "  \"productionDateText\": " + JsonString(ProductionDateText(c.productionDate)) + ",\n";
-  out += "  \"eraseCount\": " + Int(c.eraseCount) + ",\n";
-  out += "  \"eraseParameter\": " + Int(c.eraseParameter) + ",\n";
-  out += "  \"photodiode\": {\n";
-  out += "    \"type\": " + Int(PhotodiodeType(p)) + ",\n";
-  out += "    \"typeText\": " + JsonString(PhotodiodeTypeText(PhotodiodeType(p))) + ",\n";
-  out += "    \"spectrumNm\": " + SpectrumText(PhotodiodeSpectrum(p)) + ",\n";
-  out += "    \"efficiencyPercent\": " + EfficiencyText(PhotodiodeEfficiency(p)) + ",\n";
-  out += "    \"sizeMm2\": " + SizeText(PhotodiodeSizeUnits(p), PhotodiodeSizeTenths(p)) + ",\n";
-  out += "    \"material\": " + Int(PhotodiodeMaterial(p)) + ",\n";
-  out += "    \"materialText\": " + JsonString(MaterialText(PhotodiodeMaterial(p))) + "\n";
-  out += "  },\n";
-  out += "  \"stages\": [\n";
+  Json out;
+  out["serialNumber"] = SerialNumberText(c.serialNumber);
+  out["firmwareVersion"] = info.firmwareVersion ? Json(Hex4(*info.firmwareVersion)) : Json();
+  out["productionDate"] = c.productionDate;
+  out["productionDateText"] = ProductionDateText(c.productionDate);
+  out["eraseCount"] = c.eraseCount;
+  out["eraseParameter"] = c.eraseParameter;
+  Json& photodiode = out["photodiode"];
+  photodiode["type"] = PhotodiodeType(p);
+  photodiode["typeText"] = PhotodiodeTypeText(PhotodiodeType(p));
+  photodiode["spectrumNm"] = Shown<unsigned>(SpectrumText(PhotodiodeSpectrum(p)));
+  photodiode["efficiencyPercent"] = Shown<unsigned>(EfficiencyText(PhotodiodeEfficiency(p)));
+  photodiode["sizeMm2"] = Shown<double>(SizeText(PhotodiodeSizeUnits(p), PhotodiodeSizeTenths(p)));
+  photodiode["material"] = PhotodiodeMaterial(p);
+  photodiode["materialText"] = MaterialText(PhotodiodeMaterial(p));
+  Json& stages = out["stages"] = Json::array();
   for (std::size_t stage = 0; stage < c.stageCode.size(); ++stage) {
-    out += "    " + StageObject(static_cast<int>(stage), c.stageCode[stage]) +
-           (stage + 1 < c.stageCode.size() ? ",\n" : "\n");
+    Json item;
+    item["stage"] = stage;
+    item.update(StageObject(c.stageCode[stage]));
+    stages.push_back(item);
   }
-  out += "  ],\n";
-  out += "  \"actual\": " + (info.actualCode ? StageObject(-1, *info.actualCode) : "null") + "\n";
-  out += "}\n";
-  return out;
+  if (info.actualCode) {
+    Json actual = StageObject(*info.actualCode);
+    const int stage = AmplificationStage(*info.actualCode);
+    actual["stage"] = stage >= 0 && stage < kStageCount ? Json(stage) : Json();
+    out["actual"] = actual;
+  } else {
+    out["actual"] = nullptr;
+  }
+  return JsonText(out);
 }
 
 }  // namespace lr51::cli

@@ -12,6 +12,10 @@ const char kUdevRuleHint[] =
     "plug the instrument in again";
 
 int Fail(CliContext& context, const std::string& message, int status) {
+  // A reader of standard output that has gone away ("lr51 log | head") has all it
+  // wanted: the command ends as coreutils end, quietly and with status 0, whatever
+  // became of the rest.
+  if (context.out.ReaderGone()) return kExitOk;
   context.err.Write("lr51: " + message + "\n");
   return status;
 }

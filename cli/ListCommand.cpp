@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 #include "cli/InstrumentInfo.h"
 #include "cli/InstrumentSelect.h"
+#include "cli/JsonText.h"
 #include "devicelib/ShownForms.h"
 
 namespace lr51::cli {
@@ -14,42 +15,91 @@ std::string Hex4(std::uint16_t value) {
   return buffer;
 }
 
-}  // namespace
+struct Listed {
+  std::string serial;
+  bool accessible = false;
+  std::optional<std::uint16_t> firmware;  // of an accessible one, when it could be read
+};
 
-// One line per instrument: its serial number and firmware version, or why it cannot be
-// used; then every hidraw node of the instrument that this user may not open.
-int RunList(CliContext& context) {
-  DeviceTable table;
-  const int found = FindDevices(context.hid, table);
+std::string ListText(const std::vector<Listed>& instruments, const std::vector<HidrawNode>& nodes) {
   std::string text;
-  int usable = 0;
-  int unusable = 0;
-  for (int i = 0; i < found; ++i) {
-    const DeviceEntry& entry = table.entries[static_cast<std::size_t>(i)];
-    text += SerialNumberText(entry.serialNumber);
-    if (entry.measurementHandle && entry.parameterHandle) {
-      const auto firmware = FirmwareVersionOf(entry.parameterHandle);
-      text += "  firmware " + (firmware ? Hex4(*firmware) : std::string("unknown")) + "\n";
-      ++usable;
+  for (const Listed& i : instruments) {
+    text += i.serial;
+    if (i.accessible) {
+      text += "  firmware " + (i.firmware ? Hex4(*i.firmware) : std::string("unknown")) + "\n";
     } else {
       text += "  not accessible\n";
-      ++unusable;
     }
   }
-  CloseDevices(table);
-  const auto nodes = context.inaccessibleNodes();
   for (const HidrawNode& node : nodes) {
     text += "not accessible: " + node.path + " (" + node.product;
     if (!node.serial.empty()) text += ", serial " + node.serial;
     text += "): " + node.reason + "\n";
   }
+  return text;
+}
+
+std::string ListJson(const std::vector<Listed>& instruments, const std::vector<HidrawNode>& nodes) {
+  Json out;
+  Json& listed = out["instruments"] = Json::array();
+  for (const Listed& i : instruments) {
+    Json item;
+    item["serialNumber"] = i.serial;
+    item["accessible"] = i.accessible;
+    item["firmwareVersion"] = i.firmware ? Json(Hex4(*i.firmware)) : Json();
+    listed.push_back(item);
+  }
+  Json& inaccessible = out["inaccessibleNodes"] = Json::array();
+  for (const HidrawNode& node : nodes) {
+    Json item;
+    item["path"] = node.path;
+    item["product"] = node.product;
+    item["serialNumber"] = node.serial.empty() ? Json() : Json(node.serial);
+    item["reason"] = node.reason;
+    inaccessible.push_back(item);
+  }
+  return JsonText(out);
+}
+
+}  // namespace
+
+// One line per instrument: its serial number and firmware version, or why it cannot be
+// used; then every hidraw node of the instrument that this user may not open. With
+// --serial, only what belongs to that instrument.
+int RunList(const CliCommand& command, CliContext& context) {
+  DeviceTable table;
+  const int found = FindDevices(context.hid, table);
+  const std::string wanted = command.serial ? SerialNumberText(*command.serial) : "";
+  std::vector<Listed> instruments;
+  for (int i = 0; i < found; ++i) {
+    const DeviceEntry& entry = table.entries[static_cast<std::size_t>(i)];
+    if (command.serial && entry.serialNumber != *command.serial) continue;
+    Listed& listed = instruments.emplace_back();
+    listed.serial = SerialNumberText(entry.serialNumber);
+    listed.accessible = entry.measurementHandle && entry.parameterHandle;
+    if (listed.accessible) listed.firmware = FirmwareVersionOf(entry.parameterHandle);
+  }
+  CloseDevices(table);
+  auto nodes = context.inaccessibleNodes();
+  if (command.serial) {
+    std::erase_if(nodes, [&wanted](const HidrawNode& node) { return node.serial != wanted; });
+  }
+  const std::string text =
+      command.json ? ListJson(instruments, nodes) : ListText(instruments, nodes);
   if (!context.out.Write(text)) {
     return Fail(context, "cannot write to standard output: " + context.out.ErrorText());
   }
-  if (unusable > 0 || !nodes.empty()) {
+  const bool usable = std::any_of(instruments.begin(), instruments.end(),
+                                  [](const Listed& i) { return i.accessible; });
+  const bool unusable = std::any_of(instruments.begin(), instruments.end(),
+                                    [](const Listed& i) { return !i.accessible; });
+  if (unusable || !nodes.empty()) {
     return Fail(context, "this user may not open the instrument: " + std::string(kUdevRuleHint));
   }
-  if (usable == 0) return Fail(context, "no Lumenrider51-K7 found");
+  if (!usable) {
+    return Fail(context, command.serial ? "no instrument with serial number " + wanted + " found"
+                                        : std::string("no Lumenrider51-K7 found"));
+  }
   return kExitOk;
 }
 

@@ -24,4 +24,6 @@ std::string FdSink::ErrorText() const {
   return error_ != 0 ? std::strerror(error_) : "write failed";
 }
 
+bool FdSink::ReaderGone() const { return error_ == EPIPE; }
+
 }  // namespace lr51::cli

@@ -12,6 +12,8 @@ class OutputSink {
   // The whole text, or false; then ErrorText() says why.
   virtual bool Write(std::string_view text) = 0;
   virtual std::string ErrorText() const = 0;
+  // A write failed because nobody reads any more (the reading end of a pipe was closed).
+  virtual bool ReaderGone() const { return false; }
 };
 
 // A file descriptor the sink does not own (1, 2, or a file that another object closes).
@@ -21,6 +23,7 @@ class FdSink final : public OutputSink {
   explicit FdSink(int fd) : fd_(fd) {}
   bool Write(std::string_view text) override;
   std::string ErrorText() const override;
+  bool ReaderGone() const override;
   int Fd() const { return fd_; }
 
  private:

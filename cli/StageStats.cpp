@@ -16,6 +16,19 @@ void AppendRow(std::string& out, const std::string& stage, const RunningStats& s
          "\r\n";
 }
 
+Json JsonRow(const Json& stage, const RunningStats& s) {
+  const auto sd = s.StandardDeviation();
+  Json row;
+  row["stage"] = stage;
+  row["count"] = s.count;
+  row["min"] = s.minimum;
+  row["max"] = s.maximum;
+  row["mean"] = s.mean;
+  row["stddev"] = sd ? Json(*sd) : Json();
+  row["peakToPeak"] = s.maximum - s.minimum;
+  return row;
+}
+
 }  // namespace
 
 void RunningStats::Add(std::uint16_t value) {
@@ -53,6 +66,15 @@ std::string StageStats::Csv() const {
   }
   if (noStage_.count > 0) AppendRow(out, "", noStage_);
   return out;
+}
+
+Json StageStats::JsonRows() const {
+  Json rows = Json::array();
+  for (int stage = 0; stage < kStageCount; ++stage) {
+    if (Stage(stage).count > 0) rows.push_back(JsonRow(stage, Stage(stage)));
+  }
+  if (noStage_.count > 0) rows.push_back(JsonRow(nullptr, noStage_));
+  return rows;
 }
 
 }  // namespace lr51::cli

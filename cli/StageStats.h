@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "cli/JsonText.h"
+
 namespace lr51::cli {
 
 struct RunningStats {
@@ -33,6 +35,9 @@ class StageStats {
   // in stage order, then one with an empty stage for readings whose code names none.
   // CR LF after every line; mean and stddev with three decimals, stddev empty below two.
   std::string Csv() const;
+  // The same rows as JSON objects, with the figures in full and null for what the CSV
+  // leaves empty.
+  Json JsonRows() const;
 
  private:
   std::array<RunningStats, 6> stages_{};

@@ -30,7 +30,9 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGTERM);
   sigaddset(&signals, SIGUSR1);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  // A reader of standard output that goes away is a failed write, told as such.
+  // A reader of standard output that goes away is a failed write (EPIPE), not a signal,
+  // so that a run ends with its output whole and its file closed; the command then ends
+  // quietly (Fail).
   signal(SIGPIPE, SIG_IGN);
   std::thread signalThread([&signals] {
     for (;;) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "devicelib/AtomicDeviceHandle.h"
 #include "devicelib/ConfigRecord.h"
 #include "devicelib/HidPlatform.h"
 
@@ -20,8 +21,8 @@ struct DeviceEntry {
   std::u16string product;  // product string of the interface stored last; empty when unreadable
   std::u16string serial;   // serial-number string, at most 16 UTF-16 units
   std::uint32_t serialNumber = 0;
-  DeviceHandle measurementHandle;  // slot 0, "Photometer"
-  DeviceHandle parameterHandle;    // slot 1, "LR51 Parameters"
+  AtomicDeviceHandle measurementHandle;  // slot 0, "Photometer"
+  AtomicDeviceHandle parameterHandle;    // slot 1, "LR51 Parameters"
 };
 
 // Owns its open handles: CloseDevices or the destructor lets them go.

@@ -96,6 +96,35 @@ TEST(CliArgs, FlagsSerialAndInputFile) {
   EXPECT_EQ(convert.command->inputPath, "-odd.csv");
 }
 
+// --serial, --help and --version stand before the command or anywhere after it.
+TEST(CliArgs, OptionsOfEveryCommandStandBeforeOrAfterIt) {
+  const std::vector<std::string> lines[] = {
+      {"--serial", "1a2b4", "list"},
+      {"list", "--serial", "1a2b4"},
+      {"--serial=1a2b4", "info", "--json"},
+      {"log", "--samples", "5", "--serial", "1a2b4", "-o", "a.csv"},
+      {"stats", "--time", "1", "--serial=1a2b4"},
+      {"stage", "2", "--serial", "0x1A2B4"},
+  };
+  for (const auto& args : lines) {
+    const auto outcome = ParseCommandLine(args);
+    ASSERT_TRUE(outcome.command) << args[0] << ": " << outcome.error;
+    EXPECT_EQ(outcome.command->serial, 0x0001A2B4u) << args[0];
+  }
+  const auto help = ParseCommandLine({"--help", "log"});
+  ASSERT_TRUE(help.command);
+  EXPECT_EQ(help.command->kind, CommandKind::kLog);
+  EXPECT_TRUE(help.command->help);
+  const auto version = ParseCommandLine({"log", "--version"});
+  ASSERT_TRUE(version.command);
+  EXPECT_EQ(version.command->kind, CommandKind::kVersion);
+  // The words after "--" are operands even after an option with its value.
+  const auto convert = ParseCommandLine({"convert", "-o", "out.csv", "--", "-odd.csv"});
+  ASSERT_TRUE(convert.command) << convert.error;
+  EXPECT_EQ(convert.command->inputPath, "-odd.csv");
+  EXPECT_EQ(convert.command->outputPath, "out.csv");
+}
+
 TEST(CliArgs, HelpForEveryCommandWinsOverMissingOperands) {
   for (const char* name : {"list", "info", "stage", "log", "stats", "convert"}) {
     for (const char* help : {"--help", "-h"}) {
@@ -106,6 +135,9 @@ TEST(CliArgs, HelpForEveryCommandWinsOverMissingOperands) {
     const auto viaHelp = ParseCommandLine({"help", name});
     ASSERT_TRUE(viaHelp.command) << name;
     EXPECT_TRUE(viaHelp.command->help);
+    const auto despiteErrors = ParseCommandLine({name, "--samples", "abc", "--bogus", "--help"});
+    ASSERT_TRUE(despiteErrors.command) << name << ": " << despiteErrors.error;
+    EXPECT_TRUE(despiteErrors.command->help);
   }
   for (const char* top : {"--help", "-h", "help"}) {
     const auto outcome = ParseCommandLine({top});
@@ -126,21 +158,27 @@ TEST(CliArgs, RefusesWhatCannotBeCarriedOutWithOneClearLine) {
       {{"--verbose"}, "unknown option '--verbose' (see lr51 --help)"},
       {{"log", "--samples", "10", "--rate", "5"},
        "unknown option '--rate' for log (see lr51 log --help)"},
-      {{"list", "--json"}, "unknown option '--json' for list (see lr51 list --help)"},
+      {{"convert", "--json", "a.csv"},
+       "unknown option '--json' for convert (see lr51 convert --help)"},
+      {{"list", "--json=no"}, "--json takes no value (see lr51 list --help)"},
       {{"stats", "--continuous"},
        "unknown option '--continuous' for stats (see lr51 stats --help)"},
       {{"stage", "7"}, "the stage is a number from 0 to 5, not '7'"},
-      {{"stage", "-1"}, "unknown option '-1' for stage (see lr51 stage --help)"},
+      {{"stage", "-1"}, "the stage is a number from 0 to 5, not '-1'"},
+      {{"stage", "-x"}, "unknown option '-x' for stage (see lr51 stage --help)"},
       {{"stage"}, "which stage? lr51 stage K (0 to 5) (see lr51 stage --help)"},
       {{"stage", "2", "3"}, "unexpected argument '3' (see lr51 stage --help)"},
       {{"log", "--stage", "6", "--samples", "1"}, "--stage takes a stage from 0 to 5, not '6'"},
       {{"log", "--samples", "abc"},
-       "--samples takes a whole number of readings from 1 up, not 'abc'"},
-      {{"log", "--samples", "0"}, "--samples takes a whole number of readings from 1 up, not '0'"},
+       "--samples takes a whole number of readings from 1 to 10^15, not 'abc'"},
+      {{"log", "--samples", "0"},
+       "--samples takes a whole number of readings from 1 to 10^15, not '0'"},
       {{"log", "--samples", "-5"},
-       "--samples takes a whole number of readings from 1 up, not '-5'"},
+       "--samples takes a whole number of readings from 1 to 10^15, not '-5'"},
       {{"log", "--samples", "1e3"},
-       "--samples takes a whole number of readings from 1 up, not '1e3'"},
+       "--samples takes a whole number of readings from 1 to 10^15, not '1e3'"},
+      {{"log", "--samples", "1000000000000001"},
+       "--samples takes a whole number of readings from 1 to 10^15, not '1000000000000001'"},
       {{"log", "--samples"}, "--samples needs a value (see lr51 log --help)"},
       {{"log", "--time", "3 s"},
        "--time takes a duration such as 30, 30s, 500ms, 2min or 1h, not '3 s'"},
@@ -157,6 +195,22 @@ TEST(CliArgs, RefusesWhatCannotBeCarriedOutWithOneClearLine) {
       {{"info", "--serial", "12345678A"},
        "--serial takes the instrument's serial number, 1 to 8 hexadecimal digits, not '12345678A'"},
       {{"convert"}, "which file? lr51 convert FILE (see lr51 convert --help)"},
+      {{"convert", "--serial", "1", "a.csv"},
+       "unknown option '--serial' for convert (see lr51 convert --help)"},
+      {{"--serial", "1", "convert", "a.csv"},
+       "unknown option '--serial' for convert (see lr51 convert --help)"},
+      {{"--serial", "1"}, "no command given (see lr51 --help)"},
+      {{"list", "--serial"}, "--serial needs a value (see lr51 list --help)"},
+      {{"log", "--samples=", "5"}, "--samples needs a value (see lr51 log --help)"},
+      {{"log", "--samples", "5", "--rate=9"},
+       "unknown option '--rate' for log (see lr51 log --help)"},
+      {{"stats", "--samples", "5", "--time", "1"},
+       "give only one of --samples and --time (see lr51 stats --help)"},
+      {{"log", "--samples", "5", "--samples", "6"},
+       "give only one of --samples, --time and --continuous (see lr51 log --help)"},
+      {{"list", "info"}, "unexpected argument 'info' (see lr51 list --help)"},
+      {{"help", "measure"}, "unknown command 'measure' (see lr51 --help)"},
+      {{"measure", "--help"}, "unknown command 'measure' (see lr51 --help)"},
   };
   for (const Refused& row : rows) {
     const ParseOutcome outcome = ParseCommandLine(row.args);
@@ -181,6 +235,7 @@ TEST(CliArgs, DurationsAndCountsReadTheSameUnderAnyLocale) {
   }
   EXPECT_EQ(ParseCount("18446744073709551615"), std::nullopt);  // beyond any run
   EXPECT_EQ(ParseCount("240000"), 240000u);
+  EXPECT_EQ(ParseCount("1000000000000000"), 1'000'000'000'000'000u);
 }
 
 }  // namespace

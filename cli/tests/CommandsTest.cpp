@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/JsonText.h"
 #include "cli/tests/CliHarness.h"
 
 namespace lr51::cli {
@@ -55,7 +56,7 @@ TEST(CliCommands, CommandLinesWithTheirOutputAndStatus) {
       {{"log", "--samples", "abc"},
        2,
        "",
-       "lr51: --samples takes a whole number of readings from 1 up, not 'abc'\n"},
+       "lr51: --samples takes a whole number of readings from 1 to 10^15, not 'abc'\n"},
       {{"stage", "7"}, 2, "", "lr51: the stage is a number from 0 to 5, not '7'\n"},
       {{"info", "--serial", "00000001"},
        1,
@@ -89,7 +90,11 @@ TEST(CliCommands, InfoAsJsonCarriesNumbersAndShownTexts) {
   ASSERT_EQ(h.Run({"stage", "4"}).status, 0);
   const CliResult r = h.Run({"info", "--json"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, R"({
+  ASSERT_TRUE(Json::accept(r.out)) << r.out;
+  // The document as lr51 has always printed it: the same keys in the same order, the
+  // same values (7.50 is the number 7.5).
+  using Ordered = nlohmann::ordered_json;
+  EXPECT_EQ(Ordered::parse(r.out), Ordered::parse(R"({
   "serialNumber": "0001A2B3",
   "firmwareVersion": "0102",
   "productionDate": 1640347500,
@@ -115,7 +120,73 @@ TEST(CliCommands, InfoAsJsonCarriesNumbersAndShownTexts) {
   ],
   "actual": {"code": 64, "exponent": 7, "factor": "10^7", "stage": 4}
 }
-)");
+)"));
+  EXPECT_EQ(r.out.back(), '\n');
+}
+
+// What a script reads: one document per run, whatever the instrument's state.
+TEST(CliCommands, ListAndStatsAsJson) {
+  struct JsonRow {
+    const char* what;
+    std::function<void(CliHarness&)> setUp;
+    std::vector<std::string> args;
+    int status;
+    const char* json;
+  };
+  const auto one = [](CliHarness& h) { h.AddSteady(); };
+  const auto two = [](CliHarness& h) {
+    h.AddSteady(u"0001A2B3");
+    h.AddSteady(u"0001A2B4");
+  };
+  const auto noAccess = [](CliHarness& h) {
+    SimInstrument& i = h.AddSteady();
+    i.SetOpenFault(SimInterface::kMeasurement, SimOpenFault::kWorkingOpenFails);
+    i.SetOpenFault(SimInterface::kParameter, SimOpenFault::kWorkingOpenFails);
+    h.nodes = {{"/dev/hidraw3", "Photometer", "", "Permission denied"}};
+  };
+  const JsonRow rows[] = {
+      {"two",
+       two,
+       {"list", "--json"},
+       0,
+       R"({"instruments": [
+             {"serialNumber": "0001A2B3", "accessible": true, "firmwareVersion": "0102"},
+             {"serialNumber": "0001A2B4", "accessible": true, "firmwareVersion": "0102"}],
+           "inaccessibleNodes": []})"},
+      {"none",
+       [](CliHarness&) {},
+       {"list", "--json"},
+       1,
+       R"({"instruments": [], "inaccessibleNodes": []})"},
+      {"no access",
+       noAccess,
+       {"list", "--json"},
+       1,
+       R"({"instruments": [
+             {"serialNumber": "0001A2B3", "accessible": false, "firmwareVersion": null}],
+           "inaccessibleNodes": [{"path": "/dev/hidraw3", "product": "Photometer",
+                                  "serialNumber": null, "reason": "Permission denied"}]})"},
+      {"one reading",
+       one,
+       {"stats", "--samples", "1", "--json"},
+       0,
+       R"({"serialNumber": "0001A2B3", "stages": [{"stage": 0, "count": 1, "min": 20,
+           "max": 20, "mean": 20.0, "stddev": null, "peakToPeak": 0}]})"},
+      {"stage 1",
+       one,
+       {"stats", "--samples", "3", "--stage", "1", "--json"},
+       0,
+       R"({"serialNumber": "0001A2B3", "stages": [{"stage": 1, "count": 3, "min": 200,
+           "max": 200, "mean": 200.0, "stddev": 0.0, "peakToPeak": 0}]})"},
+  };
+  for (const JsonRow& row : rows) {
+    CliHarness h;
+    row.setUp(h);
+    const CliResult r = h.Run(row.args);
+    EXPECT_EQ(r.status, row.status) << row.what << ": " << r.err;
+    ASSERT_TRUE(Json::accept(r.out)) << row.what << ": " << r.out;
+    EXPECT_EQ(Json::parse(r.out), Json::parse(row.json)) << row.what << ": " << r.out;
+  }
 }
 
 TEST(CliCommands, StageWritesWhatGainpicksSetWrites) {
@@ -174,6 +245,13 @@ TEST(CliCommands, RefusalsAndFaultsGiveOneLineAndNonZeroStatus) {
       {"no instrument", none, {"stage", "1"}, 1, "", "lr51: no Lumenrider51-K7 found\n"},
       {"no instrument", none, {"log", "--samples", "5"}, 1, "", "lr51: no Lumenrider51-K7 found\n"},
       {"two", two, {"list"}, 0, "0001A2B3  firmware 0102\n0001A2B4  firmware 0102\n", ""},
+      {"two", two, {"list", "--serial", "1a2b4"}, 0, "0001A2B4  firmware 0102\n", ""},
+      {"two",
+       two,
+       {"--serial", "1", "list"},
+       1,
+       "",
+       "lr51: no instrument with serial number 00000001 found\n"},
       {"two",
        two,
        {"info"},
@@ -194,6 +272,12 @@ TEST(CliCommands, RefusalsAndFaultsGiveOneLineAndNonZeroStatus) {
        "not accessible: /dev/hidraw3 (Photometer, serial 0001A2B3): Permission denied\n"
        "not accessible: /dev/hidraw4 (LR51 Parameters, serial 0001A2B3): Permission denied\n",
        "lr51: this user may not open the instrument: " + hint + "\n"},
+      {"no access",
+       noAccess,
+       {"list", "--serial", "0001A2B4"},
+       1,
+       "",
+       "lr51: no instrument with serial number 0001A2B4 found\n"},
       {"no access",
        noAccess,
        {"log", "--continuous"},

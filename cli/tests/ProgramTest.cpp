@@ -46,6 +46,29 @@ Process Start(const std::vector<std::string>& args, const std::string& outPath,
   return p;
 }
 
+// Standard output into a pipe whose reading end is returned in `readFd`.
+Process StartIntoPipe(const std::vector<std::string>& args, int& readFd,
+                      const std::string& errPath) {
+  int fds[2];
+  EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  Process p{-1, "", errPath};
+  const int rc = posix_spawn(&p.pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  EXPECT_EQ(rc, 0) << args[0];
+  close(fds[1]);
+  readFd = fds[0];
+  return p;
+}
+
 int Wait(Process& p) {
   int status = 0;
   if (p.pid > 0) waitpid(p.pid, &status, 0);
@@ -144,7 +167,8 @@ TEST_F(ProgramTest, CommandLinesWithTheirOutputAndStatus) {
       {{"info", "--json"},
        0,
        "{\n  \"serialNumber\": \"0001A2B3\",\n  \"firmwareVersion\": \"0102\",\n",
-       "  \"actual\": {\"code\": 4, \"exponent\": 3, \"factor\": \"10^3\", \"stage\": 0}\n}\n",
+       "  \"actual\": {\n    \"code\": 4,\n    \"exponent\": 3,\n    \"factor\": \"10^3\",\n    "
+       "\"stage\": 0\n  }\n}\n",
        0,
        "",
        ""},
@@ -176,7 +200,7 @@ TEST_F(ProgramTest, CommandLinesWithTheirOutputAndStatus) {
        "",
        0,
        "",
-       "lr51: --samples takes a whole number of readings from 1 up, not 'ten'\n"},
+       "lr51: --samples takes a whole number of readings from 1 to 10^15, not 'ten'\n"},
       {{"calibrate"}, 2, "", "", 0, "", "lr51: unknown command 'calibrate' (see lr51 --help)\n"},
   };
   for (const Row& row : rows) {
@@ -209,6 +233,35 @@ TEST_F(ProgramTest, LogWritesEveryReportTheServiceSent) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(CsvLines(ReadFile(folder_ / "run.csv")).size(), 2001u);
   EXPECT_EQ(StopSimAndCountRead(), 2000u);
+}
+
+// "lr51 log --continuous | head -1": once the reader of standard output has what it
+// wanted and goes away, lr51 ends as the tools of coreutils do, quietly and with status 0.
+TEST_F(ProgramTest, AReaderThatGoesAwayEndsTheCommandQuietly) {
+  StartSim({"--rate", "4000"});
+  std::string log = "2\r\n";
+  for (int i = 0; i < 200'000; ++i) log += "14:05:09.042;1234\r\n";
+  std::u16string wide(log.begin(), log.end());
+  WriteFile(folder_ / "big.csv",
+            std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2));
+  const std::vector<std::string> lines[] = {
+      {"log", "--continuous"},
+      {"log", "--samples", "1000000"},
+      {"convert", folder_ / "big.csv"},
+  };
+  for (std::vector<std::string> args : lines) {
+    const std::string name = args[0] + " " + args[1];
+    args.insert(args.begin(), LR51_PROGRAM);
+    int readFd = -1;
+    Process p = StartIntoPipe(args, readFd, folder_ / "pipe.err");
+    char c = 0;
+    while (read(readFd, &c, 1) == 1 && c != '\n') {
+    }
+    EXPECT_EQ(c, '\n') << name;
+    close(readFd);
+    EXPECT_EQ(Wait(p), 0) << name;
+    EXPECT_EQ(ReadFile(folder_ / "pipe.err"), "") << name;
+  }
 }
 
 // Ctrl-C ends a continuous run as asked; an unplugged instrument ends it as a failure.

@@ -159,8 +159,8 @@ TEST(FindDevicesTest, NoInterfaceSetGivesZeroAndLeavesTableAsItWas) {
 
   platform.SetListFails(true);
   EXPECT_EQ(FindDevices(platform, table), 0);
-  EXPECT_EQ(table.entries[0].measurementHandle, measurement);
-  EXPECT_EQ(table.entries[0].parameterHandle, parameter);
+  EXPECT_EQ(table.entries[0].measurementHandle.Load(), measurement);
+  EXPECT_EQ(table.entries[0].parameterHandle.Load(), parameter);
   EXPECT_EQ(table.entries[0].serial, u"0001A2B3");
   EXPECT_EQ(table.entries[0].product, u"LR51 Parameters");
   EXPECT_EQ(platform.OpenCalls(), opens);

@@ -7,8 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+
+#include "devicelib/RuntimeFolder.h"
 
 namespace lr51::vbus {
 namespace {
@@ -24,11 +25,7 @@ std::string Millis(milliseconds d) { return std::to_string(d.count()) + " ms"; }
 
 }  // namespace
 
-std::string BusDirectory() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/lumenrider51";
-  return "/tmp/lumenrider51-" + std::to_string(getuid());
-}
+std::string BusDirectory() { return RuntimeFolder(); }
 
 std::string BusSocketPath() { return BusDirectory() + "/bus.sock"; }
 

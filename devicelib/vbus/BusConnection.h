@@ -16,8 +16,8 @@
 
 namespace lr51::vbus {
 
-// The bus's folder: $XDG_RUNTIME_DIR/lumenrider51, or /tmp/lumenrider51-<uid> where the
-// session has no runtime folder. The service creates it with mode 0700.
+// The bus's folder is the suite's runtime folder (RuntimeFolder); the service creates it
+// with mode 0700.
 std::string BusDirectory();
 std::string BusSocketPath();
 

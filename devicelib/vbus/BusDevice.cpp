@@ -64,7 +64,8 @@ ReadResult BusDevice::Read(std::span<std::uint8_t> buffer, milliseconds wait) {
     if (ended_) return {ReadStatus::kEndOfFile, 0};
     const auto now = steady_clock::now();
     if (!receiving_) {
-      TakeIn(lock, std::chrono::ceil<milliseconds>(std::max(deadline - now, steady_clock::duration{})));
+      TakeIn(lock,
+             std::chrono::ceil<milliseconds>(std::max(deadline - now, steady_clock::duration{})));
       if (queue_.Empty() && !ended_ && steady_clock::now() >= deadline) {
         return {ReadStatus::kTimeout, 0};
       }

@@ -58,7 +58,7 @@ class BusDevice : public HidDevice {
   ReportQueue queue_;
   std::uint64_t dropped_ = 0;
   std::uint64_t taken_ = 0;
-  bool ended_ = false;   // the interface is gone (end of file pushed, or no connection)
+  bool ended_ = false;  // the interface is gone (end of file pushed, or no connection)
   bool awaiting_ = false;
   std::optional<BusMessage> answer_;
 };

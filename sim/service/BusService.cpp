@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "devicelib/RuntimeFolder.h"
 #include "devicelib/vbus/BusConnection.h"
 #include "sim/service/ServiceSocket.h"
 

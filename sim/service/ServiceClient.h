@@ -63,7 +63,7 @@ class ServiceClient {
   std::atomic<bool> queued{false};  // reports wait in the handle's queue
   bool ended = false;               // the end of the interface was queued
   bool watcher = false;
-  bool reading = true;  // its requests are read (not while its answers pile up)
+  bool reading = true;    // its requests are read (not while its answers pile up)
   bool writable = false;  // the loop waits for the socket to take more
 
  private:

@@ -18,23 +18,6 @@ constexpr int kBacklog = 4096;
 
 }  // namespace
 
-bool MakePrivateFolder(const std::string& folder, std::string& error) {
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    error = "cannot create " + folder + ": " + std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    error = folder + " is not a folder";
-    return false;
-  }
-  if (st.st_uid != getuid() || (st.st_mode & 077) != 0) {
-    error = folder + " is not private to this user (it must be owned by you, mode 0700)";
-    return false;
-  }
-  return true;
-}
-
 int ListenOn(const std::string& path, std::string& error) {
   sockaddr_un address{};
   if (path.size() + 16 >= sizeof address.sun_path) {

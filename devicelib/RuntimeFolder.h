@@ -1,0 +1,19 @@
+#pragma once
+// The suite's folder in the user's runtime folder: the virtual bus's socket and the
+// instruments' lock files live there, so every program of one user meets the others in
+// it and no other user can take part.
+
+#include <string>
+
+namespace lr51 {
+
+// $XDG_RUNTIME_DIR/lumenrider51, or /tmp/lumenrider51-<uid> where the session has no
+// runtime folder (or names one that is not an absolute path).
+std::string RuntimeFolder();
+
+// Makes `folder` with mode 0700 when it is missing, and accepts it only when it is a
+// folder (not a link to one) owned by this user that nobody else may enter. False with
+// the reason in `error` when it cannot be made or is not private.
+bool MakePrivateFolder(const std::string& folder, std::string& error);
+
+}  // namespace lr51

@@ -1,0 +1,225 @@
+#include "sim/service/SimOptions.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "cmdline/CCommandLine.h"
+
+namespace lr51::vbus {
+namespace {
+
+constexpr char kUsage[] = R"(Usage: lr51-sim [options]
+       lr51-sim --unplug N | --plug N | --set-light L [--instrument N]
+
+Serves simulated Lumenrider51-K7 instruments on a Unix socket in the user's runtime
+folder ($XDG_RUNTIME_DIR/lumenrider51/bus.sock), where every program of the suite finds
+them like an instrument on the USB bus. Runs until interrupted (Ctrl-C).
+
+Options:
+  --instruments N     number of instruments served (default 1; 1..16)
+  --rate R            measurement reports per second of each instrument (default 1000; 1..20000)
+  --light-level L     raw counts at stage 0 (default 20)
+  --serial HEX        serial number of the first instrument (default 0001A2B3; the next count up)
+  --unplugged         start with every instrument unplugged (plug them with --plug)
+  --socket PATH       serve on PATH instead of the runtime folder's socket
+  --stats             print for each interface opened for work the reports made while it
+                      was open, delivered to its connection, dropped (its reader too slow)
+                      and, once it closed, read by its reader, when the service ends
+                      (SIGUSR1 prints the counts so far at any time, then "lr51-sim: counted")
+  --log-writes        print every report written to an instrument, as it arrives
+  -h, --help          this help
+  -V, --version       the version of lr51-sim
+
+Faults (for tests):
+  --no-answer         reports stop and commands go unanswered (reads time out)
+  --short-reports     measurement reports of 6 bytes instead of 7
+  --refuse-writes     every write to the instrument fails
+  --refuse-startup    the start-up stage command is answered with status 1
+  --parameter-first   list the parameter interface before the measurement interface
+  --foreign-between   list a foreign USB device between the two interfaces
+  --unknown-product   list an interface with the instrument's ids and another product name
+
+Control of a running service (a second invocation; it exits at once):
+  --unplug N          unplug instrument N (0 = the first)
+  --plug N            plug instrument N in again (its arrival is reported)
+  --set-light L       change the light level (raw counts at stage 0) of a served instrument
+  --instrument N      the instrument --set-light changes (default 0)
+  --socket PATH       the service on PATH instead of the runtime folder's
+
+Exit status: 0 when the service was stopped or the control carried out; 2 for a command
+line that cannot be carried out or a service that cannot start.
+)";
+
+constexpr char kSeeHelp[] = " (see lr51-sim --help)";
+
+struct Switch {
+  const char* names;
+  bool SimOptions::*field;
+};
+
+constexpr Switch kSwitches[] = {
+    {"-h,--help", &SimOptions::help},
+    {"-V,--version", &SimOptions::version},
+    {"--unplugged", &SimOptions::unplugged},
+    {"--stats", &SimOptions::stats},
+    {"--log-writes", &SimOptions::logWrites},
+    {"--no-answer", &SimOptions::noAnswer},
+    {"--short-reports", &SimOptions::shortReports},
+    {"--refuse-writes", &SimOptions::refuseWrites},
+    {"--refuse-startup", &SimOptions::refuseStartup},
+    {"--parameter-first", &SimOptions::parameterFirst},
+    {"--foreign-between", &SimOptions::foreignBetween},
+    {"--unknown-product", &SimOptions::unknownProduct},
+};
+
+struct Whole {
+  const char* name;
+  long low;
+  long high;
+  long SimOptions::*field;
+};
+
+constexpr Whole kWholes[] = {
+    {"--instruments", 1, 16, &SimOptions::instruments},
+    {"--unplug", 0, 15, &SimOptions::controlUnplug},
+    {"--plug", 0, 15, &SimOptions::controlPlug},
+    {"--instrument", 0, 15, &SimOptions::controlInstrument},
+};
+
+struct Real {
+  const char* name;
+  double low;
+  double high;
+  double SimOptions::*field;
+};
+
+constexpr Real kReals[] = {
+    {"--rate", 1, 20000, &SimOptions::rate},
+    {"--light-level", 0, 65535, &SimOptions::light},
+    {"--set-light", 0, 65535, &SimOptions::controlLight},
+};
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+std::string Shown(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+std::optional<long> WholeOf(const std::string& text, long low, long high) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || end == text.c_str() || *end != '\0' || v < low || v > high) return {};
+  return v;
+}
+
+// lr51-sim sets no locale: the C library reads a decimal point.
+std::optional<double> RealOf(const std::string& text, double low, double high) {
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end != '\0' || !(v >= low && v <= high)) return {};
+  return v;
+}
+
+std::optional<std::uint32_t> SerialOf(const std::string& text) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long v = std::strtoul(text.c_str(), &end, 16);
+  if (errno != 0 || end == text.c_str() || *end != '\0' || v > 0xFFFFFFFFul) return {};
+  return static_cast<std::uint32_t>(v);
+}
+
+}  // namespace
+
+std::string SimUsage() { return kUsage; }
+
+SimParseOutcome ParseSimCommandLine(const std::vector<std::string>& args) {
+  SimParseOutcome outcome;
+  CCommandLine line;
+  CLI::App& top = line.Top();
+  std::vector<CLI::Option*> switches;
+  for (const Switch& s : kSwitches) switches.push_back(CCommandLine::AddSwitch(top, s.names));
+  std::vector<CLI::Option*> wholes;
+  for (const Whole& w : kWholes) wholes.push_back(CCommandLine::AddValue(top, w.name));
+  std::vector<CLI::Option*> reals;
+  for (const Real& r : kReals) reals.push_back(CCommandLine::AddValue(top, r.name));
+  CLI::Option* serial = CCommandLine::AddValue(top, "--serial");
+  CLI::Option* socket = CCommandLine::AddValue(top, "--socket");
+
+  std::string& error = outcome.error;
+  if (!line.Parse(args, error)) {
+    error += kSeeHelp;
+    return outcome;
+  }
+  SimOptions options;
+  for (std::size_t i = 0; i < switches.size(); ++i) {
+    if (CCommandLine::ValueGiven(switches[i])) {
+      error = switches[i]->get_name() + " takes no value" + kSeeHelp;
+      return outcome;
+    }
+    options.*kSwitches[i].field = CCommandLine::Given(switches[i]);
+  }
+  if (options.help || options.version) {
+    outcome.options = options;
+    return outcome;
+  }
+  std::vector<CLI::Option*> values = wholes;
+  values.insert(values.end(), reals.begin(), reals.end());
+  values.push_back(serial);
+  values.push_back(socket);
+  for (const CLI::Option* v : values) {
+    if (CCommandLine::ValueMissing(v)) {
+      error = v->get_name() + " needs a value" + kSeeHelp;
+      return outcome;
+    }
+  }
+  if (const auto unknown = line.Unknown(); !unknown.empty()) {
+    error = "unknown option " + Quoted(unknown.front()) + kSeeHelp;
+    return outcome;
+  }
+  if (const auto stray = line.Operands(&top); !stray.empty()) {
+    error = "unexpected argument " + Quoted(stray.front()) + kSeeHelp;
+    return outcome;
+  }
+  for (std::size_t i = 0; i < wholes.size(); ++i) {
+    if (!CCommandLine::Given(wholes[i])) continue;
+    const Whole& w = kWholes[i];
+    const std::string text = CCommandLine::LastValue(wholes[i]);
+    const auto value = WholeOf(text, w.low, w.high);
+    if (!value) {
+      error = std::string(w.name) + " takes a whole number from " + std::to_string(w.low) + " to " +
+              std::to_string(w.high) + ", not " + Quoted(text);
+      return outcome;
+    }
+    options.*w.field = *value;
+  }
+  for (std::size_t i = 0; i < reals.size(); ++i) {
+    if (!CCommandLine::Given(reals[i])) continue;
+    const Real& r = kReals[i];
+    const std::string text = CCommandLine::LastValue(reals[i]);
+    const auto value = RealOf(text, r.low, r.high);
+    if (!value) {
+      error = std::string(r.name) + " takes a number from " + Shown(r.low) + " to " +
+              Shown(r.high) + ", not " + Quoted(text);
+      return outcome;
+    }
+    options.*r.field = *value;
+  }
+  if (CCommandLine::Given(serial)) {
+    const std::string text = CCommandLine::LastValue(serial);
+    const auto value = SerialOf(text);
+    if (!value) {
+      error = "--serial takes up to 8 hexadecimal digits, not " + Quoted(text);
+      return outcome;
+    }
+    options.serial = *value;
+  }
+  options.socketPath = CCommandLine::LastValue(socket);
+  outcome.options = options;
+  return outcome;
+}
+
+}  // namespace lr51::vbus
