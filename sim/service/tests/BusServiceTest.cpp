@@ -22,63 +22,14 @@
 #include "devicelib/vbus/VirtualBusPlatform.h"
 #include "sim/SimPlatform.h"
 #include "sim/service/BusService.h"
+#include "sim/service/tests/ServiceFixture.h"
 
 namespace lr51::vbus {
 namespace {
 
-using namespace std::chrono_literals;
 using std::chrono::milliseconds;
-using std::chrono::steady_clock;
 
-// Long enough for a loaded machine or a sanitizer build; a passing test never waits it out.
-constexpr milliseconds kDeadline = 20s;
-
-// Dispatches arrivals into `names` until it holds `count` of them; false when the deadline
-// passes first.
-bool CollectArrivals(ArrivalSource& arrivals, std::vector<std::u16string>& names,
-                     std::size_t count) {
-  const auto deadline = steady_clock::now() + kDeadline;
-  while (names.size() < count) {
-    const auto left = std::chrono::duration_cast<milliseconds>(deadline - steady_clock::now());
-    if (left <= 0ms) return false;
-    pollfd p{arrivals.PollFd(), POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left.count())) > 0)
-      arrivals.Dispatch([&](const std::u16string& n) { names.push_back(n); });
-  }
-  return true;
-}
-
-class BusServiceTest : public ::testing::Test {
- protected:
-  BusServiceTest() {
-    char pattern[] = "/tmp/lr51-bus-test-XXXXXX";
-    root_ = mkdtemp(pattern);
-    socketPath_ = root_ + "/lumenrider51/bus.sock";
-  }
-  ~BusServiceTest() override {
-    StopService();
-    std::filesystem::remove_all(root_);
-  }
-
-  void StartService() {
-    service_ = std::make_unique<BusService>(sim_, socketPath_);
-    std::string error;
-    ASSERT_TRUE(service_->Start(error)) << error;
-    runner_ = std::thread([this] { service_->Run(); });
-  }
-  void StopService() {
-    if (!service_) return;
-    service_->Stop();
-    runner_.join();
-    service_.reset();
-  }
-
-  std::string root_;
-  std::string socketPath_;
-  SimPlatform sim_;
-  std::unique_ptr<BusService> service_;
-  std::thread runner_;
-};
+using BusServiceTest = ServiceFixture;
 
 TEST_F(BusServiceTest, WithoutAServiceNothingIsListedAndNothingFails) {
   VirtualBusPlatform bus(socketPath_);
