@@ -137,17 +137,21 @@ TEST_F(BusServiceTest, ArrivalsReachAWatcherAlsoWhenTheServiceStartsLater) {
 }
 
 // Regression: the watch request went unanswered and the client counted itself as watching
-// at once, so an arrival right after WatchArrivals could pass it by.
+// at once, so an arrival right after WatchArrivals could pass it by. Each of 300 watches
+// in a row hears the instrument plugged in right after it began.
 TEST_F(BusServiceTest, AWatchIsInForceWhenWatchArrivalsReturns) {
   SimInstrument& instrument = sim_.AddInstrument();
   sim_.Unplug(instrument);
   StartService();
   VirtualBusPlatform bus(socketPath_);
-  auto arrivals = bus.WatchArrivals();
-  ASSERT_NE(arrivals, nullptr);
-  sim_.Plug(instrument);
-  std::vector<std::u16string> names;
-  EXPECT_TRUE(CollectArrivals(*arrivals, names, 2));
+  for (int watch = 0; watch < 300; ++watch) {
+    auto arrivals = bus.WatchArrivals();
+    ASSERT_NE(arrivals, nullptr);
+    sim_.Plug(instrument);
+    std::vector<std::u16string> names;
+    ASSERT_TRUE(CollectArrivals(*arrivals, names, 2)) << "watch " << watch;
+    sim_.Unplug(instrument);
+  }
 }
 
 TEST_F(BusServiceTest, AWatchIsAcknowledgedAndThenSentEveryArrival) {
