@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "devicelib/RuntimeFolder.h"
 #include "devicelib/vbus/BusConnection.h"
 #include "devicelib/vbus/BusDevice.h"
 
@@ -157,7 +158,13 @@ VirtualBusPlatform::VirtualBusPlatform(std::string socketPath)
 std::optional<std::vector<std::string>> VirtualBusPlatform::ListInterfaces() {
   std::vector<std::string> paths;
   std::string problem;
-  if (SocketExists(socketPath_)) {
+  // A folder that is not this user's own could hold anybody's socket: it is not used.
+  const std::string folder = socketPath_.substr(0, socketPath_.rfind('/'));
+  struct stat st {};
+  if (!folder.empty() && ::lstat(folder.c_str(), &st) == 0 &&
+      !CheckPrivateFolder(folder, problem)) {
+    problem += "; the virtual bus there is not used";
+  } else if (SocketExists(socketPath_)) {
     auto connection = BusConnection::Connect(socketPath_, kServiceWait, &problem);
     if (connection) {
       const auto answer =

@@ -1,8 +1,9 @@
 #pragma once
 // The platform backend of the virtual instrument bus: the interfaces that a running
 // lr51-sim serves, listed, opened, read and written like HID interfaces (BusDevice). With
-// no service running, listing costs one stat(). A service that cannot be reached within
-// a second counts as serving nothing, and Problem() says why.
+// no service running, listing costs two stat()s. A bus folder that is not private to this
+// user, or a service that cannot be reached within a second, counts as serving nothing,
+// and Problem() says why.
 
 #include <mutex>
 #include <string>
@@ -21,8 +22,7 @@ class VirtualBusPlatform : public HidPlatform {
   DeviceHandle Open(const std::string& path, OpenMode mode) override;
   std::unique_ptr<ArrivalSource> WatchArrivals() override;
 
-  // Why the last listing found a service it could not use; empty when there was none or
-  // it answered.
+  // Why the last listing could not use the bus; empty when no service runs or it answered.
   std::string Problem() const;
 
  private:

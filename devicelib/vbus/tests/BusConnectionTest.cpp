@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -73,6 +74,30 @@ TEST_F(HungService, AListingOfAServiceThatNeverAnswersEndsWithinASecondAndSaysWh
   ASSERT_TRUE(listed.has_value());
   EXPECT_TRUE(listed->empty());
   EXPECT_EQ(bus.Problem(), "lr51-sim at " + path_ + " did not answer within 1000 ms");
+}
+
+// Regression: with the fallback folder /tmp/lumenrider51-<uid> made by another user, the
+// tools said only that no instrument was found.
+TEST(BusFolder, AFolderOfAnotherUserIsNotUsedAndTheListingSaysWhose) {
+  char pattern[] = "/tmp/lr51-foreign-XXXXXX";
+  const std::string root = mkdtemp(pattern);
+  // As root a folder is given away; anybody else finds one of root's.
+  std::string folder = "/tmp";
+  if (geteuid() == 0) {
+    folder = root + "/lumenrider51";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+  }
+  VirtualBusPlatform bus(folder + "/bus.sock");
+  const auto listed = bus.ListInterfaces();
+  ASSERT_TRUE(listed.has_value());
+  EXPECT_TRUE(listed->empty());
+  const std::string owner = "(uid " + std::to_string(geteuid() == 0 ? 65534 : 0) + ")";
+  EXPECT_EQ(bus.Problem().rfind(folder + " is not private to this user: it belongs to ", 0), 0u)
+      << bus.Problem();
+  EXPECT_NE(bus.Problem().find(owner + "; the virtual bus there is not used"), std::string::npos)
+      << bus.Problem();
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -182,6 +182,22 @@ TEST_F(BusServiceTest, AFolderOthersMayEnterIsRefused) {
   EXPECT_NE(error.find("private"), std::string::npos) << error;
 }
 
+TEST_F(BusServiceTest, AFolderOfAnotherUserIsRefusedNamingItAndItsOwner) {
+  // As root a folder is given away; anybody else finds one of root's.
+  std::string folder = "/tmp";
+  if (geteuid() == 0) {
+    folder = root_ + "/lumenrider51";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+  }
+  BusService service(sim_, folder + "/bus.sock");
+  std::string error;
+  EXPECT_FALSE(service.Start(error));
+  const std::string owner = "(uid " + std::to_string(geteuid() == 0 ? 65534 : 0) + ")";
+  EXPECT_EQ(error.rfind(folder + " is not private to this user: it belongs to ", 0), 0u) << error;
+  EXPECT_NE(error.find(owner), std::string::npos) << error;
+}
+
 TEST_F(BusServiceTest, ASecondServiceOnTheSameSocketIsRefused) {
   StartService();
   SimPlatform other;
