@@ -16,9 +16,17 @@ M_CONNECT, M_START, M_STOP, M_AMPLIFICATION = 32771, 32772, 32777, 1001
 D_CONNECT, D_RUN, D_STOP, D_AMPLIFICATION = 32772, 32771, 32784, 1002
 
 
+def click(s, tool, control):
+    """Clicks a control. The pointer leaves it first: a move with --sync to where the
+    pointer is already waits for a move that never comes."""
+    s.xdotool("mousemove", tool.x + 1, tool.y + 1)
+    tool.click(control)
+
+
 def choose_and_time(s, sim, tool, box, stage):
-    """Picks `stage` in the tool's box; the seconds from the picking key to the write."""
-    tool.click(box)
+    """Picks `stage` in the tool's box; the seconds from the picking key to the write, and
+    from a click on the box afterwards to its list showing."""
+    click(s, tool, box)
     popup = tool.box()
     s.xdotool("key", "Home")
     for _ in range(stage):
@@ -29,11 +37,9 @@ def choose_and_time(s, sim, tool, box, stage):
     arrived, _ = sim.wait_line(r"write sim:0:MI_00: 00 %02X$" % stage, 30,
                                "%s's stage %d at the instrument" % (tool.name, stage), mark)
     tool.box_gone(popup)
-    # The window answers: its box opens again at once. (The pointer leaves the box first:
-    # a move with --sync to where the pointer is already waits for a move that never comes.)
-    s.xdotool("mousemove", tool.x + 1, tool.y + 1)
+    # The window answers: its box opens again at once.
     began = time.monotonic()
-    tool.click(box)
+    click(s, tool, box)
     again = tool.box(timeout=30)
     answered = time.monotonic() - began
     s.xdotool("key", "Escape")
