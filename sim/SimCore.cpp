@@ -101,13 +101,24 @@ ReadResult SimCore::Read(SimOpening& opening, std::span<std::uint8_t> buffer,
 
 int SimCore::Write(SimOpening& opening, std::span<const std::uint8_t> report) {
   std::lock_guard lock(mutex);
-  if (!Alive(opening) || refuseWrites) return -1;
+  if (!Alive(opening) || refuseWrites || refuseWritesTo[Index(opening.interface)]) return -1;
   const std::size_t n = std::min(report.size(), writeLimit.value_or(report.size()));
+  // Only a whole report means anything to the instrument.
+  const bool whole = n == report.size() && n > 0 && report[0] == 0x00;
+  const bool measurement = opening.interface == SimInterface::kMeasurement;
+  std::optional<SimCommand> command;
+  if (whole && measurement && n == 2) command = SimCommand::kSetStage;
+  if (whole && !measurement && n == kParameterReportLength && report[1] == kReadConfig)
+    command = SimCommand::kReadConfig;
+  if (whole && !measurement && n == kParameterReportLength && report[1] == kStoreStartupStage)
+    command = SimCommand::kStoreStartup;
+  const SimCommandFault fault =
+      command ? commandFault[static_cast<std::size_t>(*command)] : SimCommandFault::kNone;
+  if (fault == SimCommandFault::kRefused) return -1;
   const auto accepted = report.first(n);
   written.push_back({opening.interface, {accepted.begin(), accepted.end()}});
-  // Only a whole report means anything to the instrument.
-  if (n == report.size() && n > 0 && report[0] == 0x00) {
-    if (opening.interface == SimInterface::kMeasurement) {
+  if (whole && fault != SimCommandFault::kUnanswered) {
+    if (measurement) {
       if (n == 2 && report[1] < kStages) activeStage = report[1];
     } else if (n == kParameterReportLength) {
       AnswerCommandLocked(report);

@@ -192,6 +192,16 @@ void SimInstrument::SetRefuseWrites(bool on) {
   core_->refuseWrites = on;
 }
 
+void SimInstrument::SetRefuseWrites(SimInterface interface, bool on) {
+  std::lock_guard lock(core_->mutex);
+  core_->refuseWritesTo[Index(interface)] = on;
+}
+
+void SimInstrument::SetCommandFault(SimCommand command, SimCommandFault fault) {
+  std::lock_guard lock(core_->mutex);
+  core_->commandFault[static_cast<std::size_t>(command)] = fault;
+}
+
 void SimInstrument::SetWriteLimit(std::optional<std::size_t> bytes) {
   std::lock_guard lock(core_->mutex);
   core_->writeLimit = bytes;

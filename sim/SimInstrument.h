@@ -69,6 +69,15 @@ enum class SimInterface {
 
 enum class SimPacing { kOnDemand, kFreeRunning, kPaced, kDriven };
 
+// The commands the tools send, each of which can be made to fail on its own: the
+// set-amplification report (00 k) and the parameter commands 0 and 2.
+enum class SimCommand { kSetStage, kReadConfig, kStoreStartup };
+enum class SimCommandFault {
+  kNone,
+  kRefused,     // its write fails (-1), nothing recorded
+  kUnanswered,  // written and recorded; no answer comes, and a stage does not change
+};
+
 // Which opens of one interface fail. A probe open that fails with access but works
 // without it still lets the interface be found.
 enum class SimOpenFault {
@@ -162,6 +171,8 @@ class SimInstrument {
   void SetNoAnswerReads(std::uint64_t reads);
   void SetReportLength(std::size_t bytes);  // model reports cut to this length (default 7)
   void SetRefuseWrites(bool on);            // every write fails (-1), nothing recorded
+  void SetRefuseWrites(SimInterface interface, bool on);  // every write to this one fails
+  void SetCommandFault(SimCommand command, SimCommandFault fault);
   void SetWriteLimit(std::optional<std::size_t> bytes);  // writes accept at most this many
   void SetOpenFault(SimInterface interface, SimOpenFault fault);
   SimOpenFault OpenFault(SimInterface interface) const;

@@ -385,11 +385,11 @@ void BusService::Broadcast(const std::string& name) {
 }
 
 void BusService::FlushAll() {
-  std::vector<ServiceClient*> gone;
+  std::vector<int> gone;
   for (auto& [fd, client] : clients_) {
     if (client->Waiting() == 0 && !client->writable) continue;
     if (!client->Flush() || (client->watcher && client->Waiting() > kMostWaiting)) {
-      gone.push_back(client.get());
+      gone.push_back(fd);
       continue;
     }
     const bool writable = client->Waiting() > 0;
@@ -400,7 +400,12 @@ void BusService::FlushAll() {
       Watch(fd, (reading ? EPOLLIN : 0u) | (writable ? EPOLLOUT : 0u), false);
     }
   }
-  for (ServiceClient* client : gone) Close(client);
+  for (int fd : gone) {
+    // A client that closed while reports were on their way to it may have said its last
+    // word (kTally) first: that is read before it goes.
+    if (ServiceClient* client = Find(fd)) ReadRequests(*client);
+    if (ServiceClient* client = Find(fd)) Close(client);
+  }
 }
 
 std::vector<ConnectionStats> BusService::Stats() const {
