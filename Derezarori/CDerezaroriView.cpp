@@ -224,6 +224,8 @@ void CDerezaroriView::OnInitialUpdate() {
 }
 
 void CDerezaroriView::OnConnect() {
+  const BusyGuard::Scope busy = busy_.Enter();
+  if (!busy) return;
   deviceBox_->clear();
   if (FindDevices(context_.hid, deviceTable) == 0) {
     context_.messages.Show(this, QStringLiteral("No Lumenrider51-K7 found"),
@@ -259,7 +261,8 @@ void CDerezaroriView::OnAmplificationChange(int index) {
 }
 
 void CDerezaroriView::OnRun() {
-  if (measuring || worker_.joinable()) return;
+  const BusyGuard::Scope busy = busy_.Enter();
+  if (!busy || measuring || worker_.joinable()) return;
   const QString previousStart = startTimeText_->text();
   startTimeText_->setText(Latin1(StartTimeText(context_.clock.Now())));
 
@@ -278,18 +281,15 @@ void CDerezaroriView::OnRun() {
 }
 
 void CDerezaroriView::OnStop() {
+  const BusyGuard::Scope busy = busy_.Enter();
   // Stop pressed again while the end is awaited has nothing to add.
-  if (!measuring || !worker_.joinable() || ending_) return;
+  if (!busy || !measuring || !worker_.joinable()) return;
   EndRun();
 }
 
 void CDerezaroriView::EndRun() {
   stopRequested.store(true);
-  ending_ = true;
-  WaitWithWindow(this, kIddWaitDerezarori,
-                 [this] { return !worker_.joinable() || threadFinished.load(); });
-  ending_ = false;
-  if (!worker_.joinable()) return;  // a handler during the wait has ended the run
+  WaitWithWindow(this, kIddWaitDerezarori, [this] { return threadFinished.load(); });
   FinishRun();
 }
 
@@ -319,8 +319,10 @@ void CDerezaroriView::OnNew() {
 void CDerezaroriView::OnTimer(int id) {
   if (id != kRedrawTimer) return;
   // The thread ends without a Stop only when the instrument is gone (an unplug): the
-  // run ends here as by Stop, with the last read counted as its 0.
-  if (!ending_ && worker_.joinable() && !stopRequested.load() && threadFinished.load()) {
+  // run ends here as by Stop, with the last read counted as its 0. Inside a Stop's wait
+  // the ticks only redraw: the Stop ends the run.
+  if (!busy_.Busy() && worker_.joinable() && !stopRequested.load() && threadFinished.load()) {
+    const BusyGuard::Scope busy = busy_.Enter();
     FinishRun();
     context_.messages.Show(this, QStringLiteral("The Lumenrider51-K7 was disconnected."),
                            QStringLiteral("Device Error"), MessageIcon::kError);
@@ -375,6 +377,8 @@ void CDerezaroriView::RepaintList() {
 }
 
 void CDerezaroriView::OnSave() {
+  const BusyGuard::Scope busy = busy_.Enter();
+  if (!busy) return;
   if (model_->rowCount() == 0) {
     context_.messages.Show(this, QStringLiteral("No data available"), QStringLiteral("Data Error"),
                            MessageIcon::kError);
@@ -415,9 +419,15 @@ void CDerezaroriView::SaveTable(const QString& path) {
 
 bool CDerezaroriView::event(QEvent* e) {
   if (e->type() == kCloseAllDevicesEvent) {
-    // The window is going: a run still active ends as by Stop before the table and the
-    // histogram go with the view.
-    if (static_cast<CloseAllDevicesEvent*>(e)->WParam() == 2 && measuring) EndRun();
+    if (static_cast<CloseAllDevicesEvent*>(e)->WParam() == 2) {
+      // Asked inside other work (a Stop waiting for the thread): the window closes once
+      // that is over, and until then the frame stays as it is.
+      if (busy_.DeferClose(window())) return true;
+      // The window is going: a run still active ends as by Stop before the table and
+      // the histogram go with the view.
+      const BusyGuard::Scope busy = busy_.Enter();
+      if (measuring) EndRun();
+    }
     e->accept();
     return true;
   }

@@ -12,6 +12,7 @@
 
 #include "Derezarori/Histogram.h"
 #include "devicelib/DeviceTable.h"
+#include "shell/BusyGuard.h"
 #include "shell/ToolContext.h"
 
 class QAction;
@@ -74,8 +75,7 @@ class CDerezaroriView final : public QWidget {
   void UpdateCommands();
   void OnAmplificationChange(int index);
   // Stop's protocol: ask the thread to end, wait with window 311 dispatching events,
-  // then FinishRun. A handler run during the wait may end the run itself; then this one
-  // has nothing left to do.
+  // then FinishRun. Called inside busy_.
   void EndRun();
   // After the thread has ended, by Stop or by itself: join it, back to idle, and show the
   // whole histogram.
@@ -98,7 +98,9 @@ class CDerezaroriView final : public QWidget {
   std::array<bool, kCommandCount> commandEnabled{};
   std::array<QAction*, kCommandCount> commands_{};
   bool measuring = false;
-  bool ending_ = false;  // a Stop is waiting for the thread right now
+  // Held by every handler that waits or shows a box or a dialog: Stop's wait dispatches
+  // events, and Stop, the end a tick finds, Save and close must not run inside each other.
+  BusyGuard busy_;
   std::int32_t redrawTicks = 0;
   bool initialised = false;
   QString lastSaveName;

@@ -75,7 +75,11 @@ void CMainFrame::CreateStatusBar() {
 
 void CMainFrame::closeEvent(QCloseEvent* e) {
   // A run still going ends, and its thread is awaited, before the frame and the view go.
-  SendCloseAllDevices(view_);
+  // A view inside other work closes the frame itself once that is over.
+  if (!SendCloseAllDevices(view_)) {
+    e->ignore();
+    return;
+  }
   QMainWindow::closeEvent(e);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The toolbar pictures of Derezarori's commands (toolbar 129), 24 x 24 pixels, drawn here.
+// The toolbar pictures of Derezarori's commands (toolbar 129), 24 x 24 pixels, from their
+// SVG files (packaging/icons/pictures).
 
 #include <QIcon>
 

@@ -1,6 +1,8 @@
 #include "Derezarori/Histogram.h"
 
+#include <algorithm>
 #include <bit>
+#include <limits>
 
 namespace lr51 {
 namespace {
@@ -70,21 +72,24 @@ std::optional<HistogramBin> Histogram::Bin(std::uint16_t value) const {
   return bins_[value];
 }
 
-double Percentage(std::uint32_t hitCount, std::uint64_t runCount) {
+double Percentage(std::uint64_t hitCount, std::uint64_t runCount) {
   return static_cast<double>(hitCount) * 100.0 / static_cast<double>(runCount);
 }
 
-std::int32_t LargestCount(const std::vector<HistogramRow>& rows) {
-  std::int32_t largest = 0;
-  for (const HistogramRow& row : rows) {
-    const auto count = static_cast<std::int32_t>(row.bin.hitCount);
-    if (count > largest) largest = count;
-  }
+std::uint64_t LargestCount(const std::vector<HistogramRow>& rows) {
+  std::uint64_t largest = 0;
+  for (const HistogramRow& row : rows) largest = std::max(largest, row.bin.hitCount);
   return largest;
 }
 
-std::int32_t NextValueMax(std::int32_t valueMax, std::int32_t largestCount) {
-  return largestCount > kChartValueFloor ? largestCount : valueMax;
+std::int32_t ChartValue(std::uint64_t count) {
+  constexpr auto kChartTop = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+  return static_cast<std::int32_t>(std::min(count, kChartTop));
+}
+
+std::int32_t NextValueMax(std::int32_t valueMax, std::uint64_t largestCount) {
+  return largestCount > static_cast<std::uint64_t>(kChartValueFloor) ? ChartValue(largestCount)
+                                                                     : valueMax;
 }
 
 }  // namespace lr51

@@ -57,13 +57,17 @@ class Histogram {
 // The bin's share of the current run in percent: hitCount x 100.0 / runCount. Bins may
 // hold earlier runs too, so single shares above 100 are possible. Not finite for a
 // runCount of 0; PercentText has a text for that case.
-double Percentage(std::uint32_t hitCount, std::uint64_t runCount);
+double Percentage(std::uint64_t hitCount, std::uint64_t runCount);
 
-// The largest count over the rows, starting from 0 and compared as signed 32-bit numbers.
-std::int32_t LargestCount(const std::vector<HistogramRow>& rows);
+// The largest count over the rows, starting from 0.
+std::uint64_t LargestCount(const std::vector<HistogramRow>& rows);
 
-// The chart's valueMax after a tick: the largest count while it is above 4095, otherwise
-// the value it had.
-std::int32_t NextValueMax(std::int32_t valueMax, std::int32_t largestCount);
+// A count as the chart's series and scale take it (signed 32-bit): held at the largest
+// value they can hold, so that a count beyond it is drawn at the top, not below zero.
+std::int32_t ChartValue(std::uint64_t count);
+
+// The chart's valueMax after a tick: the largest count (as the chart takes it) while it
+// is above 4095, otherwise the value it had.
+std::int32_t NextValueMax(std::int32_t valueMax, std::uint64_t largestCount);
 
 }  // namespace lr51

@@ -6,7 +6,9 @@
 namespace lr51 {
 
 struct HistogramBin {
-  std::uint32_t hitCount = 0;   // readings of this value since the histogram was last emptied
+  // Readings of this value since the histogram was last emptied. 64 bits: at 8000
+  // reports a second one value read 2^32 times takes only six days of a saturated signal.
+  std::uint64_t hitCount = 0;
   std::int64_t lastSeenMs = 0;  // latest reading of it, milliseconds since 1970-01-01 UTC
   bool operator==(const HistogramBin&) const = default;
 };

@@ -22,7 +22,7 @@ ShownHistogram ShowHistogram(const Histogram& histogram, const std::atomic<std::
       limit < 0 ? rows.size() : std::min(rows.size(), static_cast<std::size_t>(std::max(limit, 1)));
   chart.ClearPoints();
   for (std::size_t i = rows.size() - keep; i < rows.size(); ++i) {
-    chart.AppendPoint(static_cast<std::int32_t>(rows[i].bin.hitCount));
+    chart.AppendPoint(ChartValue(rows[i].bin.hitCount));
   }
   shown.largestCount = LargestCount(rows);
   return shown;

@@ -14,7 +14,7 @@ namespace lr51 {
 class CGraph;
 
 struct ShownHistogram {
-  std::int32_t largestCount = 0;
+  std::uint64_t largestCount = 0;
   std::uint64_t runCount = 0;  // the run's readings as the rows were formed
 };
 

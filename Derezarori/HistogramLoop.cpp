@@ -1,7 +1,6 @@
 #include "Derezarori/HistogramLoop.h"
 
-#include "devicelib/MeasurementChannel.h"
-#include "devicelib/ResultCodes.h"
+#include "devicelib/ReadingStep.h"
 
 namespace lr51 {
 
@@ -9,13 +8,15 @@ int HistogramLoop(DeviceTable& table, Histogram& histogram, std::atomic<std::uin
                   const std::atomic<bool>& stopRequested, std::atomic<bool>& threadFinished) {
   runCount.store(0);
   while (!stopRequested.load()) {
-    const int result = ReadMeasurement(table);
-    histogram.AddReading(table.lastValue);
+    // Anything but a reading (a failed read, a silent instrument, one that is gone) is
+    // binned as a reading of 0.
+    const ReadingStep step = TakeReading(table);
+    histogram.AddReading(step.value);
     runCount.fetch_add(1);
-    // An unplugged instrument answers every read at once with end of file: its first
-    // failed read counts as a 0 like any other, then the run ends, instead of binning
-    // zeros as fast as the processor allows until Stop. Timeouts and short reports go on.
-    if (result == kEndOfFile) break;
+    // An instrument that is gone answers every read at once, for good: its first read
+    // counts as a 0 like any other, then the run ends, instead of binning zeros as fast
+    // as the processor allows until Stop. Silence and short reports go on.
+    if (step.outcome == ReadOutcome::kGone) break;
   }
   threadFinished.store(true);
   return 0;

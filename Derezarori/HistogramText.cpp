@@ -33,7 +33,7 @@ std::string TimestampText(std::int64_t lastSeenMs) {
   return text;
 }
 
-std::string PercentText(std::uint32_t hitCount, std::uint64_t runCount) {
+std::string PercentText(std::uint64_t hitCount, std::uint64_t runCount) {
   if (runCount == 0) return kNoPercentText;
   return FixedText(Percentage(hitCount, runCount), 3);
 }

@@ -22,7 +22,7 @@ std::string UnsignedText(std::uint64_t value);
 std::string TimestampText(std::int64_t lastSeenMs);
 
 // The bin's percentage with three decimals ("%0.3f"), or kNoPercentText for runCount 0.
-std::string PercentText(std::uint32_t hitCount, std::uint64_t runCount);
+std::string PercentText(std::uint64_t hitCount, std::uint64_t runCount);
 
 // The start of a run: "%02d.%02d.%4d %02d:%02d:%02d.%04d" (the millisecond in four digits).
 std::string StartTimeText(std::chrono::system_clock::time_point now);

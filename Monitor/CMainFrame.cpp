@@ -75,8 +75,12 @@ void CMainFrame::OnAppAbout() {
 
 void CMainFrame::closeEvent(QCloseEvent* e) {
   // The view ends a running measurement and closes the instrument's handles before the
-  // frame, the view and the chart go.
-  SendCloseAllDevices(view_);
+  // frame, the view and the chart go. A view inside other work closes the frame itself
+  // once that is over.
+  if (!SendCloseAllDevices(view_)) {
+    e->ignore();
+    return;
+  }
   QMainWindow::closeEvent(e);
 }
 

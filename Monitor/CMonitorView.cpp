@@ -62,7 +62,20 @@ void SplitCommandString(QAction* action, const char* entry) {
 }  // namespace
 
 CMonitorView::CMonitorView(ToolContext& context, QWidget* parent)
-    : QWidget(parent), context_(context) {
+    : QWidget(parent),
+      context_(context),
+      shared_{
+          .table = table_,
+          .appendPoint = [this](std::int32_t value) { chart_->AppendPoint(value); },
+          .runFlags = runFlags,
+          .resetRequested = resetRequested,
+          .instrumentGone = instrumentGone,
+          .published = published,
+          .showPublished =
+              [this] { QMetaObject::invokeMethod(this, "ShowPublished", Qt::QueuedConnection); },
+          .reportInstrumentGone =
+              [this] { QMetaObject::invokeMethod(this, "OnInstrumentGone", Qt::QueuedConnection); },
+      } {
   setObjectName(IdText(kFormTemplate));
   CreateControls();
   CreateCommands();
@@ -187,13 +200,23 @@ void CMonitorView::OnInitialUpdate() {
 }
 
 void CMonitorView::OnConnect() {
+  const BusyGuard::Scope busy = busy_.Enter();
+  if (!busy) return;  // Stop, Connect or close is at work, and decides what happens
+
   // The worker reads entry 0 of the table for every report, and FindDevices rewrites the
-  // table: a run in progress is ended first and begun again afterwards.
-  bool resume = worker_.joinable() && stopsWaiting_ == 0;
+  // table: a run in progress is ended first and begun again afterwards, unless it found
+  // the instrument gone meanwhile.
+  bool resume = false;
   if (worker_.joinable()) {
-    // A run that found the instrument gone meanwhile is over, not to be begun again.
-    if (EndRun()) resume = false;
-    if (devicesClosed_) return;  // the window closed while the run was ending
+    // Neither Start nor Stop while the run is ended to be begun again: a Stop pressed
+    // meanwhile could not act and would be lost.
+    commandEnabled[kStart] = 0;
+    commandEnabled[kStop] = 0;
+    UpdateCommands();
+    resume = !EndRun();
+    // Closed meanwhile: the window is going, and neither reads the instrument again nor
+    // begins a run that the close would only end.
+    if (busy_.CloseAsked()) return;
   }
 
   const int count = FindDevices(context_.hid, table_);
@@ -234,42 +257,48 @@ void CMonitorView::OnConnect() {
 
   // Begun again only on the one instrument found: a table without one would answer
   // every read at once with a failure, counted as 0 as fast as the processor allows.
-  if (resume && count == 1 && !devicesClosed_) OnStart();
+  if (resume && count == 1) StartRun();
 }
 
 void CMonitorView::OnStart() {
+  const BusyGuard::Scope busy = busy_.Enter();
+  if (!busy) return;
+  StartRun();
+}
+
+void CMonitorView::StartRun() {
   // A worker that was started but has not set its running bit yet is still this run.
-  if ((runFlags.load() & kRunning) != 0 || worker_.joinable()) return;
-  if (!StartMeasureThread(context_, this, worker_, [this] { MeasureThread(this); })) return;
+  if (HasMarks(runFlags, kRunning) || worker_.joinable()) return;
+  if (!StartMeasureThread(context_, this, worker_, [this] { MeasureThread(&shared_); })) return;
   ShowRunCommands(true);
 }
 
 void CMonitorView::OnStop() {
-  if (!worker_.joinable()) return;  // nothing runs: there is no end to wait for
+  const BusyGuard::Scope busy = busy_.Enter();
+  // Nothing runs, or its end is being awaited already.
+  if (!busy || !worker_.joinable()) return;
   EndRun();
 }
 
 void CMonitorView::OnInstrumentGone() {
-  // A Stop, Connect or close that came first has ended this run already (or is ending
-  // it right now, and Connect must then see why it ended), and a new run may have begun
-  // since; that one is not this call's to end.
-  if (!worker_.joinable() || !instrumentGone.load() || stopsWaiting_ > 0) return;
+  // A new run may have begun since this word was sent; that one is not this call's to
+  // end. A Stop, Connect or close at work ends the run itself (and Connect must then see
+  // why it ended).
+  if (!worker_.joinable() || !instrumentGone.load()) return;
+  const BusyGuard::Scope busy = busy_.Enter();
+  if (!busy) return;
   EndRun();
-  if (devicesClosed_) return;  // the window is closing: no box for it
   ReportMessage(context_, this, QStringLiteral("The Lumenrider51-K7 was disconnected."),
                 QStringLiteral("No device"), true);
 }
 
 bool CMonitorView::EndRun() {
-  runFlags.fetch_or(kStopRequested);
+  SetMarks(runFlags, kStopRequested);
   // The worker may sit in a read for up to 1000 ms: the wait keeps dispatching, so the
-  // window stays alive meanwhile. A handler that runs during the wait may end the run
-  // itself (Stop, Connect or close-all again); then the thread has been joined already.
-  ++stopsWaiting_;
-  WaitLoop([this] { return !worker_.joinable() || (runFlags.load() & kEnded) != 0; });
-  --stopsWaiting_;
-  if (worker_.joinable()) worker_.join();
-  runFlags.fetch_and(0);
+  // window stays alive meanwhile; busy_ keeps the other commands out of it.
+  WaitLoop([this] { return HasMarks(runFlags, kEnded); });
+  worker_.join();
+  ClearMarks(runFlags, 0xFF);
   const bool gone = instrumentGone.exchange(false);
   // The last iteration's publication is shown before Stop is over.
   ShowPublished();
@@ -290,7 +319,11 @@ void CMonitorView::OnAmplificationChange() {
 
 bool CMonitorView::event(QEvent* e) {
   if (e->type() == kCloseAllDevicesEvent) {
-    OnCloseAllDevices(static_cast<CloseAllDevicesEvent*>(e)->WParam());
+    const std::uintptr_t wParam = static_cast<CloseAllDevicesEvent*>(e)->WParam();
+    // Asked inside other work (a Stop waiting for the worker): the window closes once
+    // that is over, and until then the frame stays as it is.
+    if (wParam == 2 && busy_.DeferClose(window())) return true;
+    OnCloseAllDevices(wParam);
     e->accept();
     return true;  // answers 0 in every case
   }
@@ -299,9 +332,9 @@ bool CMonitorView::event(QEvent* e) {
 
 void CMonitorView::OnCloseAllDevices(std::uintptr_t wParam) {
   if (wParam != 2) return;
+  const BusyGuard::Scope busy = busy_.Enter();
   // The worker may be inside a read on these handles or a publication into this view:
   // it ends first, as after Stop.
-  devicesClosed_ = true;
   if (worker_.joinable()) EndRun();
   context_.debug.Write("Close All\n");
   CloseDevices(table_);

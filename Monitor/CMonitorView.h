@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <thread>
 
+#include "Monitor/MeasureShared.h"
 #include "Monitor/PublishedStatistics.h"
 #include "devicelib/DeviceTable.h"
+#include "shell/BusyGuard.h"
+#include "shell/RunMarks.h"
 #include "shell/ToolContext.h"
 
 class QAction;
@@ -21,13 +24,6 @@ namespace lr51 {
 
 class CDynamicLayout;
 class CGraph;
-
-// Bits of runFlags.
-inline constexpr std::uint8_t kRunning = 1;
-inline constexpr std::uint8_t kStopRequested = 2;
-inline constexpr std::uint8_t kEnded = 4;
-
-int MeasureThread(QObject* argument);
 
 class CMonitorView final : public QWidget {
   Q_OBJECT
@@ -65,7 +61,6 @@ class CMonitorView final : public QWidget {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
-  friend int MeasureThread(QObject* argument);
   enum Command { kConnect, kStart, kStop, kCommandCount };
 
   void CreateControls();
@@ -75,9 +70,11 @@ class CMonitorView final : public QWidget {
   void ShowRunCommands(bool measuring);
   void OnAmplificationChange();
   void OnCloseAllDevices(std::uintptr_t wParam);
+  // Start's protocol: a worker unless one is there already; Start off and Stop on.
+  void StartRun();
   // Stop's protocol, and the one way a run ends: ask the worker to end, dispatch events
   // until it has, join it, show its last publication, Start on and Stop off. True when
-  // the worker ended because the instrument was gone.
+  // the worker ended because the instrument was gone. Called inside busy_.
   bool EndRun();
 
   ToolContext& context_;
@@ -95,17 +92,18 @@ class CMonitorView final : public QWidget {
   std::array<std::int32_t, kCommandCount> commandEnabled{1, 0, 0};
   std::array<QAction*, kCommandCount> commands_{};
   bool initialised = false;
-  // Set by close-all: the instrument has been let go and the window is going.
-  bool devicesClosed_ = false;
-  // How many Stop protocols are waiting right now (handlers run again during a wait).
-  int stopsWaiting_ = 0;
+  // Held by every handler that waits or shows a box: Stop's wait dispatches events, and
+  // Connect, Start, Stop and close must not run inside each other.
+  BusyGuard busy_;
 
   // Shared with MeasureThread.
-  std::atomic<std::uint8_t> runFlags{0};
+  MarkByte runFlags{0};
   std::atomic<bool> resetRequested{false};
   // Set by the worker when a read found the instrument gone; cleared when its run ends.
   std::atomic<bool> instrumentGone{false};
   PublishedStatistics published;
+  // All of the above that the worker uses, as it is handed to it.
+  MeasureShared shared_;
 
   // Declared last: the worker uses everything above and never outlives it.
   std::thread worker_;

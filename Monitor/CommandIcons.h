@@ -1,5 +1,6 @@
 #pragma once
-// The toolbar pictures of Monitor's commands (toolbar 313), 24 x 24 pixels, drawn here.
+// The toolbar pictures of Monitor's commands (toolbar 313), 24 x 24 pixels, from their SVG
+// files (packaging/icons/pictures).
 
 #include <QIcon>
 

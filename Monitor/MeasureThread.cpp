@@ -1,14 +1,8 @@
-// MeasureThread: the worker of one measurement. It reads reports without pause, keeps
-// the smallest and largest value, appends every value to the chart and publishes the
-// three numbers after every 21st reading, until it is stopped or the instrument is gone.
-#include <QMetaObject>
 #include <algorithm>
 #include <cstdint>
 
-#include "Monitor/CMonitorView.h"
-#include "chart/CGraph.h"
-#include "devicelib/MeasurementChannel.h"
-#include "devicelib/ResultCodes.h"
+#include "Monitor/MeasureShared.h"
+#include "devicelib/ReadingStep.h"
 
 namespace lr51 {
 namespace {
@@ -19,60 +13,50 @@ constexpr int kNoMaximum = 0;
 
 }  // namespace
 
-int MeasureThread(QObject* argument) {
-  auto* view = qobject_cast<CMonitorView*>(argument);
-  if (view == nullptr) return 1;
+int MeasureThread(MeasureShared* shared) {
+  if (shared == nullptr) return 1;
+  MeasureShared& run = *shared;
 
-  std::atomic<std::uint8_t>& runFlags = view->runFlags;
-  DeviceTable& table = view->table_;
-  CGraph* chart = view->chart_;  // appended to here, painted by the window thread
-
-  runFlags.fetch_or(kRunning);
+  SetMarks(run.runFlags, kRunning);
   int minimum = kNoMinimum;
   int maximum = kNoMaximum;
   int counter = 0;
 
   bool gone = false;
-  std::uint8_t flags = runFlags.load();
-  while ((flags & kStopRequested) == 0 && !gone) {
-    if (view->resetRequested.exchange(false)) {
+  while (!HasMarks(run.runFlags, kStopRequested) && !gone) {
+    if (run.resetRequested.exchange(false)) {
       minimum = kNoMinimum;
       maximum = kNoMaximum;
     }
-    // Entry 0's handle is taken anew for every read; a failed read counts as 0.
-    const int result = ReadMeasurement(table);
-    const int value = table.lastValue;
-    chart->AppendPoint(value);
+    // Entry 0's handle is taken anew for every read. Anything but a reading (a failed
+    // read, a silent instrument, one that is gone) counts as a reading of 0.
+    const ReadingStep step = TakeReading(run.table);
+    const int value = step.value;
+    run.appendPoint(value);
     minimum = std::min(minimum, value);
     maximum = std::max(maximum, value);
-    // An unplugged instrument answers every read at once with end of file, for good: its
-    // first 0 is shown at once and the run ends there, instead of a flat curve of zeros
-    // read as fast as the processor allows and published tens of thousands times a second.
-    gone = result == kEndOfFile;
+    // An instrument that is gone answers every read at once, for good: its first 0 is
+    // shown at once and the run ends there, instead of a flat curve of zeros read as
+    // fast as the processor allows and published tens of thousands times a second.
+    gone = step.outcome == ReadOutcome::kGone;
 
     if (++counter > kPublishAfter || gone) {
       // The window thread sets the texts and invalidates the chart when it gets to it;
       // the worker goes straight back to reading.
-      if (view->published.Post({value, minimum, maximum})) {
-        QMetaObject::invokeMethod(view, "ShowPublished", Qt::QueuedConnection);
-      }
+      if (run.published.Post({value, minimum, maximum})) run.showPublished();
       counter = 0;
     }
-    flags = runFlags.load();
   }
 
   if (gone) {
     // The window thread ends the run as Stop does and tells the user; marked before the
     // end so that the window sees why the worker ended.
-    view->instrumentGone.store(true);
-    QMetaObject::invokeMethod(view, "OnInstrumentGone", Qt::QueuedConnection);
+    run.instrumentGone.store(true);
+    run.reportInstrumentGone();
   }
 
   // Running off and ended on in one change, the stop bit as it was last seen.
-  std::uint8_t expected = runFlags.load();
-  while (!runFlags.compare_exchange_weak(
-      expected, static_cast<std::uint8_t>((expected & ~kRunning) | kEnded))) {
-  }
+  ReplaceMarks(run.runFlags, kRunning, kEnded);
   return 0;
 }
 

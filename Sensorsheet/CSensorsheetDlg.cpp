@@ -91,7 +91,7 @@ void CSensorsheetDlg::AwaitArrivalDelay() {
 void CSensorsheetDlg::OnArrivalDelayOver() {
   // A message box of a running Search dispatches events; the arrival's Search waits
   // for it to end rather than running inside it.
-  if (searching_) {
+  if (busy_.Busy()) {
     AwaitArrivalDelay();
     return;
   }
@@ -100,8 +100,8 @@ void CSensorsheetDlg::OnArrivalDelayOver() {
 }
 
 void CSensorsheetDlg::Search() {
-  if (searching_) return;
-  searching_ = true;
+  const BusyGuard::Scope busy = busy_.Enter();
+  if (!busy) return;
 
   DeviceTable table;
   const int found = FindDevices(context_.hid, table);
@@ -126,7 +126,6 @@ void CSensorsheetDlg::Search() {
     }
   }
   CloseDevices(table);
-  searching_ = false;
 }
 
 void CSensorsheetDlg::ShowTree(const DeviceInfoItem& root) {

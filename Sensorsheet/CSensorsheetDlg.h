@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Sensorsheet/DeviceInfoTree.h"
+#include "shell/BusyGuard.h"
 #include "shell/ToolContext.h"
 
 class QPushButton;
@@ -47,7 +48,9 @@ class CSensorsheetDlg : public QDialog {
   // Declared after the source so that it stops watching before the source closes.
   std::unique_ptr<QSocketNotifier> arrivalNotifier_;
   bool arrivalWaiting_ = false;  // an arrival's Search is due once the delay is over
-  bool searching_ = false;
+  // Held by Search: its message boxes dispatch events, and a Search must not run inside
+  // another.
+  BusyGuard busy_;
 };
 
 }  // namespace lr51

@@ -179,8 +179,9 @@ void CTallyscribeDlg::AnswerAmplificationQuestions() {
 }
 
 void CTallyscribeDlg::OnRun() {
+  const BusyGuard::Scope busy = busy_.Enter();
   // No second run while a DataThread is alive: it would share the marks and the file.
-  if (state_ != RunState::kIdle || DataThreadAlive()) return;
+  if (!busy || state_ != RunState::kIdle || DataThreadAlive()) return;
 
   const PrepareResult prepared = PrepareLogFile(logFile, folderEdit_->text(), fileNameEdit_->text(),
                                                 amplificationBox_->currentIndex());
@@ -230,14 +231,15 @@ void CTallyscribeDlg::keyPressEvent(QKeyEvent* e) {
 }
 
 void CTallyscribeDlg::OnTick() {
-  if (state_ != RunState::kRunning) return;
+  // Inside Stop's wait (or a box of the run's end) the run is being ended already.
+  if (state_ != RunState::kRunning || busy_.Busy()) return;
   ShowCount();
   // A Stop or a close waiting in the queue is handled now and ends the run itself.
   QCoreApplication::processEvents();
-  if (state_ != RunState::kRunning) return;
+  if (state_ != RunState::kRunning || busy_.Busy()) return;
 
   if (HasMarks(dataFlags, kEnded) && HasMarks(timeFlags, kEnded)) {
-    state_ = RunState::kEnding;
+    const BusyGuard::Scope busy = busy_.Enter();
     killTimer(tickTimer_);
     tickTimer_ = 0;
     dataThread.join();
@@ -250,7 +252,7 @@ void CTallyscribeDlg::OnTick() {
     FinishRun();
   } else if (HasMarks(dataFlags, kEnded)) {
     // DataThread gave up on its own; without its TimeThread no tick would ever end it.
-    state_ = RunState::kEnding;
+    const BusyGuard::Scope busy = busy_.Enter();
     killTimer(tickTimer_);
     tickTimer_ = 0;
     dataThread.join();
@@ -288,11 +290,20 @@ void CTallyscribeDlg::RequestStop() {
   SetMarks(timeFlags, kStopRequested);
 }
 
+void CTallyscribeDlg::WaitForThreads(bool withWaitWindow) {
+  const auto ended = [this] { return ThreadsEnded(); };
+  if (withWaitWindow) {
+    WaitWithWindow(this, kIddWaitTallyscribe, ended);
+  } else {
+    WaitLoop(ended);
+  }
+}
+
 void CTallyscribeDlg::OnStop() {
-  if (state_ != RunState::kRunning) return;
-  state_ = RunState::kEnding;
+  const BusyGuard::Scope busy = busy_.Enter();
+  if (!busy || state_ != RunState::kRunning) return;
   RequestStop();
-  WaitWithWindow(this, kIddWaitTallyscribe, [this] { return ThreadsEnded(); });
+  WaitForThreads(true);
   FinishRun();
 }
 
@@ -331,14 +342,16 @@ void CTallyscribeDlg::FinishRun() {
 }
 
 void CTallyscribeDlg::CloseSteps() {
+  // Nothing else runs meanwhile: done() has put off a close asked inside other work, and
+  // the destructor comes last.
+  const BusyGuard::Scope busy = busy_.Enter();
   if (state_ != RunState::kIdle || DataThreadAlive()) {
-    state_ = RunState::kEnding;
     RequestStop();
     if (tickTimer_ != 0) {
       killTimer(tickTimer_);
       tickTimer_ = 0;
     }
-    WaitLoop([this] { return ThreadsEnded(); });
+    WaitForThreads(false);
     FinishRun();
   }
   // Also the file of a run whose thread could not be started.
@@ -346,6 +359,9 @@ void CTallyscribeDlg::CloseSteps() {
 }
 
 void CTallyscribeDlg::done(int result) {
+  // Asked inside other work (Stop waiting for the threads, a box at the end of a run):
+  // the window closes once that is over.
+  if (busy_.DeferClose(this)) return;
   CloseSteps();
   QDialog::done(result);
 }

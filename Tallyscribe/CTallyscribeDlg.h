@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "Tallyscribe/LoggerShared.h"
+#include "shell/BusyGuard.h"
 #include "shell/ToolContext.h"
 
 class QComboBox;
@@ -43,7 +44,6 @@ class CTallyscribeDlg : public QDialog, public LoggerShared {
   enum class RunState {
     kIdle,
     kRunning,  // the tick watches the threads
-    kEnding,   // Stop, the tick or the closing steps are ending it
   };
 
   // Answers the questions DataThread left in pendingAnswers_ (window thread).
@@ -61,6 +61,10 @@ class CTallyscribeDlg : public QDialog, public LoggerShared {
   void OnSysCommand(int id);
 
   bool ThreadsEnded() const;
+  // Stop's wait, and that of the closing steps: until DataThread and then TimeThread have
+  // ended (or were never started), dispatching the window's events every 10 ms, behind
+  // wait window 131 when `withWaitWindow`.
+  void WaitForThreads(bool withWaitWindow);
   void RequestStop();
   void ReportInstrumentGone();
   void CloseSteps();
@@ -84,6 +88,9 @@ class CTallyscribeDlg : public QDialog, public LoggerShared {
   CSystemMenu* systemMenu_ = nullptr;
 
   RunState state_ = RunState::kIdle;
+  // Held by Run, Stop, the tick that ends a run and the closing steps while they wait or
+  // show a box: the waits dispatch events, and none of these may run inside another.
+  BusyGuard busy_;
   int tickTimer_ = 0;  // Qt's number for timer 101 while it runs
 
   // DataThread's questions for the amplification box, waiting for the window thread. The

@@ -1,34 +1,17 @@
 #include "chart/CGraph.h"
 
-#include <QTimer>
-
-#include <QColor>
-#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPen>
 #include <QResizeEvent>
+#include <QTimer>
+#include <cstring>
 
 #include "chart/ChartGeometry.h"
+#include "chart/ChartPens.h"
+#include "chart/ChartPicture.h"
+#include "chart/StaticLayers.h"
 
 namespace lr51 {
-namespace {
-
-QColor ToColor(ArgbColor value) { return QColor::fromRgba(value); }
-
-QPen LinePen(ArgbColor color, qreal width) {
-  QPen pen(ToColor(color), width);
-  pen.setCapStyle(Qt::FlatCap);
-  return pen;
-}
-
-// A caption's text box; an empty caption measures nothing, so its box is the 4 x 4 margin.
-QSizeF MeasureCaption(const QFontMetricsF& metrics, const QString& text) {
-  if (text.isEmpty()) return {0.0, 0.0};
-  return metrics.size(0, text);
-}
-
-}  // namespace
 
 CGraph::CGraph(QWidget* parent) : QWidget(parent), windowThread(std::this_thread::get_id()) {
   // Nearest available face when there is no Arial; the family name stays what was asked.
@@ -95,86 +78,67 @@ void CGraph::RequestRepaint() {
 
 void CGraph::paintEvent(QPaintEvent*) {
   lastPaint = std::chrono::steady_clock::now();
-  // Nothing is kept between paints; a zero-size window has no bitmap and shows nothing.
-  QImage image(size(), kPictureFormat);
-  if (image.isNull()) return;
-  Render(image);
+  // At the window's device pixel ratio, so that lines and captions are as sharp as the screen
+  // (a picture of logical pixels would be scaled up). A zero-size window has no picture and
+  // shows nothing.
+  const QImage& picture = Frame(devicePixelRatioF());
+  if (picture.isNull()) return;
   QPainter window(this);
-  window.drawImage(QPoint(2, 2), image);
+  // The picture stands 2 pixels right of and below the origin. The strips it leaves along the
+  // top and the left show the window around the chart, as they would if the chart were not
+  // there; left unpainted they would keep whatever was there before (black under X).
+  const QBrush around = palette().brush(backgroundRole());
+  window.fillRect(QRect(0, 0, width(), 2), around);
+  window.fillRect(QRect(0, 2, 2, height() - 2), around);
+  window.drawImage(QPoint(2, 2), picture);
+}
+
+const QImage& CGraph::Frame(qreal pixelRatio) {
+  const QImage& background = staticPicture.For(StaticInputs(size(), pixelRatio));
+  if (background.isNull()) {
+    frame = QImage();
+    return frame;
+  }
+  if (frame.size() != background.size() || frame.sizeInBytes() != background.sizeInBytes() ||
+      frame.devicePixelRatio() != background.devicePixelRatio()) {
+    frame = NewPicture(size(), pixelRatio);
+  }
+  // The whole static picture comes back, so nothing of the last frame's series is left.
+  std::memcpy(frame.bits(), background.constBits(), static_cast<std::size_t>(frame.sizeInBytes()));
+  QPainter painter(&frame);
+  painter.setRenderHint(QPainter::Antialiasing);
+  DrawSeries(painter, Points(), width(), height());
+  return frame;
 }
 
 void CGraph::Render(QImage& image) const {
   if (image.isNull()) return;
-  const std::vector<std::int32_t> series = Points();
-  const int w = image.width();
-  const int h = image.height();
-  const float plotRight = static_cast<float>(w - 10);
-  const float plotBottom = static_cast<float>(h - 10);
-
+  const QSize client = ClientSizeOf(image);
   // A fresh QImage is uninitialised memory; a translucent background must not blend over it.
   image.fill(Qt::transparent);
   QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillRect(QRectF(0, 0, w, h), ToColor(backgroundColor));
-
-  painter.setPen(LinePen(axisColor, 2));
-  painter.drawLine(QPointF(5, 5), QPointF(5, plotBottom));
-  painter.drawLine(QPointF(5, plotBottom), QPointF(plotRight, plotBottom));
-
-  DrawCaptions(painter, w, h);
-  DrawGrids(painter, w, h);
-  DrawSeries(painter, series, w, h);
+  DrawStaticLayers(painter, StaticInputs(client, image.devicePixelRatio()));
+  DrawSeries(painter, Points(), client.width(), client.height());
 }
 
-void CGraph::DrawCaptions(QPainter& painter, int w, int h) const {
-  const qreal plotRight = w - 10;
-  const qreal plotBottom = h - 10;
-  const QFontMetricsF metrics(labelFont, painter.device());
-  painter.setFont(labelFont);
-  constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
-
-  // The vertical caption reads from bottom to top, its box hanging from the top end of the
-  // vertical axis on its right side. Its measured box starts at the origin.
-  const QSizeF ySize = MeasureCaption(metrics, yLabel);
-  const qreal yBoxW = ySize.width() + 4;
-  const qreal yBoxH = ySize.height() + 4;
-  painter.save();
-  painter.rotate(-90);
-  painter.fillRect(QRectF(-yBoxW - 5, 5, yBoxW, yBoxH), ToColor(yLabelBackColor));
-  painter.setPen(ToColor(yLabelTextColor));
-  painter.drawText(QRectF(-yBoxW - 5 + 2, 5 + 2, ySize.width(), ySize.height()), kTextFlags,
-                   yLabel);
-  painter.restore();
-
-  // The horizontal caption stands on the horizontal axis and ends at its right end.
-  const QSizeF xSize = MeasureCaption(metrics, xLabel);
-  const qreal xBoxW = xSize.width() + 4;
-  const qreal xBoxH = xSize.height() + 4;
-  const qreal xBoxLeft = plotRight - xBoxW;
-  const qreal xBoxTop = plotBottom - xBoxH;
-  painter.fillRect(QRectF(xBoxLeft, xBoxTop, xBoxW, xBoxH), ToColor(xLabelBackColor));
-  painter.setPen(ToColor(xLabelTextColor));
-  painter.drawText(QRectF(xBoxLeft + 2, xBoxTop + 2, xSize.width(), xSize.height()), kTextFlags,
-                   xLabel);
-}
-
-void CGraph::DrawGrids(QPainter& painter, int w, int h) const {
-  const float plotRight = static_cast<float>(w - 10);
-  const float plotBottom = static_cast<float>(h - 10);
-  if (verticalGridOn && verticalGridCount > 0) {
-    painter.setPen(LinePen(verticalGridColor, 1));
-    for (int k = 1; k <= verticalGridCount; ++k) {
-      const float x = VerticalGridX(k, verticalGridCount, w);
-      painter.drawLine(QPointF(x, 5), QPointF(x, plotBottom));
-    }
-  }
-  if (horizontalGridOn && horizontalGridCount > 0) {
-    painter.setPen(LinePen(horizontalGridColor, 1));
-    for (int k = horizontalGridCount; k >= 1; --k) {
-      const float y = HorizontalGridY(k, horizontalGridCount, h);
-      painter.drawLine(QPointF(5, y), QPointF(plotRight, y));
-    }
-  }
+StaticPictureInputs CGraph::StaticInputs(QSize clientSize, qreal pixelRatio) const {
+  return {.clientSize = clientSize,
+          .pixelRatio = pixelRatio,
+          .backgroundColor = backgroundColor,
+          .axisColor = axisColor,
+          .labelFont = labelFont,
+          .verticalGridCount = verticalGridCount,
+          .horizontalGridCount = horizontalGridCount,
+          .verticalGridOn = verticalGridOn,
+          .horizontalGridOn = horizontalGridOn,
+          .verticalGridColor = verticalGridColor,
+          .horizontalGridColor = horizontalGridColor,
+          .xLabel = xLabel,
+          .xLabelBackColor = xLabelBackColor,
+          .xLabelTextColor = xLabelTextColor,
+          .yLabel = yLabel,
+          .yLabelBackColor = yLabelBackColor,
+          .yLabelTextColor = yLabelTextColor};
 }
 
 void CGraph::DrawSeries(QPainter& painter, const std::vector<std::int32_t>& series, int w,
@@ -182,10 +146,19 @@ void CGraph::DrawSeries(QPainter& painter, const std::vector<std::int32_t>& seri
   // One value is no segment: nothing at all is drawn for it.
   if (series.size() < 2) return;
   const std::vector<QPointF> vertices = SeriesPolyline(series, scale, w, h);
-  // One polyline: a single call for the whole series, and the segments meet without seams.
+  // Each segment a line of its own, all in one call. Where a pixel is a device pixel the
+  // painter draws a one-pixel pen the same way for a line as for a polyline, so the picture
+  // is the polyline's to the pixel; where the pen is wider in device pixels (a screen of a
+  // higher pixel ratio) it rasterises each line directly, while a polyline of the whole
+  // series becomes one stroked outline whose fill takes over a second at 3840 x 2160.
+  std::vector<QLineF> segments;
+  segments.reserve(vertices.size() - 1);
+  for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
+    segments.emplace_back(vertices[i], vertices[i + 1]);
+  }
   painter.setPen(LinePen(lineColor, 1));
   painter.setBrush(Qt::NoBrush);
-  painter.drawPolyline(vertices.data(), static_cast<int>(vertices.size()));
+  painter.drawLines(segments.data(), static_cast<int>(segments.size()));
 
   if (!drawDots) return;
   // A dot at the start of each segment, so the last point has none. One ellipse call per dot

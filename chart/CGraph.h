@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "chart/ArgbColor.h"
+#include "chart/CStaticPicture.h"
+#include "chart/StaticPictureInputs.h"
 
 class QPainter;
 
@@ -43,16 +45,19 @@ class CGraph : public QWidget {
   // A copy of the series, oldest first. Any thread.
   std::vector<std::int32_t> Points() const;
 
-  // The off-screen picture of a paint: 32-bit ARGB in the premultiplied form that the painter
-  // blends natively. With straight alpha every antialiased pixel goes through a conversion
-  // and back, which makes a full-screen frame several times slower; on the window both look
-  // the same.
-  static constexpr QImage::Format kPictureFormat = QImage::Format_ARGB32_Premultiplied;
-
-  // Draws the whole chart into `image`, whose size is taken as the client size. The paint
-  // calls it on a fresh image of the window's size; a null image draws nothing. Reads the
-  // fields and writes none. Window thread.
+  // Draws the whole chart into `image` as one fresh paint: nothing kept is used. The
+  // image's logical size (its size over its device pixel ratio) is taken as the client size;
+  // a null image draws nothing. Reads the fields and writes none. Window thread.
   void Render(QImage& image) const;
+
+  // The picture of a paint at `pixelRatio` device pixels per logical pixel: the same picture
+  // as Render's, built from the kept static picture (drawn anew only when one of its inputs
+  // has changed since the last frame) with the series drawn over it. Null for a window
+  // without pixels. Window thread.
+  const QImage& Frame(qreal pixelRatio);
+
+  // How many times the static part of the picture has been drawn for Frame.
+  int StaticPictureDraws() const { return staticPicture.Draws(); }
 
   // Asks for a repaint like QWidget::update, but at most one per kFramePeriod: a series
   // published hundreds of times a second is shown at the rate a screen shows frames, and
@@ -88,8 +93,7 @@ class CGraph : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void DrawCaptions(QPainter& painter, int w, int h) const;
-  void DrawGrids(QPainter& painter, int w, int h) const;
+  StaticPictureInputs StaticInputs(QSize clientSize, qreal pixelRatio) const;
   void DrawSeries(QPainter& painter, const std::vector<std::int32_t>& series, int w, int h) const;
 
   // Held only for the access itself: a paint copies the series and draws from the copy.
@@ -101,6 +105,8 @@ class CGraph : public QWidget {
   // When the last paint began, and whether a repaint waits for the end of the period.
   std::chrono::steady_clock::time_point lastPaint{};
   bool repaintPending = false;
+  CStaticPicture staticPicture;
+  QImage frame;  // kept so that a frame needs no fresh buffer of the window's size
 };
 
 }  // namespace lr51

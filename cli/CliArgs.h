@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/LineEnd.h"
+#include "cli/OptionValues.h"
+
 namespace lr51::cli {
 
 enum class CommandKind { kTopHelp, kVersion, kList, kInfo, kStage, kLog, kStats, kConvert };
@@ -27,9 +30,10 @@ struct CliCommand {
   bool startup = false;                 // stage --startup
   int stage = -1;                       // stage K, or --stage K of log and stats; -1 when not given
   RunLimit limit;                       // log, stats
-  std::string outputPath;               // -o FILE; empty: standard output
-  std::string inputPath;                // convert FILE
+  std::string outputPath;               // -o FILE; empty: standard output (also "-o -")
+  std::string inputPath;                // convert FILE; "-": standard input
   std::optional<std::uint32_t> serial;  // --serial HEX: which instrument, when several
+  LineEnd lineEnd = LineEnd::kLf;       // CSV lines of log, stats and convert; --crlf
 };
 
 struct ParseOutcome {
@@ -38,11 +42,5 @@ struct ParseOutcome {
 };
 
 ParseOutcome ParseCommandLine(const std::vector<std::string>& args);  // args without argv[0]
-
-// The value texts of the options, also used by the tests of their refusals.
-std::optional<std::uint64_t> ParseCount(const std::string& text);                 // 1 and up
-std::optional<std::chrono::microseconds> ParseDuration(const std::string& text);  // > 0
-std::optional<int> ParseStage(const std::string& text);                           // 0..5
-std::optional<std::uint32_t> ParseSerial(const std::string& text);                // 1..8 hex digits
 
 }  // namespace lr51::cli

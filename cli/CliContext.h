@@ -35,6 +35,7 @@ struct CliContext {
   OutputSink& err;
   const std::atomic<bool>& stop;  // set by Ctrl-C (SIGINT) and SIGTERM
   bool progress = false;          // standard error is a terminal: show how a run goes
+  int in = 0;                     // standard input, for "lr51 convert -"
   std::function<std::vector<HidrawNode>()> inaccessibleNodes = [] {
     return std::vector<HidrawNode>{};
   };

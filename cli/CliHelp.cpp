@@ -12,12 +12,13 @@ Commands:
   list [--json]             the instruments found, and interfaces this user may not open
   info [--json]             what the instrument stores about itself (as Sensorsheet shows it)
   stage K [--startup]       switch to amplification stage K (0..5), as Gainpick's Set does
-  log LIMIT [--stage K] [-o FILE]
+  log LIMIT [--stage K] [-o FILE] [--crlf]
                             every reading as CSV (UTF-8); LIMIT is --samples N, --time T
                             or --continuous
-  stats LIMIT [--stage K] [--json]
+  stats LIMIT [--stage K] [--json | --crlf]
                             count, min, max, mean, standard deviation, peak to peak, per stage
-  convert FILE [-o FILE]    a Tallyscribe log or Derezarori export as UTF-8 CSV for spreadsheets
+  convert FILE [-o FILE] [--crlf]
+                            a Tallyscribe log or Derezarori export as UTF-8 CSV for spreadsheets
   help [COMMAND]            this help, or the command's
 
 Options, before or after the command:
@@ -26,9 +27,13 @@ Options, before or after the command:
   --serial HEX              the instrument to use when several are connected (see lr51
                             list); for list, info, stage, log and stats
 
-Exit status: 0 on success; 1 when the instrument, the run or a file failed; 2 for a
-command line that cannot be carried out; 130 when Ctrl-C cut a run with a limit short.
-Messages go to standard error as one line beginning with "lr51: ".
+CSV lines end with a line feed; --crlf ends them with CR LF, as RFC 4180 has it. A FILE
+of "-" is standard output (for -o) or standard input (for convert).
+
+Exit status: 0 on success, also when the reader of standard output went away; 1 when the
+instrument, the run or a file failed; 2 for a command line that cannot be carried out;
+130 when Ctrl-C cut a run with a limit short. Messages go to standard error as one line
+beginning with "lr51: ".
 )";
 
 constexpr char kList[] = R"(Usage: lr51 list [--json] [--serial HEX]
@@ -79,9 +84,10 @@ stays set).
 
 constexpr char kLog[] =
     R"(Usage: lr51 log (--samples N | --time T | --continuous) [--stage K] [-o FILE]
-                [--serial HEX]
+                [--crlf] [--serial HEX]
 
-Writes every reading as CSV (RFC 4180, UTF-8, CR LF line ends) with the header
+Writes every reading as CSV (RFC 4180 fields, UTF-8, a line feed after every line) with
+the header
   utc_time,elapsed_s,index,stage,value
   utc_time    when the reading arrived, UTC, ISO 8601 with milliseconds
   elapsed_s   seconds since the run's first reading, from a monotonic clock
@@ -95,7 +101,9 @@ Writes every reading as CSV (RFC 4180, UTF-8, CR LF line ends) with the header
   --continuous  until Ctrl-C
   --stage K     switch to stage K first; the run starts with the first reading taken
                 at stage K
-  -o FILE       write to FILE, which must not exist yet (default: standard output)
+  -o FILE       write to FILE, which must not exist yet (default, and "-o -":
+                standard output)
+  --crlf        end every line with CR LF, as RFC 4180 has it
   --serial HEX  the instrument to use when several are connected (see lr51 list)
 
 Progress is shown on standard error when it is a terminal. Ctrl-C ends the run after a
@@ -104,7 +112,7 @@ exit status is 1. A run that fails before its first reading leaves no file.
 )";
 
 constexpr char kStats[] =
-    R"(Usage: lr51 stats (--samples N | --time T) [--stage K] [--json] [--serial HEX]
+    R"(Usage: lr51 stats (--samples N | --time T) [--stage K] [--json | --crlf] [--serial HEX]
 
 Reads as lr51 log does and prints, as CSV, one row per stage seen:
   stage,count,min,max,mean,stddev,peak_to_peak
@@ -118,20 +126,25 @@ in a last row with an empty stage.
                 a row each with "stage" (null for no stage), "count", "min", "max",
                 "mean", "stddev" (null for a single reading) and "peakToPeak", the mean
                 and the standard deviation in full
+  --crlf        end every line of the CSV with CR LF, as RFC 4180 has it
   --serial HEX  the instrument to use when several are connected (see lr51 list)
 )";
 
-constexpr char kConvert[] = R"(Usage: lr51 convert FILE [-o OUT]
+constexpr char kConvert[] = R"(Usage: lr51 convert FILE [-o OUT] [--crlf]
 
 Turns a Tallyscribe log or a Derezarori export (UTF-16LE, CR LF) into CSV in UTF-8
-(RFC 4180, CR LF), which spreadsheets open as they are. Every line and every field is
-kept as it stands; nothing is read as a number or a time:
+(RFC 4180 fields, a line feed after every line), which spreadsheets open as they are.
+Every line and every field is kept as it stands; nothing is read as a number or a time:
   Tallyscribe log     line 1, the stage, stays one field; "14:05:09.042;1234" becomes
                       14:05:09.042,1234
   Derezarori export   the quoted fields stay quoted, both tables of a file saved twice stay
 
   -o OUT        write to OUT, which must not exist yet; OUT appears only when complete
-                (default: standard output, written only once the whole file has been checked)
+                (default, and "-o -": standard output, written only once the whole file
+                has been checked)
+  --crlf        end every line with CR LF, as RFC 4180 has it
+
+A FILE of "-" is standard input; to standard output, it is converted in memory first.
 
 A file that is neither format, or that ends inside a line, is refused with the line
 where it fails, and nothing is written.

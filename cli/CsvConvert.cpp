@@ -159,7 +159,7 @@ bool CsvConverter::EndLine(std::string& out) {
     AppendField(converted, std::string_view(line_).substr(semicolon + 1), false);
   }
   out += converted;
-  out += "\r\n";
+  out += lineEnd_;
   line_.clear();
   ++lines_;
   return true;

@@ -6,7 +6,8 @@
 //   - a Derezarori export: every line of quoted fields keeps its fields and its quotes;
 //     an export saved twice into one file keeps both header lines.
 // Field texts are copied as they are, never read as numbers or times; a field that holds
-// a comma or a quote is quoted, inner quotes doubled. Lines end in CR LF as in RFC 4180.
+// a comma or a quote is quoted, inner quotes doubled. Lines end as asked: a line feed,
+// or CR LF as in RFC 4180.
 // Whatever is not one of the two formats is refused with the line where it fails.
 // The converter works on pieces of any size, so a log of any length takes little memory.
 
@@ -14,12 +15,16 @@
 #include <string>
 #include <string_view>
 
+#include "cli/LineEnd.h"
+
 namespace lr51::cli {
 
 enum class SourceFormat { kUnknown, kTallyscribeLog, kDerezaroriExport };
 
 class CsvConverter {
  public:
+  explicit CsvConverter(LineEnd lineEnd) : lineEnd_(LineEndText(lineEnd)) {}
+
   // Converts the next bytes of the file, appending whole lines to `out`. False at the
   // first fault; Error() says what and where.
   bool Feed(std::string_view bytes, std::string& out);
@@ -37,6 +42,7 @@ class CsvConverter {
   bool EndLine(std::string& out);
   bool Refuse(const std::string& what);
 
+  const std::string_view lineEnd_;
   SourceFormat format_ = SourceFormat::kUnknown;
   std::string error_;
   std::string line_;  // UTF-8 of the line being read

@@ -28,8 +28,13 @@ constexpr std::size_t kMostWaiting = 4'000'000;
 
 class LogWriter {
  public:
-  LogWriter(OutputSink& sink, NewFile* file, OutputSink& progressSink, bool progress)
-      : sink_(sink), file_(file), progressSink_(progressSink), progress_(progress) {
+  LogWriter(OutputSink& sink, NewFile* file, OutputSink& progressSink, bool progress,
+            LineEnd lineEnd)
+      : sink_(sink),
+        file_(file),
+        progressSink_(progressSink),
+        progress_(progress),
+        lineEnd_(lineEnd) {
     thread_ = std::thread([this] { Run(); });
   }
   ~LogWriter() { Finish(); }
@@ -76,7 +81,7 @@ class LogWriter {
   void Run() {
     std::vector<Reading> batch;
     std::string text;
-    LogLineFormatter formatter;
+    LogLineFormatter formatter(lineEnd_);
     steady_clock::time_point lastProgress = steady_clock::now();
     for (;;) {
       bool last = false;
@@ -127,6 +132,7 @@ class LogWriter {
   NewFile* file_;
   OutputSink& progressSink_;
   const bool progress_;
+  const LineEnd lineEnd_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::vector<Reading> waiting_;
@@ -155,7 +161,7 @@ int RunLog(const CliCommand& command, CliContext& context) {
     if (!file) return Fail(context, error);
   }
   OutputSink& sink = file ? static_cast<OutputSink&>(*file) : context.out;
-  if (!sink.Write(kLogHeader)) {
+  if (!sink.Write(LogHeader(command.lineEnd))) {
     const std::string reason = sink.ErrorText();
     if (file) file->Remove();
     return Fail(context, "cannot write " + (file ? command.outputPath : "to standard output") +
@@ -165,7 +171,7 @@ int RunLog(const CliCommand& command, CliContext& context) {
   RunOutcome outcome;
   std::string writeError;
   {
-    LogWriter writer(sink, file.get(), context.err, context.progress);
+    LogWriter writer(sink, file.get(), context.err, context.progress, command.lineEnd);
     outcome = Acquire(table.entries[0].measurementHandle, command.limit, command.stage,
                       context.stop, [&writer](const Reading& r) { return writer.Push(r); });
     writer.Finish();

@@ -59,11 +59,15 @@ void LogLineFormatter::Append(const Reading& reading, std::string& out) {
   if (stage >= 0 && stage < kStageCount) AppendNumber(out, static_cast<std::uint64_t>(stage));
   out += ',';
   AppendNumber(out, reading.value);
-  out += "\r\n";
+  out += lineEnd_;
+}
+
+std::string LogHeader(LineEnd lineEnd) {
+  return std::string("utc_time,elapsed_s,index,stage,value") += LineEndText(lineEnd);
 }
 
 std::string UtcTimeText(std::chrono::system_clock::time_point time) {
-  LogLineFormatter formatter;
+  LogLineFormatter formatter(LineEnd::kLf);
   Reading reading;
   reading.utc = time;
   std::string line;

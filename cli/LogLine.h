@@ -1,5 +1,6 @@
 #pragma once
-// The CSV that lr51 log writes: RFC 4180, UTF-8, CR LF after every line, one header.
+// The CSV that lr51 log writes: RFC 4180 fields in UTF-8, one header; a line feed after
+// every line, or CR LF (--crlf).
 //   utc_time                  ISO 8601 in UTC with milliseconds: 2025-03-07T13:05:09.042Z
 //   elapsed_s                 seconds since the run's first reading (monotonic), 6 decimals
 //   index                     0 for the first reading of the run
@@ -12,17 +13,20 @@
 #include <string>
 
 #include "cli/Acquisition.h"
+#include "cli/LineEnd.h"
 
 namespace lr51::cli {
 
-inline constexpr char kLogHeader[] = "utc_time,elapsed_s,index,stage,value\r\n";
+std::string LogHeader(LineEnd lineEnd);
 
 // Formats lines one after another; the date and time of day are worked out once a second.
 class LogLineFormatter {
  public:
+  explicit LogLineFormatter(LineEnd lineEnd) : lineEnd_(LineEndText(lineEnd)) {}
   void Append(const Reading& reading, std::string& out);
 
  private:
+  std::string_view lineEnd_;
   long long cachedSecond_ = 0;
   bool cached_ = false;
   char secondText_[64] = {};  // "2025-03-07T13:05:09"

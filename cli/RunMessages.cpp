@@ -32,6 +32,10 @@ RunReport DescribeRun(const CliCommand& command, const RunOutcome& outcome,
       return {kExitFailure, "the instrument went away" + after};
     case RunEnd::kSilent:
       return {kExitFailure, "the instrument sent no reading for 1 s; stopped" + after};
+    case RunEnd::kWrongLength:
+      return {kExitFailure, "the instrument sent only reports of a wrong length (" +
+                                std::to_string(outcome.readResult) +
+                                " bytes instead of 7) for 1 s; stopped" + after};
     case RunEnd::kReadFailed:
       return {kExitFailure, "reading from the instrument failed (" +
                                 std::to_string(outcome.readResult) + ")" + after};

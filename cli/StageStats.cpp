@@ -8,12 +8,13 @@
 namespace lr51::cli {
 namespace {
 
-void AppendRow(std::string& out, const std::string& stage, const RunningStats& s) {
+void AppendRow(std::string& out, const std::string& stage, const RunningStats& s,
+               std::string_view lineEnd) {
   const auto sd = s.StandardDeviation();
   out += stage + "," + std::to_string(s.count) + "," + std::to_string(s.minimum) + "," +
          std::to_string(s.maximum) + "," + FixedText(s.mean, 3) + "," +
-         (sd ? FixedText(*sd, 3) : std::string()) + "," + std::to_string(s.maximum - s.minimum) +
-         "\r\n";
+         (sd ? FixedText(*sd, 3) : std::string()) + "," + std::to_string(s.maximum - s.minimum);
+  out += lineEnd;
 }
 
 Json JsonRow(const Json& stage, const RunningStats& s) {
@@ -59,12 +60,14 @@ void StageStats::Add(std::uint8_t amplificationCode, std::uint16_t value) {
   }
 }
 
-std::string StageStats::Csv() const {
-  std::string out = "stage,count,min,max,mean,stddev,peak_to_peak\r\n";
+std::string StageStats::Csv(LineEnd lineEnd) const {
+  const std::string_view end = LineEndText(lineEnd);
+  std::string out = "stage,count,min,max,mean,stddev,peak_to_peak";
+  out += end;
   for (int stage = 0; stage < kStageCount; ++stage) {
-    if (Stage(stage).count > 0) AppendRow(out, std::to_string(stage), Stage(stage));
+    if (Stage(stage).count > 0) AppendRow(out, std::to_string(stage), Stage(stage), end);
   }
-  if (noStage_.count > 0) AppendRow(out, "", noStage_);
+  if (noStage_.count > 0) AppendRow(out, "", noStage_, end);
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cli/JsonText.h"
+#include "cli/LineEnd.h"
 
 namespace lr51::cli {
 
@@ -33,8 +34,9 @@ class StageStats {
 
   // "stage,count,min,max,mean,stddev,peak_to_peak" and a row per stage that has readings,
   // in stage order, then one with an empty stage for readings whose code names none.
-  // CR LF after every line; mean and stddev with three decimals, stddev empty below two.
-  std::string Csv() const;
+  // `lineEnd` after every line; mean and stddev with three decimals, stddev empty below
+  // two.
+  std::string Csv(LineEnd lineEnd) const;
   // The same rows as JSON objects, with the figures in full and null for what the CSV
   // leaves empty.
   Json JsonRows() const;

@@ -30,7 +30,7 @@ int RunStats(const CliCommand& command, CliContext& context) {
     document["stages"] = stats.JsonRows();
     text = JsonText(document);
   } else {
-    text = stats.Csv();
+    text = stats.Csv(command.lineEnd);
   }
   std::string writeError;
   if (outcome.readings > 0 && !context.out.Write(text)) {

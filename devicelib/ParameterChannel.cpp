@@ -1,5 +1,6 @@
 #include "devicelib/ParameterChannel.h"
 
+#include "devicelib/InstrumentLock.h"
 #include "devicelib/ResultCodes.h"
 #include "devicelib/Transport.h"
 
@@ -9,10 +10,18 @@ namespace {
 // One exchange on the parameter interface: the command, then its 65-byte answer.
 enum class Exchange { kOk, kNotWritten, kNoAnswer };
 
-Exchange Transact(const DeviceHandle& parameterHandle, const CommandReport& command,
-                  CommandReport& answer) {
+// Every open interface of the instrument, in this program and in others, receives the
+// answer to every command. So the exchange holds the instrument's lock from the write
+// until its answer is read, and before it writes it drops what is waiting: answers to
+// commands that others sent while this handle was not reading. A lock that cannot be
+// had within the wait of a read counts as a command not written.
+Exchange Transact(const DeviceEntry& entry, const CommandReport& command, CommandReport& answer) {
   answer.fill(0);
+  const DeviceHandle parameterHandle = entry.parameterHandle;
   if (!parameterHandle) return Exchange::kNotWritten;
+  const InstrumentLock lock = InstrumentLock::Take(entry.serial, kReadWait);
+  if (!lock.Held()) return Exchange::kNotWritten;
+  DropWaitingReports(parameterHandle);
   if (WriteReport(parameterHandle, command.data(), kParameterReportLength) !=
       static_cast<int>(kParameterReportLength)) {
     return Exchange::kNotWritten;
@@ -37,7 +46,7 @@ CommandReport StartupStageCommandReport(int stage) {
 
 int ReadConfig(DeviceTable& table) {
   CommandReport answer;
-  switch (Transact(table.entries[0].parameterHandle, ReadConfigCommandReport(), answer)) {
+  switch (Transact(table.entries[0], ReadConfigCommandReport(), answer)) {
     case Exchange::kNotWritten:
       return kWriteFailed;
     case Exchange::kNoAnswer:
@@ -51,8 +60,7 @@ int ReadConfig(DeviceTable& table) {
 
 bool SetStartupAmplification(DeviceTable& table, int stage) {
   CommandReport answer;
-  if (Transact(table.entries[0].parameterHandle, StartupStageCommandReport(stage), answer) !=
-      Exchange::kOk) {
+  if (Transact(table.entries[0], StartupStageCommandReport(stage), answer) != Exchange::kOk) {
     return false;
   }
   return answer[2] == 0;  // the status byte: 0 = accepted

@@ -1,8 +1,18 @@
 #include "devicelib/Transport.h"
 
+#include <array>
+
 #include "devicelib/ResultCodes.h"
 
 namespace lr51 {
+namespace {
+
+// The operating system holds 64 reports for a reader at most; an interface that never
+// stops sending cannot keep the caller beyond a few times that.
+constexpr int kMostDropped = 256;
+constexpr std::size_t kLongestReport = 65;
+
+}  // namespace
 
 int ReadReport(const DeviceHandle& handle, std::uint8_t* buffer, std::uint8_t length) {
   if (!handle || buffer == nullptr) return kInvalidHandle;
@@ -25,6 +35,18 @@ int ReadReport(const DeviceHandle& handle, std::uint8_t* buffer, std::uint8_t le
       break;
   }
   return kReadError;
+}
+
+int DropWaitingReports(const DeviceHandle& handle) {
+  if (!handle) return 0;
+  const DeviceHandle device = handle;
+  std::array<std::uint8_t, kLongestReport> buffer{};
+  int dropped = 0;
+  while (dropped < kMostDropped &&
+         device->Read(buffer, std::chrono::milliseconds{0}).status == ReadStatus::kOk) {
+    ++dropped;
+  }
+  return dropped;
 }
 
 int WriteReport(const DeviceHandle& handle, const std::uint8_t* buffer, std::uint8_t length) {

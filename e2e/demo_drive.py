@@ -8,6 +8,7 @@ usage: demo_drive.py BUILD_DIR OUT_DIR TOOL...
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -60,7 +61,12 @@ def drive(build_dir, out, names):
             g.click(1000)
         if t:
             step("Tallyscribe: a %d s run at stage %d into %s" % (RUNTIME_S, STAGE, LOG_NAME))
-            t.type_into(1002, out)
+            # A folder of the demo's own (in its private runtime folder, gone with it) rather
+            # than out/ in the checkout, whose path would show in the screenshot; the log is
+            # copied into out/ once Tallyscribe has closed it.
+            logs = os.path.join(os.environ["XDG_RUNTIME_DIR"], "logs")
+            os.makedirs(logs, exist_ok=True)
+            t.type_into(1002, logs)
             t.type_into(1003, LOG_NAME)
             t.type_into(1006, str(RUNTIME_S))
             t.choose(1001, STAGE)
@@ -89,7 +95,9 @@ def drive(build_dir, out, names):
         failed = [name for name, tool in tools.items() if tool.close() != 0]
         e.check(not failed, "did not end cleanly: " + ", ".join(failed))
         if t:
-            e.check(os.path.getsize(os.path.join(out, LOG_NAME)) > 0, "Tallyscribe wrote no log")
+            log = os.path.join(logs, LOG_NAME)
+            e.check(os.path.exists(log) and os.path.getsize(log) > 0, "Tallyscribe wrote no log")
+            shutil.copyfile(log, os.path.join(out, LOG_NAME))
 
 
 def import_root(s, path):

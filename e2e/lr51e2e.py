@@ -407,17 +407,20 @@ class Tool:
 
 
 class Places:
-    """Where a tool's controls are, relative to its window's client area."""
+    """Where a tool's controls are, relative to its window's client area, in the screen's
+    pixels: the places programs print logical pixels, which a scale factor (QT_SCALE_FACTOR)
+    makes that many screen pixels each."""
 
-    def __init__(self, text):
+    def __init__(self, text, scale=1.0):
         self.size = None
         self.items = {}
         for line in text.splitlines():
             parts = line.split()
             if parts and parts[0] == "window":
-                self.size = (int(parts[1]), int(parts[2]))
+                self.size = tuple(int(round(int(p) * scale)) for p in parts[1:3])
             elif parts and parts[0] in ("control", "command"):
-                self.items[(parts[0], int(parts[1]))] = tuple(int(p) for p in parts[2:6])
+                self.items[(parts[0], int(parts[1]))] = tuple(int(round(int(p) * scale))
+                                                              for p in parts[2:6])
         check(self.size is not None, "the places program printed no window size")
 
     def place(self, kind, ident):
@@ -543,7 +546,7 @@ class Session:
             r = subprocess.run([self.program("places_" + name)], env=self.env,
                                capture_output=True, text=True, timeout=120)
             check(r.returncode == 0, "places_%s failed: %s" % (name, r.stderr))
-            self._places[name] = Places(r.stdout)
+            self._places[name] = Places(r.stdout, float(self.env.get("QT_SCALE_FACTOR") or 1))
         return self._places[name]
 
     def xdotool(self, *args):

@@ -5,7 +5,8 @@
 // the last one converted.
 //
 // The first two input bytes choose the cuts (a seed for the piece sizes, pieces of 0 to 7
-// bytes with now and then a longer one); the rest is the file.
+// bytes with now and then a longer one) and, by the top bit, the line end of the text
+// made (CR LF, else a line feed); the rest is the file.
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,8 @@
 namespace {
 
 using lr51::cli::CsvConverter;
+using lr51::cli::LineEnd;
+using lr51::cli::LineEndText;
 using lr51::cli::SourceFormat;
 
 void Check(bool condition) {
@@ -48,14 +51,14 @@ class Cuts {
 
 // As the convert command feeds it: piece after piece until one is refused, Finish only
 // after the last; `whole` feeds the file in one piece.
-Result Convert(std::string_view file, std::uint32_t seed, bool whole) {
-  CsvConverter converter;
+Result Convert(std::string_view file, std::uint32_t seed, bool whole, LineEnd lineEnd) {
+  CsvConverter converter(lineEnd);
   Result r;
   const auto feed = [&](std::string_view piece) {
     std::string out;
     const bool fed = converter.Feed(piece, out);
     // Only whole lines leave the converter.
-    Check(out.empty() || out.ends_with("\r\n"));
+    Check(out.empty() || out.ends_with(LineEndText(lineEnd)));
     r.out += out;
     return fed;
   };
@@ -85,10 +88,10 @@ std::uint64_t CountLineEnds(std::string_view file) {
   return n;
 }
 
-std::uint64_t CountCrLf(std::string_view text) {
+std::uint64_t Count(std::string_view text, std::string_view what) {
   std::uint64_t n = 0;
-  for (std::size_t at = text.find("\r\n"); at != std::string_view::npos;
-       at = text.find("\r\n", at + 2)) {
+  for (std::size_t at = text.find(what); at != std::string_view::npos;
+       at = text.find(what, at + what.size())) {
     ++n;
   }
   return n;
@@ -101,16 +104,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint32_t seed = data[0] | (data[1] << 8);
   const std::string_view file(reinterpret_cast<const char*>(data) + 2, size - 2);
 
-  const Result whole = Convert(file, seed, true);
-  const Result pieces = Convert(file, seed, false);
+  const LineEnd lineEnd = (seed & 0x8000) != 0 ? LineEnd::kCrLf : LineEnd::kLf;
+  const Result whole = Convert(file, seed, true, lineEnd);
+  const Result pieces = Convert(file, seed, false, lineEnd);
   Check(pieces.ok == whole.ok);
   Check(pieces.out == whole.out);
   Check(pieces.lines == whole.lines);
   Check(pieces.format == whole.format);
   Check(pieces.error == whole.error);
 
-  // A field never holds a CR or an LF, so every CR LF of the text ends one converted line.
-  Check(CountCrLf(whole.out) == whole.lines);
+  // A field never holds a CR or an LF, so every line end of the text ends one converted
+  // line, and no other CR or LF is in it.
+  Check(Count(whole.out, LineEndText(lineEnd)) == whole.lines);
+  Check(Count(whole.out, "\n") == whole.lines);
+  Check(Count(whole.out, "\r") == (lineEnd == LineEnd::kCrLf ? whole.lines : 0));
   if (whole.ok) {
     Check(whole.error.empty());
     Check(whole.format != SourceFormat::kUnknown);

@@ -37,7 +37,7 @@ CWaitDlg::CWaitDlg(int templateId, QWidget* owner)
 CWaitDlg::~CWaitDlg() = default;
 
 void CWaitDlg::Create() {
-  CenterOverOwner();
+  OnInitDialog();
   show();
   // The window frame is known only once the window is shown: centre the whole frame.
   CenterOverOwner();
@@ -69,14 +69,18 @@ void CWaitDlg::CenterOverOwner() {
   move(frame.topLeft());
 }
 
+void CWaitDlg::OnInitDialog() { CenterOverOwner(); }
+
+bool CWaitDlg::PreTranslateMessage(QEvent* e) {
+  if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return false;
+  const int key = static_cast<QKeyEvent*>(e)->key();
+  if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape) return false;
+  e->accept();
+  return true;
+}
+
 bool CWaitDlg::event(QEvent* e) {
-  if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) {
-    const int key = static_cast<QKeyEvent*>(e)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
-      e->accept();
-      return true;
-    }
-  }
+  if (PreTranslateMessage(e)) return true;
   return QDialog::event(e);
 }
 

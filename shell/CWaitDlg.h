@@ -17,7 +17,7 @@ class CWaitDlg : public QDialog {
   CWaitDlg(int templateId, QWidget* owner);
   ~CWaitDlg() override;
 
-  // Centres over the owner and shows the window modeless (OnInitDialog and show).
+  // Shows the window modeless, centred over its owner.
   void Create();
   // Closes the window for good (the wait is over).
   void Finish();
@@ -25,6 +25,11 @@ class CWaitDlg : public QDialog {
  protected:
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  // Centres the window over its owner.
+  void OnInitDialog();
+  // Consumes every key-down of Enter or Escape, which do nothing here: true when `e` is
+  // consumed, false when it goes on to the normal dialog processing.
+  bool PreTranslateMessage(QEvent* e);
 
  private:
   void CenterOverOwner();

@@ -1,5 +1,6 @@
 #pragma once
-// The program icons (resource 128), drawn here so that each tool has its own.
+// The program icons (resource 128), each tool its own: the SVG files the desktop gets
+// installed, rendered at the sizes the windows show.
 
 #include <QIcon>
 

@@ -27,9 +27,13 @@ using DialogFactory = std::function<std::unique_ptr<QDialog>(ToolContext& contex
 using FrameFactory = std::function<std::unique_ptr<QMainWindow>(ToolContext& context)>;
 
 // What start-up sets on the running QApplication: the visual style, the registry key
-// name as organisation name, the tool's program icon as every window's icon.
+// name as organisation name, the tool's name and desktop file name, the tool's program
+// icon as every window's icon.
 void PrepareApplication(ToolId tool);
 
+// Both answer --help and --version on standard output and end with 0 before anything
+// else (CommandLineAnswer).
+//
 // The whole program of a dialog tool: QApplication, the steps above, the real context
 // with `hid`, then the dialog from `factory` run modally. Its result is not examined;
 // the program ends (returning 0) when the dialog ends.

@@ -32,7 +32,8 @@ std::uint32_t Photodiode(const SimConfigAnswer& a) {
 }
 
 void SetPhotodiode(SimConfigAnswer& a, std::uint32_t v) {
-  for (std::size_t i = 0; i < 4; ++i) a[kPhotodiode + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+  for (std::size_t i = 0; i < 4; ++i)
+    a[kPhotodiode + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 }
 
 void SetPhotodiodeBits(SimConfigAnswer& a, unsigned shift, unsigned width, std::uint32_t value) {

@@ -77,6 +77,8 @@ ReadResult SimCore::Read(SimOpening& opening, std::span<std::uint8_t> buffer,
       const std::size_t n = std::min<std::size_t>(report.length, buffer.size());
       std::copy_n(report.bytes.begin(), n, buffer.begin());
       TakeLocked(opening, report);
+      if (wait <= std::chrono::milliseconds{0} && opening.interface == SimInterface::kMeasurement)
+        ++counters.deliveredWithoutWait;
       result = {ReadStatus::kOk, n};
       break;
     }
@@ -86,7 +88,7 @@ ReadResult SimCore::Read(SimOpening& opening, std::span<std::uint8_t> buffer,
       break;
     }
     if (pacing == SimPacing::kFreeRunning && opening.interface == SimInterface::kMeasurement &&
-        !noAnswer) {
+        !noAnswer && wait > std::chrono::milliseconds{0}) {
       ProduceLocked(1);
       continue;
     }

@@ -8,6 +8,8 @@
 //                values, noise and drift depend only on how many reports were produced.
 //   kFreeRunning (for benchmarks): a read that finds its queue empty makes the next
 //                report on the spot, so reports come exactly as fast as they are read.
+//                A read that does not wait (a wait of 0) only takes what is queued: it
+//                asks what has arrived, and nothing arrives without a read that waits.
 //   kPaced       (for demos and tool tests): a producer thread sends reports at a chosen
 //                rate, as the real instrument does at its own pace.
 //   kDriven      (for the bus service): as kPaced, but made by whoever calls ProduceDue()
@@ -106,7 +108,9 @@ struct SimWrittenReport {
 struct SimCounters {
   std::uint64_t produced = 0;   // measurement reports sent, whether anyone read them or not
   std::uint64_t delivered = 0;  // measurement reports taken by a read
-  std::uint64_t dropped = 0;    // reports dropped because a queue was full (both interfaces)
+  // Of those, taken by a read that did not wait: what a reader drops before it begins.
+  std::uint64_t deliveredWithoutWait = 0;
+  std::uint64_t dropped = 0;  // reports dropped because a queue was full (both interfaces)
   std::uint64_t answersDelivered = 0;
   std::uint16_t minValue = 0;
   std::uint16_t maxValue = 0;

@@ -16,12 +16,18 @@ constexpr auto kMaxCatchUp = std::chrono::milliseconds(250);
 
 SimSchedule::SimSchedule(double reportsPerSecond, Clock::time_point start,
                          std::chrono::milliseconds minInterval)
-    : rate_(std::max(reportsPerSecond, 0.001)), start_(start), minInterval_(minInterval) {}
+    : rate_(std::max(reportsPerSecond, 0.001)),
+      start_(start),
+      minInterval_(minInterval),
+      wakeAt_(start) {}
 
 std::uint64_t SimSchedule::TakeDue(Clock::time_point now) {
   const auto sentSpan =
       std::chrono::duration_cast<Clock::duration>(Seconds(static_cast<double>(sent_) / rate_));
-  if (now - start_ > sentSpan + kMaxCatchUp) start_ = now - sentSpan;
+  if (now - start_ > sentSpan + kMaxCatchUp) {
+    start_ = now - sentSpan;
+    wakeAt_ = now;
+  }
   const auto due = static_cast<std::uint64_t>(
       std::floor(std::chrono::duration_cast<Seconds>(now - start_).count() * rate_));
   if (due <= sent_) return 0;
@@ -30,10 +36,12 @@ std::uint64_t SimSchedule::TakeDue(Clock::time_point now) {
   return count;
 }
 
-SimSchedule::Clock::time_point SimSchedule::NextBatch(Clock::time_point now) const {
+SimSchedule::Clock::time_point SimSchedule::NextBatch(Clock::time_point now) {
+  if (now < wakeAt_) return wakeAt_;
   const auto nextReport = start_ + std::chrono::duration_cast<Clock::duration>(
                                        Seconds(static_cast<double>(sent_ + 1) / rate_));
-  return std::max(nextReport, now + minInterval_);
+  wakeAt_ = std::max(nextReport, wakeAt_ + minInterval_);
+  return wakeAt_;
 }
 
 }  // namespace lr51

@@ -13,10 +13,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 
 #include "Derezarori/tests/DerezaroriFixture.h"
+#include "shell/CWaitDlg.h"
 
 namespace lr51::derezarori {
 namespace {
@@ -269,6 +271,85 @@ TEST_F(RunTest, WindowDestroyedDuringARunAwaitsTheThread) {
       << "nothing counted";
   frame.reset();  // no close first: the view's own end awaits the thread
   EXPECT_EQ(instrument.ReadsInFlight(), 0);
+  EXPECT_EQ(instrument.OpenInterfaces(), 0);
+}
+
+// An instrument that is found but sends nothing: every read lasts its whole bound of
+// 1000 ms. Stop and close must still answer within about that one bound, at whatever
+// moment of the run they come.
+struct SilentCase {
+  const char* name;
+  bool close;   // close the window instead of pressing Stop
+  bool inRead;  // once the thread waits in a read, rather than right after Run
+};
+
+void PrintTo(const SilentCase& c, std::ostream* os) { *os << c.name; }
+
+class SilentRunTest : public RunTest, public ::testing::WithParamInterface<SilentCase> {};
+
+TEST_P(SilentRunTest, StopAndCloseAnswerWithinOneReadBound) {
+  Trigger(kRunCommand);  // the instrument sends nothing from here on
+  if (GetParam().inRead) {
+    ASSERT_TRUE(WaitForTake(0));
+  }
+
+  const auto begin = std::chrono::steady_clock::now();
+  if (GetParam().close) {
+    EXPECT_TRUE(frame->close());
+  } else {
+    Trigger(kStopCommand);
+  }
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - begin);
+  RecordProperty("answeredMs", static_cast<int>(took.count()));
+  EXPECT_LT(took, std::chrono::milliseconds(1500));
+  EXPECT_FALSE(View()->Measuring());
+  EXPECT_EQ(instrument.ReadsInFlight(), 0);
+  EXPECT_EQ(View()->findChild<CWaitDlg*>(), nullptr);
+  EXPECT_EQ(context.messages.Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Derezarori, SilentRunTest,
+                         ::testing::Values(SilentCase{"StopAtStart", false, false},
+                                           SilentCase{"StopInARead", false, true},
+                                           SilentCase{"CloseAtStart", true, false},
+                                           SilentCase{"CloseInARead", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Stop's wait dispatches the window's events: Stop again, Run, Connect and close can all
+// come into it. Only the Stop acts, behind one wait window; the close follows once.
+TEST_F(RunTest, CommandsAndCloseInsideTheStopWaitLeaveItToTheStop) {
+  Trigger(kRunCommand);  // the instrument sends nothing: the read lasts its bound
+  ASSERT_TRUE(WaitForTake(0));
+  context.debug.Clear();
+  bool pressed = false;
+  bool visibleAfterClose = false;
+  int waitWindows = 0;
+  QTimer::singleShot(50, frame.get(), [&] {
+    frame->close();
+    visibleAfterClose = frame->isVisible();
+    Trigger(kStopCommand);
+    View()->OnStop();
+    View()->OnRun();
+    View()->OnConnect();
+    View()->OnSave();
+    waitWindows = static_cast<int>(View()->findChildren<CWaitDlg*>().size());
+    pressed = true;
+  });
+  Trigger(kStopCommand);
+  EXPECT_TRUE(pressed);
+  EXPECT_TRUE(visibleAfterClose) << "closed inside the wait";
+  EXPECT_EQ(waitWindows, 1);
+  EXPECT_FALSE(View()->Measuring());
+  EXPECT_EQ(instrument.ReadsInFlight(), 0);
+  EXPECT_EQ(View()->findChild<CWaitDlg*>(), nullptr);
+
+  ASSERT_TRUE(WaitUntil([this] { return !frame->isVisible(); })) << "the close was lost";
+  EXPECT_FALSE(View()->Measuring());
+  EXPECT_EQ(context.messages.Count(), 0u);
+  EXPECT_FALSE(context.debug.Contains("Success: Thread started\n"));
+  EXPECT_EQ(instrument.Counters().delivered, 0u);
+  frame.reset();
   EXPECT_EQ(instrument.OpenInterfaces(), 0);
 }
 

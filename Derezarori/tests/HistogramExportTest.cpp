@@ -85,6 +85,24 @@ TEST_F(ExportTest, RowsInListOrderAndAnExistingFileKeepsItsContent) {
   EXPECT_EQ(ReadAll(path), Utf16le(QStringLiteral("earlier\r\n") + table + table));
 }
 
+// Regression: counts were 32 bits and one read 2^32 + 5 times was exported as 5. A count
+// below 2^32 keeps its text; the percentage is taken from the whole count.
+TEST_F(ExportTest, CountsBeyond32BitsAreWrittenWhole) {
+  const auto row = [](std::uint16_t value, std::uint64_t count) {
+    HistogramRow r{value, {0, kMorningMs}};
+    r.bin.hitCount = count;
+    return r;
+  };
+  constexpr std::uint64_t kBeyond = (std::uint64_t{1} << 32) + 5;
+  Fill({row(100, 0xFFFFFFFFu), row(200, kBeyond)}, 4 * kBeyond);
+  ASSERT_TRUE(Export(Path("long.csv")).complete);
+  const QString expected =
+      header + QStringLiteral(
+                   "\"100\",\"4294967295\",\"05.03.2024 07:08:09 012\",\"25.000\"\r\n"
+                   "\"200\",\"4294967301\",\"05.03.2024 07:08:09 012\",\"25.000\"\r\n");
+  EXPECT_EQ(ReadAll(Path("long.csv")), Utf16le(expected));
+}
+
 TEST_F(ExportTest, EmptyListGivesTheHeaderOnly) {
   EXPECT_EQ(Export(Path("empty.csv")).linesWritten, 1);
   EXPECT_EQ(ReadAll(Path("empty.csv")), Utf16le(header));

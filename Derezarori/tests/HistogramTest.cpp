@@ -23,7 +23,7 @@ std::vector<HistogramRow> Rows(const Histogram& h) {
 
 struct Counted {
   std::uint16_t value;
-  std::uint32_t count;
+  std::uint64_t count;
   bool operator==(const Counted&) const = default;
 };
 
@@ -129,18 +129,33 @@ TEST(HistogramFiguresTest, PercentageOfTheCurrentRunMayExceedHundred) {
                    4294967295.0 * 100.0 / 18446744073709551615.0);
 }
 
-TEST(HistogramFiguresTest, LargestCountComparesAsSigned32Bit) {
-  const auto rows = [](std::vector<std::uint32_t> counts) {
+// Regression: counts were 32 bits, so one value read 2^32 + 5 times (six days of a
+// saturated signal at 8000 reports a second) showed a count of 5, and from 2^31 on the
+// largest count (compared as a signed number) was another bin's.
+TEST(HistogramFiguresTest, CountsBeyond32BitsStayWholeInEveryFigure) {
+  constexpr std::uint64_t kBeyond = (std::uint64_t{1} << 32) + 5;
+  const auto rows = [](std::vector<std::uint64_t> counts) {
     std::vector<HistogramRow> out;
     std::uint16_t v = 0;
-    for (std::uint32_t c : counts) out.push_back({v++, {c, 0}});
+    for (std::uint64_t c : counts) {
+      HistogramRow row;
+      row.value = v++;
+      row.bin.hitCount = c;
+      out.push_back(row);
+    }
     return out;
   };
-  EXPECT_EQ(LargestCount(rows({})), 0);
-  EXPECT_EQ(LargestCount(rows({3, 4096, 17})), 4096);
-  EXPECT_EQ(LargestCount(rows({0x7FFFFFFF, 1})), 0x7FFFFFFF);
-  // A count beyond 2^31 - 1 is negative as a signed number and never the largest.
-  EXPECT_EQ(LargestCount(rows({0x80000000u, 10})), 10);
+  EXPECT_EQ(LargestCount(rows({})), 0u);
+  EXPECT_EQ(LargestCount(rows({3, 4096, 17})), 4096u);
+  EXPECT_EQ(LargestCount(rows({0x80000000u, 10})), 0x80000000u);
+  EXPECT_EQ(LargestCount(rows({10, kBeyond, 0xFFFFFFFFu})), kBeyond);
+  EXPECT_DOUBLE_EQ(Percentage(kBeyond, 2 * kBeyond), 50.0);
+  // The chart's series and scale are 32-bit: a larger count is held at their top.
+  EXPECT_EQ(ChartValue(4095), 4095);
+  EXPECT_EQ(ChartValue(0x7FFFFFFF), 0x7FFFFFFF);
+  EXPECT_EQ(ChartValue(0x80000000u), 0x7FFFFFFF);
+  EXPECT_EQ(ChartValue(kBeyond), 0x7FFFFFFF);
+  EXPECT_EQ(NextValueMax(4095, kBeyond), 0x7FFFFFFF);
 }
 
 TEST(HistogramFiguresTest, ValueMaxFollowsTheLargestCountOnlyAbove4095) {

@@ -36,7 +36,7 @@ class RunningTest : public MonitorFixture {
     ASSERT_TRUE(WaitForTake(0));  // the worker waits in its first read
   }
   void TearDown() override {
-    if (Enabled(kStopCommand)) StopNow();
+    if (frame && Enabled(kStopCommand)) StopNow();
   }
   // Stop while the worker waits for a report: the report it waits for is sent while the
   // window waits, so Stop need not sit out the read's 1000 ms bound.
@@ -275,6 +275,72 @@ TEST_F(RunningTest, AnUnplugThatStopEndedFirstLeavesTheNextRunAlone) {
   ASSERT_TRUE(StatisticsBecome(Shown(2222, 2222, 2222)));
 }
 
+// Every wait dispatches the window's events, so Stop, Connect, Start and close can all be
+// pressed inside the wait of a Stop, or of a Connect that ends the run before it rewrites
+// the table. Regression: a close inside the wait let the instrument go, and a Connect
+// after it inside the same wait opened it again behind the closing window.
+struct InsideCase {
+  const char* name;
+  int waiting;  // the command whose wait the others come into
+};
+
+void PrintTo(const InsideCase& c, std::ostream* os) { *os << c.name; }
+
+class InsideTheWaitTest : public RunningTest, public ::testing::WithParamInterface<InsideCase> {
+ protected:
+  int DebugLines(const std::string& line) const {
+    int n = 0;
+    for (const std::string& l : context.debug.Lines()) n += l == line;
+    return n;
+  }
+};
+
+TEST_P(InsideTheWaitTest, OnlyTheWaitingCommandActsAndTheCloseComesOnceAfterIt) {
+  context.debug.Clear();
+  bool pressed = false;
+  bool visibleAfterClose = false;
+  bool stopOnInside = false;
+  int readsInside = -1;
+  QTimer::singleShot(50, frame.get(), [&] {
+    readsInside = instrument.ReadsInFlight();
+    stopOnInside = Enabled(kStopCommand);
+    frame->close();
+    visibleAfterClose = frame->isVisible();
+    Trigger(kConnectCommand);
+    Trigger(kStopCommand);
+    View()->OnStart();
+    View()->OnStop();
+    pressed = true;
+  });
+  Trigger(GetParam().waiting);  // the instrument sends nothing: the read lasts its bound
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(readsInside, 1) << "not inside the wait";
+  const bool connect = GetParam().waiting == kConnectCommand;
+  // Stop stays on while a Stop ends the run; a Connect that ends it to begin it again
+  // offers no Stop that it would have to drop.
+  EXPECT_EQ(stopOnInside, !connect);
+  EXPECT_TRUE(visibleAfterClose) << "closed inside the wait";
+  EXPECT_EQ(DebugLines("Close All\n"), 0);
+
+  // The close follows once the run has ended: a Connect leaves the rest, since the
+  // window is going (it would read the instrument again and begin a run to be ended).
+  ASSERT_TRUE(WaitUntil([this] { return !frame->isVisible(); })) << "the close was lost";
+  EXPECT_EQ(DebugLines("Close All\n"), 1);
+  EXPECT_EQ(DebugLines("Devicenumber: 1\n"), 0);
+  EXPECT_EQ(DebugLines("Success: Thread started\n"), 0);
+  EXPECT_EQ(instrument.ReadsInFlight(), 0);
+  EXPECT_EQ(View()->RunFlags(), 0);
+  EXPECT_EQ(instrument.OpenInterfaces(), 0);
+  EXPECT_EQ(context.messages.Count(), 0u);
+  frame.reset();
+  EXPECT_EQ(instrument.OpenInterfaces(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitor, InsideTheWaitTest,
+                         ::testing::Values(InsideCase{"Stop", kStopCommand},
+                                           InsideCase{"Connect", kConnectCommand}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Runs at a steady pace: the worker is always close to a report.
 class PacedRunTest : public MonitorFixture {
  protected:
@@ -332,6 +398,50 @@ TEST_F(PacedRunTest, DestroyingTheWindowDuringTheRunEndsTheWorkerFirst) {
   frame.reset();  // without a close: the view still must not leave a worker behind
   EXPECT_EQ(instrument.ReadsInFlight(), 0);
 }
+
+// An instrument that is found but sends nothing: every read lasts its whole bound of
+// 1000 ms. Stop and close must still answer within about that one bound, at whatever
+// moment of the run they come.
+struct SilentCase {
+  const char* name;
+  bool close;   // close the window instead of pressing Stop
+  bool inRead;  // once the worker waits in a read, rather than right after Start
+};
+
+void PrintTo(const SilentCase& c, std::ostream* os) { *os << c.name; }
+
+class SilentRunTest : public MonitorFixture, public ::testing::WithParamInterface<SilentCase> {};
+
+TEST_P(SilentRunTest, StopAndCloseAnswerWithinOneReadBound) {
+  OpenWindow();
+  ConnectOnDemand();  // from here on the instrument sends nothing
+  Trigger(kStartCommand);
+  if (GetParam().inRead) {
+    ASSERT_TRUE(WaitForTake(0));
+  }
+
+  const auto begin = std::chrono::steady_clock::now();
+  if (GetParam().close) {
+    EXPECT_TRUE(frame->close());
+  } else {
+    Trigger(kStopCommand);
+  }
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - begin);
+  RecordProperty("answeredMs", static_cast<int>(took.count()));
+  EXPECT_LT(took, std::chrono::milliseconds(1500));
+  EXPECT_EQ(instrument.ReadsInFlight(), 0);
+  EXPECT_EQ(View()->RunFlags(), 0);
+  EXPECT_EQ(instrument.OpenInterfaces(), GetParam().close ? 0 : 2);
+  EXPECT_EQ(context.messages.Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitor, SilentRunTest,
+                         ::testing::Values(SilentCase{"StopAtStart", false, false},
+                                           SilentCase{"StopInARead", false, true},
+                                           SilentCase{"CloseAtStart", true, false},
+                                           SilentCase{"CloseInARead", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lr51::monitor

@@ -344,11 +344,5 @@ TEST_F(ViewTest, AboutShowsTheProgramsVersion) {
   EXPECT_EQ(shown, "Version: 1.0.2.0");
 }
 
-TEST(MeasureThreadTest, EndsAtOnceWithoutAMonitorView) {
-  QObject notAView;
-  EXPECT_EQ(MeasureThread(nullptr), 1);
-  EXPECT_EQ(MeasureThread(&notAView), 1);
-}
-
 }  // namespace
 }  // namespace lr51::monitor

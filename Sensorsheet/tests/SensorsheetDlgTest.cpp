@@ -361,6 +361,45 @@ TEST_F(SensorsheetDlgTest, OtherArrivalsAndRemovalChangeNothing) {
   EXPECT_EQ(context.messages.Count(), 0u);
 }
 
+// A message box of Search dispatches the window's events: Search pressed again, an
+// instrument's arrival and a close all come into it. No second Search runs inside the
+// first: the arrival's comes after it, and the close leaves the Search to end as it would.
+TEST_F(SensorsheetDlgTest, SearchArrivalAndCloseInsideASearchBoxWaitForIt) {
+  SimInstrument& instrument = AddInstrument();
+  sim.Unplug(instrument);
+  Open();
+  int searchesInside = -1;
+  context.messages.WhileNextBoxShown([&] {
+    ClickSearch();
+    sim.Plug(instrument);
+    TakeArrivals();
+    context.manualClock.Advance(kArrivalDelay);  // the arrival's delay is over in here
+    ASSERT_TRUE(DispatchPosted());
+    searchesInside = sim.ListCalls();
+  });
+  ClickSearch();  // no instrument: its box
+  EXPECT_EQ(searchesInside, 1);
+  EXPECT_EQ(context.messages.Count(), 1u);
+  EXPECT_EQ(Tree()->topLevelItemCount(), 0);
+  // The arrival's Search follows once the first is over.
+  context.manualClock.Advance(kArrivalDelay);
+  ASSERT_TRUE(WaitUntil([this] { return Tree()->topLevelItemCount() == 1; })) << "no search";
+  EXPECT_EQ(sim.ListCalls(), 2);
+  EXPECT_EQ(TreeLines(), kKnownTree);
+  EXPECT_EQ(context.messages.Count(), 1u);
+
+  // Closed inside the box of a Search that found two: the window goes, the Search ends
+  // as it would, and neither instrument is left open.
+  SimInstrument& second = AddInstrument(u"0001A2B4");
+  context.messages.WhileNextBoxShown([&] { dialog->close(); });
+  ClickSearch();
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(context.messages.Count(), 2u);
+  EXPECT_EQ(instrument.OpenInterfaces(), 0);
+  EXPECT_EQ(second.OpenInterfaces(), 0);
+  EXPECT_EQ(TreeLines(), kKnownTree);
+}
+
 TEST(SensorsheetRegistration, RefusedRegistrationIsShownAndSearchStillWorks) {
   SimPlatform sim;
   sim.SetWatchFails(true);

@@ -310,6 +310,46 @@ TEST_F(TallyscribeDlgTest, RuntimeZeroRunsUntilStopBehindTheWaitWindow) {
   EXPECT_EQ(LogLines(path).size(), lines.size());
 }
 
+// Stop's wait dispatches the window's events: Stop again, the close box and Escape all
+// come into it. Only the Stop acts, behind one wait window; the close follows once the
+// Stop is over, with the file closed.
+TEST_F(TallyscribeDlgTest, StopAndCloseInsideTheStopWaitLeaveItToTheStop) {
+  instrument.SetPacing(SimPacing::kPaced, kRate);
+  ChooseLog("inside");
+  Type(kIdcRuntime, QStringLiteral("0"));
+  Click(kIdcRun);
+  ASSERT_TRUE(WaitUntil([this] { return Count() > 0; }));
+  // Nothing arrives any more: the read in progress lasts its whole bound.
+  instrument.SetNoAnswer(true);
+  ASSERT_TRUE(WaitUntil([this] {
+    return instrument.Queued(SimInterface::kMeasurement) == 0 && instrument.ReadsInFlight() > 0;
+  }));
+  bool pressed = false;
+  bool visibleAfterClose = false;
+  int waitWindows = 0;
+  QTimer::singleShot(50, dlg.get(), [&] {
+    Click(kIdcStop);
+    dlg->close();
+    QTest::keyClick(dlg.get(), Qt::Key_Escape);
+    visibleAfterClose = dlg->isVisible();
+    waitWindows = static_cast<int>(dlg->findChildren<CWaitDlg*>().size());
+    pressed = true;
+  });
+  Click(kIdcStop);
+  EXPECT_TRUE(pressed);
+  EXPECT_TRUE(visibleAfterClose) << "closed inside the wait";
+  EXPECT_EQ(waitWindows, 1);
+  EXPECT_FALSE(dlg->DataThreadAlive());
+  EXPECT_EQ(dlg->findChild<CWaitDlg*>(), nullptr);
+
+  ASSERT_TRUE(WaitUntil([this] { return !dlg->isVisible(); })) << "the close was lost";
+  const std::string path = folder.File("inside.csv");
+  EXPECT_TRUE(FileClosed(path));
+  EXPECT_EQ(Count(), LogLines(path).size() - 1);
+  EXPECT_EQ(test.messages.Count(), 0u);
+  EXPECT_TRUE(QAbstractEventDispatcher::instance()->registeredTimers(dlg.get()).isEmpty());
+}
+
 // No instrument: the run ends at the next tick with an error box, the file (stage 5
 // here) keeps just its first line and is closed, and the dialog is idle again.
 TEST_F(TallyscribeDlgTest, NoInstrumentEndsTheRunWithADeviceError) {

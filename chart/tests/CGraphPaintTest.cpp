@@ -7,7 +7,13 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QPen>
 #include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -15,13 +21,15 @@
 #include "chart/ArgbColor.h"
 #include "chart/CGraph.h"
 #include "chart/ChartGeometry.h"
+#include "chart/ChartPicture.h"
+#include "chart/tests/SamePixels.h"
 
 namespace lr51 {
 namespace {
 
 // The picture as the paint builds it, before it goes onto the window at (2, 2).
 QImage RenderOf(const CGraph& graph) {
-  QImage image(graph.size(), CGraph::kPictureFormat);
+  QImage image(graph.size(), kPictureFormat);
   graph.Render(image);
   return image;
 }
@@ -235,15 +243,85 @@ TEST(CGraphPaint, CaptionsStandInTheirBoxes) {
   EXPECT_GT(dark, 20) << "no caption text in the horizontal box";
 }
 
-// The window shows the picture 2 pixels right of and below its origin, in one copy.
-TEST(CGraphPaint, WindowShowsThePictureShiftedByTwoPixels) {
-  CGraph graph;
-  Fill(graph, 200, 150, {100, 4000, 2000, 3000});
-  graph.drawDots = true;
-  const QImage picture = RenderOf(graph).convertToFormat(QImage::Format_RGB32);
-  const QImage window = graph.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(picture.size(), window.size());
-  EXPECT_EQ(picture.copy(0, 0, 198, 148), window.copy(2, 2, 198, 148));
+// On a screen of one device pixel per pixel the series is, pixel for pixel, the one
+// antialiased polyline of its vertices that the chart has always drawn: steep segments and
+// nearly level ones alike.
+TEST(CGraphPaint, AtRatioOneTheSeriesIsThePolylineOfItsVertices) {
+  struct Series {
+    const char* name;
+    std::vector<std::int32_t> values;
+  };
+  Series series[] = {{"steep", {}}, {"level", {}}};
+  std::uint32_t noise = 99;
+  for (int i = 0; i < 625; ++i) {
+    noise = noise * 1664525u + 1013904223u;
+    series[0].values.push_back(static_cast<std::int32_t>(noise >> 20));
+    series[1].values.push_back(3000 + static_cast<std::int32_t>(noise >> 27));
+  }
+  for (const auto& [name, values] : series) {
+    CGraph graph;
+    Fill(graph, 640, 360, {});
+    graph.lineColor = ParseColor(QStringLiteral("#D224DBFF"));
+    QImage expected = RenderOf(graph);
+    for (const std::int32_t v : values) graph.AppendPoint(v);
+    {
+      QPainter painter(&expected);
+      painter.setRenderHint(QPainter::Antialiasing);
+      QPen pen(QColor::fromRgba(graph.lineColor), 1);
+      pen.setCapStyle(Qt::FlatCap);
+      painter.setPen(pen);
+      const std::vector<QPointF> vertices = SeriesPolyline(graph.Points(), graph.scale, 640, 360);
+      painter.drawPolyline(vertices.data(), static_cast<int>(vertices.size()));
+    }
+    EXPECT_TRUE(SamePixels(expected, RenderOf(graph))) << name << " series";
+  }
+}
+
+// The window shows the picture 2 pixels right of and below its origin, in one copy, and
+// the strips it leaves along the top and the left show what the window around the chart
+// shows, its background (never painted, they kept whatever was there: black under X). A
+// change shows at the next paint.
+TEST(CGraphPaint, WindowShowsThePictureShiftedByTwoPixelsBesideTheFormsBackground) {
+  const QColor around(0x30, 0x80, 0xC0);
+  QWidget form;
+  QPalette palette = form.palette();
+  palette.setColor(QPalette::Window, around);
+  form.setPalette(palette);
+  form.resize(240, 190);
+  auto* graph = new CGraph(&form);
+  graph->setGeometry(20, 15, 200, 150);
+  graph->UpdateScale();
+  for (const std::int32_t v : {100, 4000, 2000, 3000}) graph->AppendPoint(v);
+  graph->drawDots = true;
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  for (const bool changed : {false, true}) {
+    if (changed) {
+      graph->lineColor = 0xFF00A000u;
+      graph->xLabelBackColor = 0xFF0000FFu;
+    }
+    const QImage picture = RenderOf(*graph).convertToFormat(QImage::Format_RGB32);
+    // What the window shows: the screen's copy of it, as painted by the paint events.
+    graph->repaint();
+    const QImage window = form.screen()
+                              ->grabWindow(form.winId())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32)
+                              .copy(graph->geometry());
+    ASSERT_EQ(picture.size(), window.size());
+    EXPECT_EQ(picture.copy(0, 0, 198, 148), window.copy(2, 2, 198, 148)) << "changed " << changed;
+    int strip = 0;
+    int elsewhere = 0;
+    for (int y = 0; y < window.height(); ++y) {
+      for (int x = 0; x < window.width(); ++x) {
+        if (x >= 2 && y >= 2) continue;
+        ++strip;
+        elsewhere += window.pixel(x, y) == around.rgb() ? 0 : 1;
+      }
+    }
+    EXPECT_EQ(2 * 200 + 2 * 148, strip);
+    EXPECT_EQ(0, elsewhere) << "pixels of the strips without the form's background";
+  }
 }
 
 // A window of zero width or height has no bitmap: nothing is drawn and nothing breaks. Small

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chart/CGraph.h"
+#include "chart/ChartPicture.h"
 
 // Qt's raster painter hands large fills to its own thread pool and synchronises it inside
 // the uninstrumented Qt libraries, where ThreadSanitizer sees only the memory calls. Those
@@ -48,7 +49,7 @@ TEST(CGraphThreads, WorkerAppendsAndClearsWhileTheWindowPaints) {
     last = v - 1;
   });
   for (int frame = 0; frame < 40; ++frame) {
-    QImage image(graph.size(), CGraph::kPictureFormat);
+    QImage image(graph.size(), kPictureFormat);
     graph.Render(image);
     graph.repaint();  // the real paint event, on the window thread
   }

@@ -90,6 +90,14 @@ TEST(CliArgs, FlagsSerialAndInputFile) {
   ASSERT_TRUE(stage.command);
   EXPECT_TRUE(stage.command->startup);
   EXPECT_EQ(stage.command->stage, 5);
+  // "-" is standard output, and as the file to convert standard input.
+  const auto dash = ParseCommandLine({"log", "--continuous", "-o", "-"});
+  ASSERT_TRUE(dash.command) << dash.error;
+  EXPECT_EQ(dash.command->outputPath, "");
+  const auto stdinToStdout = ParseCommandLine({"convert", "-", "-o-"});
+  ASSERT_TRUE(stdinToStdout.command) << stdinToStdout.error;
+  EXPECT_EQ(stdinToStdout.command->inputPath, "-");
+  EXPECT_EQ(stdinToStdout.command->outputPath, "");
   // After "--" a file may begin with a dash.
   const auto convert = ParseCommandLine({"convert", "--", "-odd.csv"});
   ASSERT_TRUE(convert.command) << convert.error;
@@ -161,6 +169,9 @@ TEST(CliArgs, RefusesWhatCannotBeCarriedOutWithOneClearLine) {
       {{"convert", "--json", "a.csv"},
        "unknown option '--json' for convert (see lr51 convert --help)"},
       {{"list", "--json=no"}, "--json takes no value (see lr51 list --help)"},
+      {{"stats", "--samples", "5", "--json", "--crlf"},
+       "--crlf is for CSV, not for --json (see lr51 stats --help)"},
+      {{"info", "--crlf"}, "unknown option '--crlf' for info (see lr51 info --help)"},
       {{"stats", "--continuous"},
        "unknown option '--continuous' for stats (see lr51 stats --help)"},
       {{"stage", "7"}, "the stage is a number from 0 to 5, not '7'"},

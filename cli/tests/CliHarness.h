@@ -29,6 +29,7 @@ struct CliHarness {
   StringSink err;
   std::atomic<bool> stop{false};
   std::vector<HidrawNode> nodes;
+  int in = -1;  // what the command reads as standard input
 
   // The light every instrument sees: steady, so each stage reads 20 x 10^stage.
   static void MakeSteady(SimInstrument& instrument) {
@@ -50,6 +51,7 @@ struct CliHarness {
   CliResult Run(const std::vector<std::string>& args) {
     CliContext context{platform, out, err, stop};
     context.inaccessibleNodes = [this] { return nodes; };
+    context.in = in;
     CliResult result;
     result.status = RunCli(args, context);
     result.out = out.Text();
@@ -84,20 +86,22 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// The lines of a CSV text without their CR LF; false in `whole` when one lacks it.
-inline std::vector<std::string> CsvLines(const std::string& text, bool* whole = nullptr) {
+// The lines of a CSV text without their line ends (a line feed, unless told otherwise);
+// false in `whole` when one lacks it. A CR before a line feed stays in the line.
+inline std::vector<std::string> CsvLines(const std::string& text, bool* whole = nullptr,
+                                         std::string_view lineEnd = "\n") {
   std::vector<std::string> lines;
   std::size_t start = 0;
   bool ok = true;
   while (start < text.size()) {
-    const auto end = text.find("\r\n", start);
+    const auto end = text.find(lineEnd, start);
     if (end == std::string::npos) {
       ok = false;
       lines.push_back(text.substr(start));
       break;
     }
     lines.push_back(text.substr(start, end - start));
-    start = end + 2;
+    start = end + lineEnd.size();
   }
   if (whole) *whole = ok;
   return lines;

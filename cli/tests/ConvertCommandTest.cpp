@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "cli/tests/CliHarness.h"
 
 namespace lr51::cli {
@@ -24,12 +27,61 @@ TEST(ConvertCommand, WritesTheNewFileOrStandardOutput) {
   CliResult r = h.Run({"convert", folder / "log.csv", "-o", folder / "log-utf8.csv"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(ReadFile(folder / "log-utf8.csv"), "2\r\n14:05:09.042,1234\r\n");
+  EXPECT_EQ(ReadFile(folder / "log-utf8.csv"), "2\n14:05:09.042,1234\n");
   EXPECT_EQ(folder.Entries(), 2u);  // no temporary file left
   CliHarness toStdout;
   r = toStdout.Run({"convert", folder / "log.csv"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "2\r\n14:05:09.042,1234\r\n");
+  EXPECT_EQ(r.out, "2\n14:05:09.042,1234\n");
+}
+
+// "-" is standard input as FILE and standard output as OUT.
+TEST(ConvertCommand, DashIsStandardInputAndStandardOutput) {
+  TempFolder folder;
+  WriteFile(folder / "log.csv", Utf16Le("2\r\n14:05:09.042;1234\r\n"));
+  WriteFile(folder / "cut.csv", Utf16Le("2\r\n14:05:09.042;1234\r\n14:05"));
+  struct Case {
+    std::string input;  // what standard input holds
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string file;  // what out.csv holds afterwards, if it is there
+    std::string err;
+  };
+  const Case cases[] = {
+      {"log.csv", {"convert", "-"}, 0, "2\n14:05:09.042,1234\n", "", ""},
+      {"log.csv", {"convert", "-", "-o", "-"}, 0, "2\n14:05:09.042,1234\n", "", ""},
+      {"log.csv", {"convert", "-", "-o", folder / "out.csv"}, 0, "", "2\n14:05:09.042,1234\n", ""},
+      {"cut.csv",
+       {"convert", "-", "--output=-"},
+       1,
+       "",
+       "",
+       "lr51: standard input: line 3: the file ends inside a line (no CR LF after it); is it "
+       "still being written?\n"},
+      {"cut.csv",
+       {"convert", "-", "-o", folder / "out.csv"},
+       1,
+       "",
+       "",
+       "lr51: standard input: line 3: the file ends inside a line (no CR LF after it); is it "
+       "still being written?\n"},
+  };
+  for (const Case& c : cases) {
+    CliHarness h;
+    const int in = open((folder / c.input).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(in, 0);
+    h.in = in;
+    const CliResult r = h.Run(c.args);
+    close(in);
+    const std::string name = c.input + " " + c.args.back();
+    EXPECT_EQ(r.status, c.status) << name;
+    EXPECT_EQ(r.out, c.out) << name;
+    EXPECT_EQ(r.err, c.err) << name;
+    EXPECT_EQ(ReadFile(folder / "out.csv"), c.file) << name;
+    std::filesystem::remove(folder / "out.csv");
+    EXPECT_EQ(folder.Entries(), 2u) << name;  // no file of "-", no temporary one
+  }
 }
 
 TEST(ConvertCommand, BadInputOrOutputIsRefusedAndNothingIsHalfWritten) {

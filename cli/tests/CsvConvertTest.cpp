@@ -20,8 +20,9 @@ std::string Utf16Le(const std::u16string& text) {
   return bytes;
 }
 
-std::string Convert(const std::string& bytes, std::size_t piece = 0, std::string* error = nullptr) {
-  CsvConverter converter;
+std::string Convert(const std::string& bytes, std::size_t piece = 0, std::string* error = nullptr,
+                    LineEnd lineEnd = LineEnd::kLf) {
+  CsvConverter converter(lineEnd);
   std::string out;
   bool ok = true;
   if (piece == 0) piece = bytes.size() + 1;
@@ -33,7 +34,8 @@ std::string Convert(const std::string& bytes, std::size_t piece = 0, std::string
   return ok ? out : "";
 }
 
-// RFC 4180 read back: the lines and their fields, quotes removed, doubled quotes undone.
+// RFC 4180 read back: the lines and their fields, quotes removed, doubled quotes undone;
+// a line ends in a line feed or CR LF.
 std::vector<std::vector<std::string>> ReadCsv(const std::string& csv) {
   std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
   bool quoted = false;
@@ -55,11 +57,13 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& csv) {
     } else if (c == '\r' && i + 1 < csv.size() && csv[i + 1] == '\n') {
       ++i;
       rows.emplace_back(1);
+    } else if (c == '\n') {
+      rows.emplace_back(1);
     } else {
       rows.back().back() += c;
     }
   }
-  rows.pop_back();  // after the last CR LF
+  rows.pop_back();  // after the last line end
   return rows;
 }
 
@@ -105,17 +109,30 @@ TEST(CsvConvert, TallyscribeLogKeepsEveryLineAndFieldAndRoundTripsByteForByte) {
   const std::string source = Utf16Le(kLog);
   const std::string csv = Convert(source);
   EXPECT_EQ(csv,
+            "3\n"
+            "23:59:59.998,1234\n"
+            "23:59:59.999,0\n"
+            "00:00:00.000,65535\n");
+  EXPECT_EQ(BackToLog(ReadCsv(csv)), source);
+  const std::string crlf = Convert(source, 0, nullptr, LineEnd::kCrLf);
+  EXPECT_EQ(crlf,
             "3\r\n"
             "23:59:59.998,1234\r\n"
             "23:59:59.999,0\r\n"
             "00:00:00.000,65535\r\n");
-  EXPECT_EQ(BackToLog(ReadCsv(csv)), source);
+  EXPECT_EQ(BackToLog(ReadCsv(crlf)), source);
 }
 
 TEST(CsvConvert, DerezaroriExportKeepsBothTablesAndRoundTripsByteForByte) {
   const std::string source = Utf16Le(kExport);
+  // With CR LF the file's own lines in UTF-8; by default with a line feed alone.
+  const std::string crlf = Convert(source, 0, nullptr, LineEnd::kCrLf);
+  EXPECT_EQ(crlf, std::string(kExport.begin(), kExport.end()));
+  std::string lf = crlf;
+  for (auto at = lf.find('\r'); at != std::string::npos; at = lf.find('\r', at)) lf.erase(at, 1);
   const std::string csv = Convert(source);
-  EXPECT_EQ(csv, std::string(kExport.begin(), kExport.end()));
+  EXPECT_EQ(csv, lf);
+  EXPECT_EQ(ReadCsv(csv), ReadCsv(crlf));
   const auto rows = ReadCsv(csv);
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[1], (std::vector<std::string>{"512", "3", "05.03.2024 07:08:09 012", "0.750"}));
@@ -123,11 +140,11 @@ TEST(CsvConvert, DerezaroriExportKeepsBothTablesAndRoundTripsByteForByte) {
 }
 
 TEST(CsvConvert, LogWithoutReadingsAndFieldsThatNeedQuotes) {
-  EXPECT_EQ(Convert(Utf16Le(u"5\r\n")), "5\r\n");
+  EXPECT_EQ(Convert(Utf16Le(u"5\r\n")), "5\n");
   // Not written by Tallyscribe, but a field's text is never changed: quoted per RFC 4180.
   const std::string source = Utf16Le(u"0\r\n12:00:00.000;a,\"b\"\r\n");
   const std::string csv = Convert(source);
-  EXPECT_EQ(csv, "0\r\n12:00:00.000,\"a,\"\"b\"\"\"\r\n");
+  EXPECT_EQ(csv, "0\n12:00:00.000,\"a,\"\"b\"\"\"\n");
   EXPECT_EQ(BackToLog(ReadCsv(csv)), source);
 }
 

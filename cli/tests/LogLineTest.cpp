@@ -22,7 +22,7 @@ Reading At(long long msSinceEpoch, long long elapsedUs, std::uint64_t index, std
 }
 
 TEST(LogLine, UtcMillisecondsElapsedIndexStageAndValue) {
-  LogLineFormatter f;
+  LogLineFormatter f(LineEnd::kLf);
   std::string out;
   // 2024-03-05 07:08:09.012 UTC; the local time zone (Europe/Berlin in tests) plays no part.
   f.Append(At(1709622489012, 0, 0, 0x04, 20), out);
@@ -30,11 +30,16 @@ TEST(LogLine, UtcMillisecondsElapsedIndexStageAndValue) {
   f.Append(At(1709622490000, 1234567890, 2, 0x00, 0), out);  // next second; no stage
   f.Append(At(1709622490001, 1234567891, 3, 0x0C, 1), out);  // two bits: no stage
   EXPECT_EQ(out,
-            "2024-03-05T07:08:09.012Z,0.000000,0,0,20\r\n"
-            "2024-03-05T07:08:09.999Z,0.987654,1,5,65535\r\n"
-            "2024-03-05T07:08:10.000Z,1234.567890,2,,0\r\n"
-            "2024-03-05T07:08:10.001Z,1234.567891,3,,1\r\n");
-  EXPECT_EQ(std::string(kLogHeader), "utc_time,elapsed_s,index,stage,value\r\n");
+            "2024-03-05T07:08:09.012Z,0.000000,0,0,20\n"
+            "2024-03-05T07:08:09.999Z,0.987654,1,5,65535\n"
+            "2024-03-05T07:08:10.000Z,1234.567890,2,,0\n"
+            "2024-03-05T07:08:10.001Z,1234.567891,3,,1\n");
+  EXPECT_EQ(LogHeader(LineEnd::kLf), "utc_time,elapsed_s,index,stage,value\n");
+  LogLineFormatter crlf(LineEnd::kCrLf);
+  out.clear();
+  crlf.Append(At(1709622489012, 0, 0, 0x04, 20), out);
+  EXPECT_EQ(out, "2024-03-05T07:08:09.012Z,0.000000,0,0,20\r\n");
+  EXPECT_EQ(LogHeader(LineEnd::kCrLf), "utc_time,elapsed_s,index,stage,value\r\n");
 }
 
 TEST(LogLine, MidnightAndNewYearInUtc) {

@@ -43,6 +43,13 @@ void ExpectRun(const std::string& csv, std::uint64_t readings, const std::string
   }
 }
 
+// The reports the instrument handed to the run's reads: those that waited in the queue
+// when the run began are dropped, not read.
+std::uint64_t ReadByTheRun(const SimInstrument& instrument) {
+  const SimCounters c = instrument.Counters();
+  return c.delivered - c.deliveredWithoutWait;
+}
+
 TEST(LogRun, SamplesGivesExactlyThatManyLines) {
   CliHarness h;
   SimInstrument& instrument = h.AddSteady();
@@ -64,7 +71,7 @@ TEST(LogRun, TimeEndsBeforeTheLimitWithEveryReadingKept) {
   ExpectRun(r.out, lines.size() - 1, "0", "20");
   EXPECT_LT(std::stod(Fields(lines.back())[1]), 0.3);
   // Every reading is a line, but the one whose read was waiting when the time ran out.
-  const std::uint64_t delivered = instrument.Counters().delivered;
+  const std::uint64_t delivered = ReadByTheRun(instrument);
   EXPECT_GE(delivered, lines.size() - 1);
   EXPECT_LE(delivered, lines.size());
 }
@@ -100,8 +107,8 @@ TEST(LogRun, CtrlCEndsTheRunAfterACompleteLastLine) {
     ctrlC.join();
     instrument.SetPacing(SimPacing::kOnDemand);
     EXPECT_EQ(r.status, row.status) << row.args[1];
-    const std::uint64_t delivered = instrument.Counters().delivered;
-    EXPECT_GE(delivered, 400u);
+    EXPECT_GE(instrument.Counters().delivered, 400u);  // Ctrl-C came that late
+    const std::uint64_t delivered = ReadByTheRun(instrument);
     ExpectRun(r.out, delivered, "0", "20");
     EXPECT_EQ(r.err.rfind(row.message, 0), 0u) << r.err;
     if (!row.message.empty()) {
@@ -123,7 +130,7 @@ TEST(LogRun, UnpluggedInstrumentEndsTheRunWithEveryReadingKept) {
     unplug.join();
     instrument.SetPacing(SimPacing::kOnDemand);
     EXPECT_EQ(r.status, 1);
-    const std::uint64_t delivered = instrument.Counters().delivered;
+    const std::uint64_t delivered = ReadByTheRun(instrument);
     ExpectRun(toFile ? ReadFile(path) : r.out, delivered, "0", "20");
     EXPECT_EQ(r.err, "lr51: the instrument went away after " + std::to_string(delivered) +
                          " readings" + (toFile ? " (kept in " + path + ")" : "") + "\n");

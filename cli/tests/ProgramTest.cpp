@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <regex>
+#include <thread>
 
 #include "cli/tests/CliHarness.h"
 
@@ -139,8 +141,17 @@ class ProgramTest : public ::testing::Test {
   Process sim_;
 };
 
+// lr51 tells the service every report it read on its interface, also those that were
+// waiting when the run began: it drops them (they were sent before the run), so the
+// count is the run's readings and at most one queue of the operating system's more.
+void ExpectEveryReportOfTheRunKept(std::uint64_t readings, std::uint64_t sent) {
+  EXPECT_GE(sent, readings);
+  EXPECT_LE(sent, readings + kSimQueueDepth) << readings << " readings";
+}
+
 // Output checked by its beginning and, for CSV, by the count and the shape of its lines
-// (std::regex recurses per character, so it is given single lines only).
+// (std::regex recurses per character, so it is given single lines only), which end in a
+// line feed, or in CR LF with --crlf.
 struct Row {
   std::vector<std::string> args;
   int status;
@@ -181,14 +192,14 @@ TEST_F(ProgramTest, CommandLinesWithTheirOutputAndStatus) {
        ""},
       {{"log", "--samples", "1000"},
        0,
-       "utc_time,elapsed_s,index,stage,value\r\n",
+       "utc_time,elapsed_s,index,stage,value\n",
        "",
        1000,
        utc + R"(,\d+\.\d{6},\d+,0,20)",
        ""},
       {{"stats", "--samples", "100", "--stage", "1"},
        0,
-       "stage,count,min,max,mean,stddev,peak_to_peak\r\n",
+       "stage,count,min,max,mean,stddev,peak_to_peak\n",
        "",
        1,
        R"(1,100,\d+,\d+,\d+\.\d{3},\d+\.\d{3},\d+)",
@@ -202,6 +213,42 @@ TEST_F(ProgramTest, CommandLinesWithTheirOutputAndStatus) {
        "",
        "lr51: --samples takes a whole number of readings from 1 to 10^15, not 'ten'\n"},
       {{"calibrate"}, 2, "", "", 0, "", "lr51: unknown command 'calibrate' (see lr51 --help)\n"},
+      // The instrument stays at stage 1 from here on.
+      {{"log", "--samples", "50", "--crlf"},
+       0,
+       "utc_time,elapsed_s,index,stage,value\r\n",
+       "",
+       50,
+       utc + R"(,\d+\.\d{6},\d+,1,\d+)",
+       ""},
+      {{"--serial", "ffff0001", "stats", "--samples", "10", "--crlf"},
+       0,
+       "stage,count,min,max,mean,stddev,peak_to_peak\r\n",
+       "",
+       1,
+       R"(1,10,\d+,\d+,\d+\.\d{3},\d+\.\d{3},\d+)",
+       ""},
+      {{"log", "--samples", "5", "-o", "-"},
+       0,
+       "utc_time,",
+       "",
+       5,
+       utc + R"(,\d+\.\d{6},\d+,1,\d+)",
+       ""},
+      {{"list", "--json"},
+       0,
+       "{\n  \"instruments\": [\n    {\n      \"serialNumber\": \"FFFF0001\",\n",
+       "  \"inaccessibleNodes\": []\n}\n",
+       0,
+       "",
+       ""},
+      {{"convert", "--serial", "ffff0001", "run.csv"},
+       2,
+       "",
+       "",
+       0,
+       "",
+       "lr51: unknown option '--serial' for convert (see lr51 convert --help)\n"},
   };
   for (const Row& row : rows) {
     const std::string name = row.args[0] + (row.args.size() > 1 ? " " + row.args[1] : "");
@@ -215,7 +262,8 @@ TEST_F(ProgramTest, CommandLinesWithTheirOutputAndStatus) {
         << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
     if (row.csvRows > 0) {
       bool whole = false;
-      const auto lines = CsvLines(r.out, &whole);
+      const bool crlf = std::find(row.args.begin(), row.args.end(), "--crlf") != row.args.end();
+      const auto lines = CsvLines(r.out, &whole, crlf ? "\r\n" : "\n");
       EXPECT_TRUE(whole) << name;
       ASSERT_EQ(lines.size(), row.csvRows + 1) << name;
       const std::regex shape(row.csvRowShape);
@@ -232,7 +280,7 @@ TEST_F(ProgramTest, LogWritesEveryReportTheServiceSent) {
   const CliResult r = Lr51({"log", "--samples", "2000", "-o", folder_ / "run.csv"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(CsvLines(ReadFile(folder_ / "run.csv")).size(), 2001u);
-  EXPECT_EQ(StopSimAndCountRead(), 2000u);
+  ExpectEveryReportOfTheRunKept(2000, StopSimAndCountRead());
 }
 
 // "lr51 log --continuous | head -1": once the reader of standard output has what it
@@ -285,17 +333,54 @@ TEST_F(ProgramTest, CtrlCAndUnplugEndTheRunWithEveryReadingKept) {
     bool whole = false;
     const auto lines = CsvLines(ReadFile(path), &whole);
     EXPECT_TRUE(whole);
-    const std::uint64_t sent = StopSimAndCountRead();
-    EXPECT_EQ(lines.size() - 1, sent);
+    const std::uint64_t readings = lines.size() - 1;
+    ExpectEveryReportOfTheRunKept(readings, StopSimAndCountRead());
     if (unplug) {
       EXPECT_EQ(status, 1);
-      EXPECT_EQ(err, "lr51: the instrument went away after " + std::to_string(sent) +
+      EXPECT_EQ(err, "lr51: the instrument went away after " + std::to_string(readings) +
                          " readings (kept in " + path + ")\n");
     } else {
       EXPECT_EQ(status, 0);
       EXPECT_EQ(err, "");
     }
   }
+}
+
+// Two programs on one instrument: every open parameter interface receives every answer.
+// A stage stored as start-up stage on an instrument that refuses it must fail every
+// time, also while another program reads the configuration beside it; a success is the
+// other's answer read as one's own, a serial number of 00000000 the reverse.
+TEST_F(ProgramTest, ExchangesOfTwoProgramsNeverCross) {
+  StartSim({"--refuse-startup"});
+  std::atomic<bool> done{false};
+  int infos = 0, crossedInfos = 0;
+  std::thread beside([&] {
+    while (!done) {
+      Process info =
+          Start({LR51_PROGRAM, "info", "--json"}, folder_ / "info.out", folder_ / "info.err");
+      Wait(info);
+      ++infos;
+      if (ReadFile(info.outPath).find("\"serialNumber\": \"FFFF0001\"") == std::string::npos)
+        ++crossedInfos;
+    }
+  });
+  constexpr int kRuns = 200;
+  int accepted = 0, otherFailures = 0;
+  for (int i = 0; i < kRuns; ++i) {
+    const CliResult r = Lr51({"stage", "3", "--startup"});
+    if (r.status == 0) {
+      ++accepted;
+    } else if (r.err != "lr51: Error: Can not set amplification as startup value\n") {
+      ++otherFailures;
+      ADD_FAILURE() << r.err;
+    }
+  }
+  done = true;
+  beside.join();
+  EXPECT_EQ(accepted, 0) << "refusals reported as accepted, of " << kRuns;
+  EXPECT_EQ(otherFailures, 0);
+  EXPECT_GT(infos, 0);
+  EXPECT_EQ(crossedInfos, 0) << "of " << infos << " infos";
 }
 
 }  // namespace

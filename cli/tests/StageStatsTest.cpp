@@ -46,7 +46,12 @@ TEST(StageStats, RowsPerStageInStageOrderAndReadingsWithoutStageLast) {
   stats.Add(0x04, 7);  // stage 0, a single reading: no deviation
   stats.Add(0x00, 0);  // a code that names no stage
   stats.Add(0x0C, 9);  // two bits: no stage either
-  EXPECT_EQ(stats.Csv(),
+  EXPECT_EQ(stats.Csv(LineEnd::kLf),
+            "stage,count,min,max,mean,stddev,peak_to_peak\n"
+            "0,1,7,7,7.000,,0\n"
+            "2,2,100,104,102.000,2.828,4\n"
+            ",2,0,9,4.500,6.364,9\n");
+  EXPECT_EQ(stats.Csv(LineEnd::kCrLf),
             "stage,count,min,max,mean,stddev,peak_to_peak\r\n"
             "0,1,7,7,7.000,,0\r\n"
             "2,2,100,104,102.000,2.828,4\r\n"

@@ -9,11 +9,19 @@ namespace lr51 {
 
 void RecordingMessagePresenter::Show(QWidget* owner, const QString& text, const QString& caption,
                                      MessageIcon icon) {
+  std::function<void()> act;
   {
     const std::lock_guard lock(mutex_);
     boxes_.push_back({owner, text, caption, icon, std::this_thread::get_id()});
+    act.swap(whileShown_);
   }
   shown_.notify_all();
+  if (act) act();
+}
+
+void RecordingMessagePresenter::WhileNextBoxShown(std::function<void()> act) {
+  const std::lock_guard lock(mutex_);
+  whileShown_ = std::move(act);
 }
 
 std::vector<RecordedBox> RecordingMessagePresenter::Boxes() const {

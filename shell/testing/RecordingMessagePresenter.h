@@ -4,6 +4,7 @@
 #include <QString>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -24,7 +25,14 @@ struct RecordedBox {
 // Thread-safe: workers and the window thread may show boxes at the same time.
 class RecordingMessagePresenter final : public MessagePresenter {
  public:
+  // Records the box; the box is gone again when Show returns, after the action of
+  // WhileNextBoxShown if one is set.
   void Show(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon) override;
+
+  // A real box dispatches the window's events while it is up, so the user's clicks and
+  // the window's timers reach the window inside the handler that shows it. `act` runs
+  // once, inside the Show of the next box, on the thread that shows it.
+  void WhileNextBoxShown(std::function<void()> act);
 
   std::vector<RecordedBox> Boxes() const;
   std::size_t Count() const;
@@ -41,6 +49,7 @@ class RecordingMessagePresenter final : public MessagePresenter {
   mutable std::mutex mutex_;
   std::condition_variable shown_;
   std::vector<RecordedBox> boxes_;
+  std::function<void()> whileShown_;
 };
 
 }  // namespace lr51

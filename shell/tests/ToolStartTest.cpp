@@ -5,8 +5,10 @@
 #include <QMainWindow>
 #include <QStyle>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 
+#include "shell/CommandLineAnswer.h"
 #include "shell/ToolStart.h"
 #include "shell/tests/NoInstrument.h"
 
@@ -29,11 +31,18 @@ struct Seen {
   QString style;
   bool icon = false;
   HidPlatform* hid = nullptr;
+  QString name;
+  QString desktopFile;
 };
 
 Seen Look(ToolContext& context) {
-  return {true, QCoreApplication::organizationName(), QApplication::style()->name().toLower(),
-          !QApplication::windowIcon().isNull(), &context.hid};
+  return {true,
+          QCoreApplication::organizationName(),
+          QApplication::style()->name().toLower(),
+          !QApplication::windowIcon().isNull(),
+          &context.hid,
+          QCoreApplication::applicationName(),
+          QGuiApplication::desktopFileName()};
 }
 
 TEST_F(ToolStartTest, DialogToolRunsItsDialogOnceAndEnds) {
@@ -51,6 +60,9 @@ TEST_F(ToolStartTest, DialogToolRunsItsDialogOnceAndEnds) {
   EXPECT_EQ(seen.style, QStringLiteral("fusion"));
   EXPECT_TRUE(seen.icon);
   EXPECT_EQ(seen.hid, &hid);
+  // What ties the window to its menu entry: the window class and the desktop file name.
+  EXPECT_EQ(seen.name, QStringLiteral("Tallyscribe"));
+  EXPECT_EQ(seen.desktopFile, QStringLiteral("lumenrider51-tallyscribe"));
   EXPECT_EQ(QCoreApplication::instance(), nullptr) << "the application ended with the dialog";
 }
 
@@ -66,6 +78,51 @@ TEST_F(ToolStartTest, DocumentToolRunsUntilItsFrameCloses) {
   EXPECT_TRUE(seen.called);
   EXPECT_EQ(seen.organisation,
             QStringLiteral("Vom lokalen Anwendungs-Assistenten generierte Anwendungen"));
+  EXPECT_EQ(seen.name, QStringLiteral("Monitor"));
+  EXPECT_EQ(seen.desktopFile, QStringLiteral("lumenrider51-monitor"));
+}
+
+// "Monitor --help" prints and ends; no window and no application object is made, so it
+// answers without a display too.
+TEST_F(ToolStartTest, HelpAndVersionAreAnsweredBeforeAnyWindow) {
+  for (const char* asked : {"--help", "-v"}) {
+    char option[16];
+    std::snprintf(option, sizeof option, "%s", asked);
+    char* args[3] = {name, option, nullptr};
+    int count = 2;
+    bool made = false;
+    const auto factory = [&made](ToolContext&) {
+      made = true;
+      return std::unique_ptr<QMainWindow>();
+    };
+    EXPECT_EQ(RunDocumentTool(count, args, ToolId::kMonitor, hid, factory), 0) << asked;
+    EXPECT_EQ(RunDialogTool(count, args, ToolId::kGainpick, hid,
+                            [&made](ToolContext&) {
+                              made = true;
+                              return std::unique_ptr<QDialog>();
+                            }),
+              0)
+        << asked;
+    EXPECT_FALSE(made) << asked;
+  }
+}
+
+TEST(CommandLineAnswer, HelpAndVersionAloneAreAnswered) {
+  const auto help =
+      CommandLineAnswer({"/usr/bin/Monitor", "-platform", "xcb", "--help"}, ToolId::kMonitor);
+  ASSERT_TRUE(help);
+  EXPECT_EQ(help->rfind("Usage: Monitor [options]\nThe running curve", 0), 0u) << *help;
+  EXPECT_NE(help->find("  -h, --help "), std::string::npos) << *help;
+  EXPECT_NE(help->find("  -v, --version "), std::string::npos) << *help;
+  // The version of the program file's own record.
+  EXPECT_EQ(CommandLineAnswer({"Gainpick", "--bogus", "--version"}, ToolId::kGainpick),
+            "Gainpick 1.0.2.0\n");
+  // Anything else starts the tool, as it always has.
+  for (const QStringList& args : {QStringList{"Monitor"}, QStringList{"Monitor", "--bogus"},
+                                  QStringList{"Monitor", "-style", "fusion", "file.csv"}}) {
+    EXPECT_EQ(CommandLineAnswer(args, ToolId::kMonitor), std::nullopt)
+        << args.join(' ').toStdString();
+  }
 }
 
 TEST_F(ToolStartTest, DocumentToolWithoutFrameEndsWithoutMessage) {

@@ -10,12 +10,12 @@ std::string SetUpInstruments(const SimOptions& o, SimPlatform& platform) {
   std::string serials;
   for (long k = 0; k < o.instruments; ++k) {
     char text[16];
-    std::snprintf(text, sizeof text, "%08lX",
-                  (static_cast<unsigned long>(o.serial) + static_cast<unsigned long>(k)) &
-                      0xFFFFFFFFul);
+    std::snprintf(
+        text, sizeof text, "%08lX",
+        (static_cast<unsigned long>(o.serial) + static_cast<unsigned long>(k)) & 0xFFFFFFFFul);
     SimInstrument& instrument = platform.AddInstrument(
-        std::u16string(text, text + 8), o.parameterFirst ? SimListingOrder::kParameterFirst
-                                                         : SimListingOrder::kMeasurementFirst);
+        std::u16string(text, text + 8),
+        o.parameterFirst ? SimListingOrder::kParameterFirst : SimListingOrder::kMeasurementFirst);
     // The service's own loop makes the reports: one thread less to wake for each batch.
     instrument.SetPacing(SimPacing::kDriven, o.rate);
     if (o.light >= 0) instrument.SetLightLevel(o.light);

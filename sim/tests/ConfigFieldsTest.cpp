@@ -25,7 +25,8 @@ TEST(ConfigFields, EachFieldIsWhereTheDecoderReadsIt) {
       {"date=2147483647", [](const ConfigRecord& r) { return r.productionDate == 2147483647; }},
       {"photodiode=12345678", [](const ConfigRecord& r) { return r.photodiode == 0x12345678u; }},
       {"type=9", [](const ConfigRecord& r) { return PhotodiodeType(r.photodiode) == 9; }},
-      {"spectrum=200", [](const ConfigRecord& r) { return PhotodiodeSpectrum(r.photodiode) == 200; }},
+      {"spectrum=200",
+       [](const ConfigRecord& r) { return PhotodiodeSpectrum(r.photodiode) == 200; }},
       {"efficiency=99",
        [](const ConfigRecord& r) { return PhotodiodeEfficiency(r.photodiode) == 99; }},
       {"size=7.5",
@@ -51,9 +52,9 @@ TEST(ConfigFields, EachFieldIsWhereTheDecoderReadsIt) {
 }
 
 TEST(ConfigFields, ValuesOutOfRangeAndStrayWordsAreRefused) {
-  for (const char* field : {"erase-count=65536", "date=2147483648", "type=16", "size=16.0",
-                            "size=7.x", "serial=123456789", "stage1=-1", "stage6=4", "word0=",
-                            "=3"}) {
+  for (const char* field :
+       {"erase-count=65536", "date=2147483648", "type=16", "size=16.0", "size=7.x",
+        "serial=123456789", "stage1=-1", "stage6=4", "word0=", "=3"}) {
     SimConfigAnswer answer{};
     EXPECT_NE(SetConfigField(answer, field), std::nullopt) << field;
     EXPECT_EQ(answer, SimConfigAnswer{}) << field;

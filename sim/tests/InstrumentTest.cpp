@@ -82,6 +82,13 @@ TEST_F(InstrumentTest, QueueHoldsSixtyThreeAndDropsTheNewest) {
   EXPECT_EQ(c.dropped, 7u);
   EXPECT_EQ(c.minValue, 100);
   EXPECT_EQ(c.maxValue, 162);
+  // Those were taken without waiting, as a reader drops what waits; a read that waits
+  // is counted as delivered alone.
+  EXPECT_EQ(c.deliveredWithoutWait, 63u);
+  instrument.Emit(1);
+  ASSERT_EQ(ReadOne(measurement, 7, 1000ms).status, ReadStatus::kOk);
+  EXPECT_EQ(instrument.Counters().delivered, 64u);
+  EXPECT_EQ(instrument.Counters().deliveredWithoutWait, 63u);
 }
 
 // Every reader has a queue of its own; a report sent while nobody reads reaches nobody.

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "devicelib/HidPlatform.h"
 #include "sim/SimInstrument.h"
@@ -43,6 +45,36 @@ TEST(PacingTest, PacedRateIsRoughlyTheChosenOne) {
   }
 }
 
+// Batches keep to the schedule: a wake-up that comes late shifts no later report. Seen at
+// the producer, how late each batch came against the schedule: a schedule that slips
+// grows later by each wake-up's delay until it sends two at once, then begins again (at
+// 1000 reports a second, late by half a period in the middle); one that holds comes about
+// equally late every time, whatever an odd stall of a loaded machine does to a few.
+TEST(PacingTest, APacedInstrumentKeepsToItsSchedule) {
+  SimInstrument instrument;
+  const DeviceHandle h = instrument.OpenInterface(SimInterface::kMeasurement, OpenMode::kWorking);
+  constexpr double kRate = 1000.0;
+  const auto begun = Clock::now();
+  instrument.SetPacing(SimPacing::kPaced, kRate);
+  std::uint64_t last = 0;
+  std::vector<double> lateness;  // seconds after its report was due
+  while (lateness.size() < 300 && Clock::now() - begun < 10s) {
+    // Looked at often, without keeping the producer from the instrument.
+    std::this_thread::sleep_for(100us);
+    const std::uint64_t produced = instrument.Counters().produced;
+    if (produced == last) continue;
+    last = produced;
+    const double since = std::chrono::duration<double>(Clock::now() - begun).count();
+    lateness.push_back(since - static_cast<double>(produced) / kRate);
+  }
+  instrument.SetPacing(SimPacing::kOnDemand);
+  ASSERT_EQ(lateness.size(), 300u);
+  // Against the earliest, which bears the producer's start and this watcher's delays.
+  const double earliest = *std::min_element(lateness.begin(), lateness.end());
+  std::nth_element(lateness.begin(), lateness.begin() + 150, lateness.end());
+  EXPECT_LT(lateness[150] - earliest, 0.25e-3) << "the middle batch, against the earliest";
+}
+
 // A reader that stops reading finds 63 reports waiting and the rest counted as lost;
 // once pacing ends nothing more is produced.
 TEST(PacingTest, ReaderThatFallsBehindLosesTheNewest) {
@@ -77,10 +109,14 @@ TEST(PacingTest, FreeRunningReportsComeAsFastAsTheyAreRead) {
   instrument.SetPacing(SimPacing::kFreeRunning);
   const DeviceHandle a = instrument.OpenInterface(SimInterface::kMeasurement, OpenMode::kWorking);
   const DeviceHandle b = instrument.OpenInterface(SimInterface::kMeasurement, OpenMode::kWorking);
-  for (int i = 0; i < 1000; ++i) ASSERT_EQ(ReadOne(a, 0ms), ReadStatus::kOk);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(ReadOne(a, 1000ms), ReadStatus::kOk);
   EXPECT_EQ(instrument.Counters().produced, 1000u);
   EXPECT_EQ(instrument.Queued(SimInterface::kMeasurement), kSimQueueDepth);  // b's, full
   EXPECT_EQ(instrument.Counters().dropped, 1000u - kSimQueueDepth);
+  // A read that does not wait asks what is queued; it makes no report (dropping what is
+  // waiting before a run must end).
+  EXPECT_EQ(ReadOne(a, 0ms), ReadStatus::kTimeout);
+  EXPECT_EQ(instrument.Counters().produced, 1000u);
 }
 
 }  // namespace

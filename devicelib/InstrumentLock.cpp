@@ -1,0 +1,71 @@
+#include "devicelib/InstrumentLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <thread>
+
+#include "devicelib/RuntimeFolder.h"
+
+namespace lr51 {
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::steady_clock;
+
+// flock has no timed wait: a lock held by another is asked for again after a pause that
+// starts short (an exchange takes well under a millisecond) and grows to a millisecond.
+constexpr microseconds kFirstPause{50};
+constexpr microseconds kLongestPause{1000};
+
+bool IsPlain(char16_t u) {
+  return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+}
+
+}  // namespace
+
+std::string InstrumentLockPath(std::u16string_view serial) {
+  std::string name = "instrument-";
+  for (const char16_t u : serial) {
+    if (IsPlain(u)) {
+      name += static_cast<char>(u);
+    } else {
+      char spelled[8];
+      std::snprintf(spelled, sizeof spelled, "_%04X", static_cast<unsigned>(u));
+      name += spelled;
+    }
+  }
+  return RuntimeFolder() + "/" + name + ".lock";
+}
+
+InstrumentLock InstrumentLock::Take(std::u16string_view serial, std::chrono::milliseconds wait) {
+  const auto deadline = steady_clock::now() + wait;
+  std::string error;
+  if (!MakePrivateFolder(RuntimeFolder(), error)) return InstrumentLock(-1);
+  const std::string path = InstrumentLockPath(serial);
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return InstrumentLock(-1);
+  microseconds pause = kFirstPause;
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return InstrumentLock(fd);
+    const auto now = steady_clock::now();
+    if ((errno != EWOULDBLOCK && errno != EINTR) || now >= deadline) break;
+    std::this_thread::sleep_for(std::min<steady_clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, kLongestPause);
+  }
+  close(fd);
+  return InstrumentLock(-1);
+}
+
+InstrumentLock::InstrumentLock(InstrumentLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+// Closing the file lets go of the lock with it.
+InstrumentLock::~InstrumentLock() {
+  if (fd_ >= 0) close(fd_);
+}
+
+}  // namespace lr51
