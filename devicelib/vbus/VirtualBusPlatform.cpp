@@ -161,10 +161,9 @@ std::optional<std::vector<std::string>> VirtualBusPlatform::ListInterfaces() {
   // A folder that is not this user's own could hold anybody's socket: it is not used.
   const std::string folder = socketPath_.substr(0, socketPath_.rfind('/'));
   struct stat st {};
-  if (!folder.empty() && ::lstat(folder.c_str(), &st) == 0 &&
-      !CheckPrivateFolder(folder, problem)) {
-    problem += "; the virtual bus there is not used";
-  } else if (SocketExists(socketPath_)) {
+  const bool refused =
+      !folder.empty() && ::lstat(folder.c_str(), &st) == 0 && !CheckPrivateFolder(folder, problem);
+  if (!refused && SocketExists(socketPath_)) {
     auto connection = BusConnection::Connect(socketPath_, kServiceWait, &problem);
     if (connection) {
       const auto answer =

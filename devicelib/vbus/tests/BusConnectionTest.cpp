@@ -95,8 +95,7 @@ TEST(BusFolder, AFolderOfAnotherUserIsNotUsedAndTheListingSaysWhose) {
   const std::string owner = "(uid " + std::to_string(geteuid() == 0 ? 65534 : 0) + ")";
   EXPECT_EQ(bus.Problem().rfind(folder + " is not private to this user: it belongs to ", 0), 0u)
       << bus.Problem();
-  EXPECT_NE(bus.Problem().find(owner + "; the virtual bus there is not used"), std::string::npos)
-      << bus.Problem();
+  EXPECT_EQ(bus.Problem().substr(bus.Problem().size() - owner.size()), owner) << bus.Problem();
   std::filesystem::remove_all(root);
 }
 
