@@ -9,13 +9,11 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
+#include "bench/ProcessCpu.h"
 #include "devicelib/DeviceTable.h"
 #include "devicelib/MeasurementChannel.h"
 #include "devicelib/vbus/BusConnection.h"
@@ -24,21 +22,6 @@
 namespace {
 
 constexpr std::size_t kPipeRead = 64;
-
-// User and system time of the whole process (exited threads included), in seconds.
-std::optional<double> ProcessCpuSeconds(const char* pid) {
-  std::ifstream stat(std::string("/proc/") + pid + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const auto close = text.rfind(')');
-  if (close == std::string::npos) return std::nullopt;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
-  }
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 void BM_PipeRead64(benchmark::State& state) {
   int fds[2];
@@ -79,13 +62,13 @@ void BM_BusReport(benchmark::State& state) {
     return;
   }
   const char* servicePid = std::getenv("LR51_SIM_PID");
-  const auto serviceBefore = servicePid ? ProcessCpuSeconds(servicePid) : std::nullopt;
+  const auto serviceBefore = servicePid ? lr51::ProcessCpuSeconds(servicePid) : std::nullopt;
   std::int64_t failed = 0;
   for (auto _ : state) {
     if (lr51::ReadMeasurement(table) != lr51::kMeasurementReportLength) ++failed;
     benchmark::DoNotOptimize(table.lastValue);
   }
-  const auto serviceAfter = servicePid ? ProcessCpuSeconds(servicePid) : std::nullopt;
+  const auto serviceAfter = servicePid ? lr51::ProcessCpuSeconds(servicePid) : std::nullopt;
   lr51::CloseDevices(table);
   state.SetItemsProcessed(state.iterations());
   state.counters["failed"] = static_cast<double>(failed);

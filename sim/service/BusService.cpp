@@ -166,10 +166,11 @@ void BusService::Run() {
       } else if (arrivals_ && fd == arrivals_->PollFd()) {
         arrivals_->Dispatch([this](const std::u16string& name) { Broadcast(Narrow(name)); });
       } else if (ServiceClient* client = Find(fd)) {
-        if ((what & EPOLLERR) != 0 || ((what & EPOLLHUP) != 0 && !client->reading)) {
-          Close(client);
-        } else if ((what & (EPOLLIN | EPOLLHUP)) != 0) {
-          ReadRequests(*client);
+        // A client that closed with reports unread in its socket leaves an error here
+        // (ECONNRESET), but what it sent before, its tally among it, is read first.
+        if ((what & (EPOLLIN | EPOLLHUP | EPOLLERR)) != 0) ReadRequests(*client);
+        if ((what & (EPOLLHUP | EPOLLERR)) != 0) {
+          if (ServiceClient* still = Find(fd)) Close(still);
         }
       }
     }
@@ -361,10 +362,11 @@ void BusService::Control(ServiceClient& client, const BusMessage& in) {
 void BusService::StreamQueued() {
   // Cleared before the flags are looked at: a report queued from here on signals again.
   reportsSignalled_ = false;
-  for (auto& [fd, client] : clients_) {
+  for (auto& entry : clients_) {
+    ServiceClient* client = entry.second.get();
     if (!client->stream || client->ended || !client->queued.exchange(false)) continue;
     const bool alive =
-        client->stream->TakeQueued([&](const InputReport& r) { client->QueueReport(r); });
+        client->stream->TakeQueued([client](const InputReport& r) { client->QueueReport(r); });
     // Reports the instrument's own queue for this handle lost while the loop was busy.
     const std::uint64_t lost = client->stream->Dropped();
     if (lost > client->streamDropped && client->counts) {

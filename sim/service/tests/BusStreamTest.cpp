@@ -145,6 +145,24 @@ TEST_F(BusStreamTest, AStageChangeNeverWaitsForTheWorkersPendingRead) {
   EXPECT_LT(longest, 50ms) << std::chrono::duration<double, std::milli>(longest).count() << " ms";
 }
 
+// Regression: a reader that closed with reports still in its socket left the service an
+// error on the connection, which the service closed at once, its tally unread.
+TEST_F(BusStreamTest, AReaderThatClosesWithReportsUnreadHasWhatItReadCounted) {
+  SimInstrument& instrument = sim_.AddInstrument();
+  StartService();
+  VirtualBusPlatform bus(socketPath_);
+  DeviceHandle handle = bus.Open(kMeasurement, OpenMode::kWorking);
+  ASSERT_NE(handle, nullptr);
+  EmitInChunks(instrument, 0, 10, 0);
+  std::uint8_t report[7] = {};
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(handle->Read(report, 1000ms).status, ReadStatus::kOk);
+  EmitInChunks(instrument, 10, 10, 0);
+  ASSERT_TRUE(Eventually([&] { return service_->Stats().at(0).delivered == 20; }));
+  handle.reset();  // 10 reports still in its socket
+  ASSERT_TRUE(Eventually([&] { return service_->Stats().at(0).read.has_value(); }));
+  EXPECT_EQ(*service_->Stats().at(0).read, 3u);
+}
+
 TEST_F(BusStreamTest, AReadThatDoesNotWaitReturnsAtOnceWhileAnotherReadWaits) {
   SimInstrument& instrument = sim_.AddInstrument();
   StartService();
