@@ -5,7 +5,7 @@
 #     serves it: CPU time, system calls and context switches per report, for each;
 #  2. bench_bus_cost in one run: the CPU time per report of a reader and of the service
 #     beside one read(2) of 64 bytes from a pipe, and their ratios to it.
-# perf is optional (part 1 is left out without it).
+# perf is optional (without it the first measure is left out).
 #   bench/bus_cost.sh [BUILD_DIR [BENCHMARK_OPTION...]]      (default build/)
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -55,7 +55,7 @@ if command -v perf >/dev/null && perf stat -e "$events" true >/dev/null 2>&1; th
     }' "$work/lr51.perf" "$work/sim.perf"
   echo
 else
-  echo "(perf is missing or may not count here: the perf stat part is left out)"
+  echo "(perf is missing or may not count here: no perf stat)"
 fi
 
 "$sim" --rate "$rate" >"$work/sim2.log" 2>&1 &
