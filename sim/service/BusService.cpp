@@ -15,7 +15,7 @@
 
 #include "devicelib/RuntimeFolder.h"
 #include "devicelib/vbus/BusConnection.h"
-#include "sim/service/ServiceSocket.h"
+#include "sim/service/ServiceListener.h"
 
 namespace lr51::vbus {
 namespace {
@@ -31,8 +31,6 @@ constexpr std::size_t kSpareDescriptors = 32;
 // What a client's socket has not taken: beyond half of it its requests wait; a watcher
 // that lets this much pile up has fallen behind for good and is let go (it lists anew).
 constexpr std::size_t kMostWaiting = 64 * 1024;
-constexpr milliseconds kFirstBackoff = 50ms;
-constexpr milliseconds kLongestBackoff = 1000ms;
 // Requests of one client taken in at one pass, so a busy client cannot hold the others up.
 constexpr int kReadsPerPass = 4;
 constexpr int kEventsPerPass = 64;
@@ -89,10 +87,6 @@ BusService::~BusService() {
   // Each client takes its signal back from the instrument before the descriptors go.
   clients_.clear();
   arrivals_.reset();
-  if (listenFd_ >= 0) {
-    close(listenFd_);
-    unlink(socketPath_.c_str());
-  }
   for (int fd : {epollFd_, wakeFd_, reportsFd_}) {
     if (fd >= 0) close(fd);
   }
@@ -113,9 +107,8 @@ bool BusService::Start(std::string& error) {
     error = std::string("cannot set up the service's loop: ") + std::strerror(errno);
     return false;
   }
-  listenFd_ = ListenOn(socketPath_, error);
-  if (listenFd_ < 0) return false;
-  Watch(listenFd_, EPOLLIN, true);
+  if (!listener_.Listen(socketPath_, error)) return false;
+  Watch(listener_.Fd(), EPOLLIN, true);
   Watch(wakeFd_, EPOLLIN, true);
   Watch(reportsFd_, EPOLLIN, true);
   arrivals_ = platform_.WatchArrivals();
@@ -142,7 +135,9 @@ void BusService::Run() {
     // Woken by a client, by the next batch of a driven instrument, or to take connections
     // again after running out of descriptors.
     std::optional<steady_clock::time_point> wake = due;
-    if (!accepting_ && (!wake || acceptAgainAt_ < *wake)) wake = acceptAgainAt_;
+    if (listener_.Paused() && (!wake || listener_.PausedUntil() < *wake)) {
+      wake = listener_.PausedUntil();
+    }
     int timeout = -1;
     if (wake) {
       const auto left = std::chrono::ceil<milliseconds>(*wake - steady_clock::now());
@@ -150,16 +145,13 @@ void BusService::Run() {
     }
     const int n = epoll_wait(epollFd_, events.data(), kEventsPerPass, timeout);
     if (n < 0 && errno != EINTR) break;
-    if (!accepting_ && steady_clock::now() >= acceptAgainAt_) {
-      accepting_ = true;
-      Watch(listenFd_, EPOLLIN, false);
-    }
+    if (listener_.Paused() && steady_clock::now() >= listener_.PausedUntil()) ResumeAccepting();
     for (int i = 0; i < n; ++i) {
       const int fd = events[static_cast<std::size_t>(i)].data.fd;
       const std::uint32_t what = events[static_cast<std::size_t>(i)].events;
       if (fd == wakeFd_) {
         Drain(wakeFd_);
-      } else if (fd == listenFd_) {
+      } else if (fd == listener_.Fd()) {
         AcceptAll();
       } else if (fd == reportsFd_) {
         Drain(reportsFd_);
@@ -182,25 +174,8 @@ void BusService::Run() {
   }
 }
 
-// Everything waiting is taken at once: a burst of connects must not find the backlog full.
 void BusService::AcceptAll() {
-  for (;;) {
-    const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        acceptBackoff_ = 0ms;
-        return;
-      }
-      // Out of descriptors (or memory): the connection stays in the backlog, the socket
-      // stays readable, and trying again at once would spin. Wait for a connection to
-      // end, or a while, longer each time it happens again.
-      acceptBackoff_ = std::clamp(2 * acceptBackoff_, kFirstBackoff, kLongestBackoff);
-      acceptAgainAt_ = steady_clock::now() + acceptBackoff_;
-      accepting_ = false;
-      Watch(listenFd_, 0, false);
-      return;
-    }
+  listener_.AcceptAll([this](int fd) {
     if (!PeerIsSameUser(fd)) {
       close(fd);
     } else if (clients_.size() >= maxConnections_) {
@@ -209,7 +184,14 @@ void BusService::AcceptAll() {
       clients_.emplace(fd, std::make_unique<ServiceClient>(fd));
       Watch(fd, EPOLLIN, true);
     }
-  }
+  });
+  // Out of descriptors: nothing more is taken until one is free or a while has passed.
+  if (listener_.Paused()) Watch(listener_.Fd(), 0, false);
+}
+
+void BusService::ResumeAccepting() {
+  listener_.Resume();
+  Watch(listener_.Fd(), EPOLLIN, false);
 }
 
 void BusService::Refuse(int fd) {
@@ -231,10 +213,7 @@ void BusService::Close(ServiceClient* client) {
   epoll_ctl(epollFd_, EPOLL_CTL_DEL, client->Fd(), nullptr);
   clients_.erase(client->Fd());
   // A descriptor is free again: connections that waited for one are taken now.
-  if (!accepting_) {
-    accepting_ = true;
-    Watch(listenFd_, EPOLLIN, false);
-  }
+  if (listener_.Paused()) ResumeAccepting();
 }
 
 void BusService::ReadRequests(ServiceClient& client) {

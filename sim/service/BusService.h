@@ -22,6 +22,7 @@
 
 #include "sim/SimPlatform.h"
 #include "sim/service/ServiceClient.h"
+#include "sim/service/ServiceListener.h"
 
 namespace lr51::vbus {
 
@@ -59,6 +60,7 @@ class BusService {
 
  private:
   void AcceptAll();
+  void ResumeAccepting();
   void Refuse(int fd);
   void Watch(int fd, std::uint32_t events, bool add);
   void Close(ServiceClient* client);
@@ -74,7 +76,7 @@ class BusService {
 
   SimPlatform& platform_;
   std::string socketPath_;
-  int listenFd_ = -1;
+  ServiceListener listener_;
   int epollFd_ = -1;
   int wakeFd_ = -1;     // eventfd: Stop()
   int reportsFd_ = -1;  // eventfd: an instrument queued a report for a streamed interface
@@ -82,9 +84,6 @@ class BusService {
   std::atomic<bool> stopping_{false};
   bool logWrites_ = false;
   std::size_t maxConnections_;
-  bool accepting_ = true;
-  std::chrono::steady_clock::time_point acceptAgainAt_;
-  std::chrono::milliseconds acceptBackoff_{0};
   std::unordered_map<int, std::unique_ptr<ServiceClient>> clients_;  // the loop's thread only
   std::unique_ptr<ArrivalSource> arrivals_;
   mutable std::mutex countsMutex_;
