@@ -191,6 +191,7 @@ void CTallyscribeDlg::OnRun() {
   }
 
   readingCount.store(0, std::memory_order_relaxed);
+  refusalTold_ = false;
   ClearMarks(dataFlags, 0xFF);
   ClearMarks(timeFlags, 0xFF);
   StartThread_Data(this);
@@ -267,6 +268,11 @@ void CTallyscribeDlg::OnTick() {
     // Steps past the maximum start again from the minimum: a sign of life, not progress.
     const int next = progress_->value() + 1;
     progress_->setValue(next > progress_->maximum() ? progress_->minimum() : next);
+    // Last: the box waits for the user while the run goes on; the ticks resume after it.
+    if (!refusalTold_ && logFile.FailedLines() > 0) {
+      const BusyGuard::Scope busy = busy_.Enter();
+      ReportFirstRefusal();
+    }
   }
 }
 
@@ -283,6 +289,17 @@ void CTallyscribeDlg::ReportInstrumentGone() {
       QStringLiteral(
           "The Lumenrider51-K7 was disconnected. The log holds the readings taken until then."),
       QStringLiteral("Device Error"), true);
+}
+
+void CTallyscribeDlg::ReportFirstRefusal() {
+  // An unattended run on a full medium would otherwise lose hours of readings without a
+  // word until Stop. Told once a run; the end of the run still says how many were lost.
+  refusalTold_ = true;
+  ReportMessage(context, this,
+                QStringLiteral("A reading could not be written to the log file; the disk may be "
+                               "full. The measurement goes on, and the readings that cannot be "
+                               "written are counted."),
+                QStringLiteral("File error"), true);
 }
 
 void CTallyscribeDlg::RequestStop() {

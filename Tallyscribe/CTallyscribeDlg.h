@@ -67,6 +67,7 @@ class CTallyscribeDlg : public QDialog, public LoggerShared {
   void WaitForThreads(bool withWaitWindow);
   void RequestStop();
   void ReportInstrumentGone();
+  void ReportFirstRefusal();
   void CloseSteps();
   // Back to idle after the threads have ended: the final count, Run and Stop, the file
   // closed, and what could not be written told to the user.
@@ -91,7 +92,8 @@ class CTallyscribeDlg : public QDialog, public LoggerShared {
   // Held by Run, Stop, the tick that ends a run and the closing steps while they wait or
   // show a box: the waits dispatch events, and none of these may run inside another.
   BusyGuard busy_;
-  int tickTimer_ = 0;  // Qt's number for timer 101 while it runs
+  int tickTimer_ = 0;         // Qt's number for timer 101 while it runs
+  bool refusalTold_ = false;  // this run's first refused line has been told
 
   // DataThread's questions for the amplification box, waiting for the window thread. The
   // hand-over goes through this mutex and a call by name, so the thread checker sees it;

@@ -1,14 +1,16 @@
 #include "Tallyscribe/LoggerThreads.h"
 
-#include "devicelib/ResultCodes.h"
-
 #include <QString>
+#include <QStringView>
 #include <algorithm>
+#include <string>
 #include <system_error>
 
-#include "Tallyscribe/LogWriter.h"
+#include "Tallyscribe/LogFileNames.h"
 #include "devicelib/DeviceTable.h"
 #include "devicelib/MeasurementChannel.h"
+#include "devicelib/ReadingStep.h"
+#include "devicelib/SettlingReads.h"
 #include "shell/Report.h"
 
 namespace lr51 {
@@ -78,32 +80,44 @@ int DataThread(LoggerShared* dlg) {
   const DeviceHandle& measurement = table.entries[0].measurementHandle;
   if (stage >= 0 && stage < kStageCount && measurement) SetAmplification(measurement, stage);
 
-  // The first reports after a stage change still settle; they are read and dropped,
-  // whatever a stop request says meanwhile.
-  for (int i = 0; i < kWarmUpReports; ++i) ReadMeasurement(table);
+  // The first reports after a stage change still settle; they are read and dropped. A
+  // stop request ends them (an instrument that is found but silent would otherwise hold
+  // Stop for 200 read bounds), and so does an instrument that is gone.
+  int exitCode = kExitNormal;
+  const SettleEnd settled = SettleReads(table, kWarmUpReports,
+                                        [dlg] { return HasMarks(dlg->dataFlags, kStopRequested); });
+  if (settled == SettleEnd::kGone) {
+    exitCode = kExitInstrumentGone;
+    SetMarks(dlg->timeFlags, kStopRequested);
+  }
 
   // The runtime counts from here, not from the press of Run.
-  if (dlg->runtimeSeconds.load(std::memory_order_relaxed) > 0) StartThread_Time(dlg);
+  const bool logging = settled == SettleEnd::kDone;
+  if (logging && dlg->runtimeSeconds.load(std::memory_order_relaxed) > 0) StartThread_Time(dlg);
 
-  int exitCode = kExitNormal;
-  {
-    LogWriter writer(dlg->logFile, dlg->readingCount);
-    while (!HasMarks(dlg->dataFlags, kStopRequested)) {
-      // A failed or short read leaves lastValue at 0 and is logged as a reading of 0.
-      const int result = ReadMeasurement(table);
-      writer.Add(dlg->context.clock.Now(), table.lastValue);
-      // An instrument that is gone (unplugged) answers every read at once with end of
-      // file: its first failed read is logged like any other, then the run ends, rather
-      // than filling the disk with zeros as fast as it can write them until Stop.
-      if (result == kEndOfFile) {
-        exitCode = kExitInstrumentGone;
-        SetMarks(dlg->timeFlags, kStopRequested);
-        break;
-      }
+  // Each line is written here, as its reading arrives: one system write of about a
+  // microsecond and nothing kept back, so a crash loses at most the line being written.
+  // The sync to the medium, which can take longer than the instrument's queue lasts,
+  // happens on the file's own thread and never holds up this one.
+  std::u16string line;
+  while (logging && !HasMarks(dlg->dataFlags, kStopRequested)) {
+    // A failed or short read, and a silent instrument, give the value 0: logged as a
+    // reading of 0.
+    const ReadingStep step = TakeReading(table);
+    const std::string text = LogLine(dlg->context.clock.Now(), step.value);
+    line.assign(text.begin(), text.end());  // 8-bit text: one UTF-16 unit per character
+    // A line the system refuses is counted by the file; the run goes on.
+    if (dlg->logFile.WriteLine(QStringView(line.data(), static_cast<qsizetype>(line.size())))) {
+      dlg->readingCount.fetch_add(1, std::memory_order_relaxed);
     }
-    // Every reading is in the file (or counted as refused) before the run is marked
-    // ended and the window may close the file.
-    writer.Finish();
+    // An instrument that is gone (unplugged) answers every read at once with end of
+    // file: its first failed read is logged like any other, then the run ends, rather
+    // than filling the disk with zeros as fast as it can write them until Stop.
+    if (step.outcome == ReadOutcome::kGone) {
+      exitCode = kExitInstrumentGone;
+      SetMarks(dlg->timeFlags, kStopRequested);
+      break;
+    }
   }
 
   CloseDevices(table);

@@ -32,6 +32,7 @@
 #include "Monitor/CMainFrame.h"
 #include "Monitor/CMonitorView.h"
 #include "Monitor/MonitorIds.h"
+#include "bench/RunLength.h"
 #include "chart/CGraph.h"
 #include "shell/testing/TestContext.h"
 #include "sim/SimPlatform.h"
@@ -72,7 +73,7 @@ bool RunUntil(const std::function<bool()>& done, milliseconds limit) {
 
 void BM_MonitorRun8000(benchmark::State& state) {
   constexpr double kRate = 8000.0;
-  constexpr milliseconds kRun{10'000};
+  const milliseconds runLength = RunLength(std::chrono::seconds{10});
   for (auto _ : state) {
     SimPlatform sim;
     SimInstrument& instrument = sim.AddInstrument();
@@ -107,7 +108,7 @@ void BM_MonitorRun8000(benchmark::State& state) {
       lastTick = now;
     });
     QEventLoop loop;
-    QTimer::singleShot(kRun, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    QTimer::singleShot(runLength, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     lastTick = steady_clock::now();
     tick.start();
     loop.exec();

@@ -7,6 +7,11 @@
 // dropped because the reader fell behind, and the difference (lost; 0 is the figure).
 // It also reports the processor share of the whole process during the run (cpu_share,
 // 1.0 = one core busy), from the process's own accounting (getrusage).
+// BM_ZeroLostReadings8000SlowSync: the same for 30 seconds on a medium whose every sync
+// takes 20 ms, longer than the instrument's queue of 63 reports lasts at 8000 a second.
+// Every run also reports the reading thread's longest stall (longest_stall_us): the
+// longest time from the return of one read to the start of the next, which is what the
+// thread spends on a line; the instrument's queue covers 7.9 ms of it at 8000 a second.
 // BM_TimedRun1000: the same at 1000 reports a second.
 // BM_TimedRunWithPollingTimer: the same run with a second timer beside it that polls the
 // clock without pause, as a timer that never sleeps does: its cpu_share is what the run
@@ -31,6 +36,8 @@
 
 #include "Tallyscribe/LoggerThreads.h"
 #include "Tallyscribe/PrepareLogFile.h"
+#include "bench/RunLength.h"
+#include "devicelib/HidPlatform.h"
 #include "shell/SystemClock.h"
 #include "sim/SimPlatform.h"
 
@@ -74,6 +81,63 @@ struct Seams {
   ToolContext context;
 };
 
+// The longest time a reading thread spent between two reads of one interface.
+class Stalls {
+ public:
+  void Note(steady_clock::duration gap) {
+    std::int64_t ns = duration_cast<nanoseconds>(gap).count();
+    std::int64_t seen = longestNs_.load(std::memory_order_relaxed);
+    while (ns > seen && !longestNs_.compare_exchange_weak(seen, ns)) {
+    }
+  }
+  double LongestMicroseconds() const { return longestNs_.load() / 1e3; }
+
+ private:
+  std::atomic<std::int64_t> longestNs_{0};
+};
+
+// An open interface whose reads are timed: from the return of one read to the start of
+// the next, the reading thread does everything else it does per report.
+class TimedDevice final : public HidDevice {
+ public:
+  TimedDevice(DeviceHandle inner, Stalls& stalls) : inner_(std::move(inner)), stalls_(stalls) {}
+  bool GetAttributes(HidAttributes& out) override { return inner_->GetAttributes(out); }
+  bool GetProductString(std::u16string& out) override { return inner_->GetProductString(out); }
+  bool GetSerialString(std::u16string& out) override { return inner_->GetSerialString(out); }
+  int Write(std::span<const std::uint8_t> report) override { return inner_->Write(report); }
+  ReadResult Read(std::span<std::uint8_t> buffer, milliseconds wait) override {
+    const auto start = steady_clock::now();
+    if (lastReturn_ != steady_clock::time_point{}) stalls_.Note(start - lastReturn_);
+    const ReadResult result = inner_->Read(buffer, wait);
+    lastReturn_ = steady_clock::now();
+    return result;
+  }
+
+ private:
+  DeviceHandle inner_;
+  Stalls& stalls_;
+  steady_clock::time_point lastReturn_{};  // one reading thread per handle
+};
+
+// The simulated instrument's platform, with every working handle timed.
+class TimedPlatform final : public HidPlatform {
+ public:
+  TimedPlatform(HidPlatform& inner, Stalls& stalls) : inner_(inner), stalls_(stalls) {}
+  std::optional<std::vector<std::string>> ListInterfaces() override {
+    return inner_.ListInterfaces();
+  }
+  DeviceHandle Open(const std::string& path, OpenMode mode) override {
+    DeviceHandle handle = inner_.Open(path, mode);
+    if (!handle || mode != OpenMode::kWorking) return handle;
+    return std::make_shared<TimedDevice>(std::move(handle), stalls_);
+  }
+  std::unique_ptr<ArrivalSource> WatchArrivals() override { return inner_.WatchArrivals(); }
+
+ private:
+  HidPlatform& inner_;
+  Stalls& stalls_;
+};
+
 double ProcessCpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -95,16 +159,28 @@ void WaitFor(const MarkByte& marks, std::uint8_t bits) {
   while (!HasMarks(marks, bits)) std::this_thread::sleep_for(1ms);
 }
 
-// One timed run of `seconds` at `rate`, with or without a polling timer beside it.
-void TimedRun(benchmark::State& state, double rate, int seconds, bool pollingTimer) {
+// One timed run of `seconds` at `rate`, with or without a polling timer beside it, on a
+// medium whose syncs take `syncDelay` longer than the system's.
+void TimedRun(benchmark::State& state, double rate, int seconds, bool pollingTimer,
+              milliseconds syncDelay = milliseconds{0}) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("bench-tallyscribe-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   for (auto _ : state) {
     SimPlatform platform;
     SimInstrument& instrument = platform.AddInstrument();
-    Seams seams(platform);
+    Stalls stalls;
+    TimedPlatform timed(platform, stalls);
+    Seams seams(timed);
     BenchDialog dlg(seams.context);
+    std::atomic<int> syncs{0};
+    if (syncDelay > milliseconds{0}) {
+      dlg.logFile.SetSync([syncDelay, &syncs](int fd, SyncKind kind) {
+        std::this_thread::sleep_for(syncDelay);
+        syncs.fetch_add(1, std::memory_order_relaxed);
+        return SystemSync(fd, kind);
+      });
+    }
     const QString name = QStringLiteral("run-%1.csv").arg(state.iterations());
     std::filesystem::remove(folder / name.toStdString());
     if (!PrepareLogFile(dlg.logFile, QString::fromStdString(folder.string()), name, 0).ok) {
@@ -112,7 +188,7 @@ void TimedRun(benchmark::State& state, double rate, int seconds, bool pollingTim
       break;
     }
     instrument.SetPacing(SimPacing::kPaced, rate);
-    dlg.runtimeSeconds = seconds;
+    dlg.runtimeSeconds = static_cast<int>(RunLength(std::chrono::seconds{seconds}).count());
 
     std::atomic<bool> runOver{false};
     std::thread poller;
@@ -147,6 +223,8 @@ void TimedRun(benchmark::State& state, double rate, int seconds, bool pollingTim
     state.counters["lost"] = std::abs(static_cast<double>(delivered) - static_cast<double>(lines)) +
                              static_cast<double>(counters.dropped);
     state.counters["cpu_share"] = cpu / wall;
+    state.counters["longest_stall_us"] = stalls.LongestMicroseconds();
+    if (syncDelay > milliseconds{0}) state.counters["slow_syncs"] = syncs.load();
     state.SetIterationTime(wall);
   }
   std::filesystem::remove_all(folder);
@@ -154,6 +232,14 @@ void TimedRun(benchmark::State& state, double rate, int seconds, bool pollingTim
 
 void BM_ZeroLostReadings8000(benchmark::State& state) { TimedRun(state, 8000.0, 10, false); }
 BENCHMARK(BM_ZeroLostReadings8000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_ZeroLostReadings8000SlowSync(benchmark::State& state) {
+  TimedRun(state, 8000.0, 30, false, milliseconds{20});
+}
+BENCHMARK(BM_ZeroLostReadings8000SlowSync)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 // The same run at the simulator's everyday pace of 1000 reports a second.
 void BM_TimedRun1000(benchmark::State& state) { TimedRun(state, 1000.0, 10, false); }

@@ -42,8 +42,8 @@ if command -v perf >/dev/null && perf stat -e "$events" true >/dev/null 2>&1; th
   wait "$perfpid" || true
   simpid=""
   lines=$(($(wc -l <"$work/log.csv") - 1))
-  told=$(sed -n 's/^lr51-sim: .*MI_00: [0-9]* reports made, .*, \([0-9]*\) read$/\1/p' "$work/sim.log" | sort -n | tail -1)
-  echo "perf stat, $samples reports at $rate/s: lr51 wrote $lines lines, and told lr51-sim it read $told"
+  taken=$(sed -n 's/^lr51-sim: .*MI_00: [0-9]* reports made, .*, \([0-9]*\) read$/\1/p' "$work/sim.log" | sort -n | tail -1)
+  echo "perf stat, $samples reports at $rate/s: lr51 wrote $lines lines and read $taken (as lr51-sim counted)"
   awk -F, -v n="$lines" '
     FNR == 1 { who = (FILENAME ~ /lr51.perf$/) ? "lr51 log" : "lr51-sim" }
     $3 == "task-clock" { cpu[who] = $1 }  # milliseconds

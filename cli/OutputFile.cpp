@@ -42,61 +42,32 @@ std::string Reason(int error) { return error != 0 ? std::strerror(error) : "writ
 
 }  // namespace
 
-std::unique_ptr<NewFile> NewFile::Create(const std::string& path, std::string& error) {
+std::unique_ptr<NewFile> NewFile::Create(const std::string& path, std::string& error,
+                                         FileSync sync) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     error = "cannot create " + path + ": " + std::strerror(errno);
     return nullptr;
   }
-  return std::unique_ptr<NewFile>(new NewFile(fd, path));
-}
-
-NewFile::~NewFile() {
-  if (fd_ >= 0) ::close(fd_);
+  std::unique_ptr<NewFile> file(new NewFile(path));
+  file->writer_.Adopt(fd, std::move(sync));
+  return file;
 }
 
 bool NewFile::Write(std::string_view text) {
-  if (fd_ < 0) return false;
-  if (!WriteAll(fd_, text, error_)) {
-    // Cut back to the end of the last complete text; what was written before stays.
-    if (ftruncate(fd_, whole_) == 0) lseek(fd_, whole_, SEEK_SET);
-    return false;
-  }
-  whole_ += static_cast<off_t>(text.size());
-  return true;
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                            text.size());
+  return writer_.Write(bytes) == bytes.size();
 }
 
-std::string NewFile::ErrorText() const { return Reason(error_); }
-
-bool NewFile::SyncIfDue() {
-  const auto now = std::chrono::steady_clock::now();
-  if (fd_ < 0 || now - lastSync_ < std::chrono::seconds(1)) return true;
-  lastSync_ = now;
-  if (fdatasync(fd_) != 0) {
-    error_ = errno;
-    return false;
-  }
-  return true;
+std::string NewFile::ErrorText() const {
+  return Reason(writer_.WriteError() != 0 ? writer_.WriteError() : writer_.SyncError());
 }
 
-bool NewFile::Close() {
-  if (fd_ < 0) return error_ == 0;
-  bool ok = true;
-  if (fsync(fd_) != 0) {
-    error_ = errno;
-    ok = false;
-  }
-  if (::close(fd_) != 0 && ok) {
-    error_ = errno;
-    ok = false;
-  }
-  fd_ = -1;
-  return ok;
-}
+bool NewFile::Close() { return writer_.Close(); }
 
 void NewFile::Remove() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  writer_.Close();
   ::unlink(path_.c_str());
 }
 

@@ -2,40 +2,43 @@
 // The files lr51 writes. Neither ever replaces an existing file, and neither leaves half
 // a line behind.
 
-#include <chrono>
 #include <memory>
 #include <string>
 
 #include "cli/OutputSink.h"
+#include "shell/lines/LineWriter.h"
 
 namespace lr51::cli {
 
-// A file created new (refused when the name exists) and filled as a run goes. A write the
-// system refuses is cut back to the last whole text written, so the file always ends
-// after a complete line. Data reach the disk at least once a second and at Close.
+// A file created new (refused when the name exists) and filled line by line as a run goes,
+// each text with one system write (LineWriter). A write the system refuses is cut back to
+// the last whole line, so the file always ends after a complete line and holds every line
+// that fitted. Lines reach the disk once a second, on the writer's own thread, and at
+// Close.
 class NewFile final : public OutputSink {
  public:
   // nullptr and the reason in `error` when the file cannot be created.
-  static std::unique_ptr<NewFile> Create(const std::string& path, std::string& error);
-  ~NewFile() override;  // closes without a check; call Close to learn of a failure
+  static std::unique_ptr<NewFile> Create(const std::string& path, std::string& error,
+                                         FileSync sync = SystemSync);
+  ~NewFile() override = default;  // closes without a check; call Close to learn of a failure
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 
+  // Whole lines, in one write; false when not all of them are in the file.
   bool Write(std::string_view text) override;
+  // Why the last write was refused, or else why a sync failed.
   std::string ErrorText() const override;
 
-  bool SyncIfDue();  // fdatasync when the last one is a second ago
-  bool Close();      // fsync and close; false when either fails
-  void Remove();     // closes and deletes the file (it was created by this object)
+  // Whether a sync to the disk failed: lines written may be lost. Readable any time.
+  bool SyncFailed() const { return writer_.SyncFailed(); }
+  bool Close();   // fsync and close; false when either, or a sync before, failed
+  void Remove();  // closes and deletes the file (it was created by this object)
   const std::string& Path() const { return path_; }
 
  private:
-  NewFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  int fd_;
+  explicit NewFile(std::string path) : path_(std::move(path)) {}
+  LineWriter writer_{LineUnit::kByte};
   std::string path_;
-  int error_ = 0;
-  off_t whole_ = 0;  // bytes of complete texts written
-  std::chrono::steady_clock::time_point lastSync_ = std::chrono::steady_clock::now();
 };
 
 // A file that appears under its name only once complete: written beside it under a

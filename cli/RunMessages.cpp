@@ -9,14 +9,31 @@ std::string Readings(std::uint64_t n) {
   return std::to_string(n) + (n == 1 ? " reading" : " readings");
 }
 
+// What the output holds of the run's readings, as the end of its message.
+std::string Held(const CliCommand& command, const RunOutcome& outcome, const RunOutput& output) {
+  const std::string& path = command.outputPath;
+  if (path.empty()) {
+    if (output.held >= outcome.readings) return "";
+    return " (" + std::to_string(output.held) + " of them written)";
+  }
+  if (output.removed) return "";
+  if (!output.certain) return " (" + path + " may not hold them all)";
+  if (output.held >= outcome.readings) return " (kept in " + path + ")";
+  return " (" + std::to_string(output.held) + " of them in " + path + ")";
+}
+
 }  // namespace
 
 RunReport DescribeRun(const CliCommand& command, const RunOutcome& outcome,
                       const std::string& writeError) {
-  const std::string kept =
-      command.outputPath.empty() ? "" : " (kept in " + command.outputPath + ")";
+  return DescribeRun(command, outcome, RunOutput{outcome.readings, true, false, writeError});
+}
+
+RunReport DescribeRun(const CliCommand& command, const RunOutcome& outcome,
+                      const RunOutput& output) {
+  const std::string kept = Held(command, outcome, output);
   const std::string after = " after " + Readings(outcome.readings) + kept;
-  if (!writeError.empty()) return {kExitFailure, writeError + "; stopped" + after};
+  if (!output.error.empty()) return {kExitFailure, output.error + "; stopped" + after};
   switch (outcome.end) {
     case RunEnd::kLimit:
       break;

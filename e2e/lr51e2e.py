@@ -28,7 +28,7 @@ SCREEN = "2400x1400x24"
 WINDOW_PLACES = {"Monitor": (0, 0), "Derezarori": (1000, 0), "Tallyscribe": (0, 620),
                  "Sensorsheet": (900, 620), "Gainpick": (1360, 620)}
 FRAME_TOOLS = ("Monitor", "Derezarori")
-# lr51-sim --stats: an interface's reports made, delivered, dropped and (once it closed) read.
+# lr51-sim --stats: an interface's reports made, delivered, dropped and read (streamed ones).
 STATS_LINE = re.compile(r"^lr51-sim: (.+): (\d+) reports made, (\d+) delivered, (\d+) dropped"
                         r"(?:, (\d+) read)?$")
 
@@ -205,15 +205,14 @@ class Sim:
 
     def counts(self, timeout=30):
         """What the running service has sent so far: {interface path: [reports read by
-        each opener that has closed, delivered to each one still open]} (SIGUSR1 has it
-        print its counts)."""
+        each opener]} (SIGUSR1 has it print its counts)."""
         mark = self.mark()
         self.proc.send_signal(signal.SIGUSR1)
         self.wait_line(r"^lr51-sim: counted$", timeout, "its counts", mark)
         return self._stats(mark)
 
     def read_by(self, path, timeout=30):
-        """The most reports any one opener of `path` has read (or been sent) so far."""
+        """The most reports any one opener of `path` has read so far."""
         return max(self.counts(timeout).get(path, [0]))
 
     def stop(self):
@@ -231,7 +230,7 @@ class Sim:
 
     def _stats(self, start):
         """The first block of count lines from `start` on: for each opener the reports it
-        read, as it told the service when it closed, or else those delivered to it."""
+        read (the service counts them as the reader takes them), or else those delivered."""
         stats = {}
         for _, line in self.find(r"^lr51-sim: (.+: \d+ reports made, .*|counted|stopped)$", start):
             m = STATS_LINE.match(line)

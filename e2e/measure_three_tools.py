@@ -66,7 +66,7 @@ def measure(build_dir, seconds, rate):
         sent = sorted(n for n in stats.get("sim:0:MI_00", []) if n > 0)
         print("rate %d reports/s, Tallyscribe's run %d s (wall %.1f s from Run to its box)" %
               (rate, seconds, wall))
-        print("reports each opener of the measurement interface read (as it told the service): %s" % sent)
+        print("reports each opener of the measurement interface read (counted by the service): %s" % sent)
         for _, line in sim.find(r"^lr51-sim: sim:0:MI_00: ", mark):
             print("  " + line)
         print("Tallyscribe: %d log lines + 200 warm-up = %d" % (len(lines), len(lines) + 200))

@@ -6,24 +6,9 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <cerrno>
 #include <vector>
 
 namespace lr51 {
-namespace {
-
-constexpr auto kSyncInterval = std::chrono::seconds(1);
-
-ssize_t WriteOnce(int fd, const void* data, std::size_t size) {
-  for (;;) {
-    const ssize_t n = ::write(fd, data, size);
-    // Interrupted before anything was written: the same single write again.
-    if (n < 0 && errno == EINTR) continue;
-    return n;
-  }
-}
-
-}  // namespace
 
 CLineFile::~CLineFile() { Close(); }
 
@@ -55,11 +40,9 @@ int CLineFile::Open() {
     isOpen_ = 0;
     return isOpen_;
   }
-  fd_ = fd;
+  // O_APPEND: the system moves to the end of the file and writes in one step.
+  writer_.Adopt(fd, sync_);
   isOpen_ = 1;
-  failedLines_.store(0, std::memory_order_relaxed);
-  syncFailed_.store(false, std::memory_order_relaxed);
-  lastSync_ = std::chrono::steady_clock::now();
   return isOpen_;
 }
 
@@ -83,44 +66,12 @@ bool CLineFile::WriteLine(QStringView text) {
   put(u'\r');
   put(u'\n');
 
-  // O_APPEND: the system moves to the end of the file and writes in one step.
-  const ssize_t written = WriteOnce(fd_, bytes, at);
-  if (written == static_cast<ssize_t>(at)) {
-    SyncIfDue();
-    return true;
-  }
-  failedLines_.fetch_add(1, std::memory_order_relaxed);
-  if (written > 0) {
-    // Only part of the line went in (the medium filled up): cut it off again, so the
-    // file still ends with the last whole line. The offset stands right after our part.
-    const off_t end = ::lseek(fd_, 0, SEEK_CUR);
-    if (end >= written) static_cast<void>(::ftruncate(fd_, end - written));
-  }
-  return false;
-}
-
-void CLineFile::SyncIfDue() {
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastSync_ < kSyncInterval) return;
-  lastSync_ = now;
-  // A failed sync means written lines may be lost; it is remembered, never retried as if
-  // the next sync could bring them back.
-  if (::fdatasync(fd_) != 0 && errno != EINVAL) syncFailed_.store(true, std::memory_order_relaxed);
+  return writer_.Write(std::span<const std::uint8_t>(bytes, at)) == at;
 }
 
 bool CLineFile::Close() {
-  if (isOpen_ != 1) {
-    isOpen_ = 0;
-    return true;
-  }
-  bool ok = !syncFailed_.load(std::memory_order_relaxed);
-  // EINVAL: a file that cannot be synced (a device such as /dev/full) has nothing to lose.
-  if (::fsync(fd_) != 0 && errno != EINVAL) ok = false;
-  if (::close(fd_) != 0) ok = false;
-  if (!ok) syncFailed_.store(true, std::memory_order_relaxed);
-  fd_ = -1;
   isOpen_ = 0;
-  return ok;
+  return writer_.Close();
 }
 
 }  // namespace lr51

@@ -1,13 +1,14 @@
 #pragma once
 // A text file of UTF-16LE lines, each ending in CR LF, appended one system write per
 // line: Tallyscribe's log and Derezarori's export. A crash loses at most the line being
-// written; a line the system refuses leaves no trace of itself in the file.
+// written; a line the system refuses leaves no trace of itself in the file. The lines
+// reach the medium once a second without holding up the thread that writes (LineWriter).
 
 #include <QString>
 #include <QStringView>
-#include <atomic>
-#include <chrono>
 #include <cstdint>
+
+#include "shell/lines/LineWriter.h"
 
 namespace lr51 {
 
@@ -32,8 +33,7 @@ class CLineFile {
   // not in the file: the file is not open (the line is dropped silently, not counted), or
   // the system refused the write or took only part of it (counted in FailedLines; a part
   // is cut off again, so the file ends with the last whole line). The run goes on either
-  // way. Call from one thread at a time. Written lines are forced to the medium
-  // (fdatasync) when the last sync is a second old or older.
+  // way. Call from one thread at a time; it never waits for a sync to the medium.
   bool WriteLine(QStringView text);
 
   // Syncs the file to the medium (fsync), closes it and checks the close. False when the
@@ -43,18 +43,19 @@ class CLineFile {
 
   int IsOpen() const { return isOpen_; }
 
+  // How the lines are forced to the medium from the next Open on: the system's, unless a
+  // test stands in a slow or failing one.
+  void SetSync(FileSync sync) { sync_ = std::move(sync); }
+
   // Lines refused by the system since the last successful Open; readable from any thread.
-  std::uint64_t FailedLines() const { return failedLines_.load(std::memory_order_relaxed); }
+  std::uint64_t FailedLines() const { return writer_.RefusedWrites(); }
   // Whether a sync to the medium failed since the last successful Open.
-  bool SyncFailed() const { return syncFailed_.load(std::memory_order_relaxed); }
+  bool SyncFailed() const { return writer_.SyncFailed(); }
 
  private:
-  void SyncIfDue();
-  int fd_ = -1;
+  LineWriter writer_{LineUnit::kUtf16Le};
+  FileSync sync_ = SystemSync;
   int isOpen_ = 0;
-  std::atomic<std::uint64_t> failedLines_{0};
-  std::atomic<bool> syncFailed_{false};
-  std::chrono::steady_clock::time_point lastSync_{};
 };
 
 }  // namespace lr51

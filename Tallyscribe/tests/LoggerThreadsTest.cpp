@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "Tallyscribe/LoggerThreads.h"
 #include "Tallyscribe/PrepareLogFile.h"
@@ -24,6 +26,8 @@ using testing::Utf16Lines;
 class FakeDialog final : public LoggerShared {
  public:
   using LoggerShared::LoggerShared;
+  // A thread still running when a check failed asks the dialog's questions until it ends.
+  ~FakeDialog() override { StopAndJoinThreads(); }
   QWidget* Owner() override { return nullptr; }
   int AmplificationSelection() override {
     stageQuestions.fetch_add(1);
@@ -229,24 +233,93 @@ TEST_F(LoggerThreadsTest, TimeThreadKeepsItsRuntimeAndAnswersItsStopMark) {
   EXPECT_EQ(dlg.dataFlags.load(), 0);
 }
 
-// The warm-up is read to its end whatever a stop request says; then not one more read.
-TEST_F(LoggerThreadsTest, StopDuringWarmUpTakesEffectAfterAllWarmUpReads) {
-  OpenLog(0);
-  StartThread_Data(&dlg);
-  ASSERT_TRUE(WaitUntil([this] { return instrument.ReadsInFlight() > 0; }));
-  SetMarks(dlg.dataFlags, kStopRequested);
-  // One report for each read that waits, so the reader is never ahead of the test.
-  ASSERT_TRUE(WaitUntil([this] {
-    if (instrument.ReadsInFlight() > 0 && instrument.Queued(SimInterface::kMeasurement) == 0) {
-      instrument.Emit(1);
+// The settling reads after the stage change end at a stop request, within the read in
+// progress, although the instrument (found, but silent) would let each of the 200 reads
+// wait its whole bound; an instrument that is gone ends them too. No line is written and
+// TimeThread is not started.
+TEST_F(LoggerThreadsTest, StopOrAGoneInstrumentEndsTheSettlingReads) {
+  for (const bool unplug : {false, true}) {
+    SCOPED_TRACE(unplug ? "unplugged" : "stopped");
+    TempFolder runFolder;
+    FakeDialog run{test.Context()};
+    ASSERT_TRUE(PrepareLogFile(run.logFile, runFolder.QPath(), QStringLiteral("log"), 0).ok);
+    run.runtimeSeconds = 1;
+    // Nothing is emitted: every read waits its whole bound for a report.
+    StartThread_Data(&run);
+    ASSERT_TRUE(WaitUntil([this] { return instrument.ReadsInFlight() > 0; }));
+    const auto asked = std::chrono::steady_clock::now();
+    if (unplug) {
+      platform.Unplug(instrument);
+    } else {
+      SetMarks(run.dataFlags, kStopRequested);
+      SetMarks(run.timeFlags, kStopRequested);
     }
-    return HasMarks(dlg.dataFlags, kEnded);
-  }));
-  dlg.dataThread.join();
-  dlg.logFile.Close();
-  EXPECT_EQ(instrument.Counters().delivered, static_cast<std::uint64_t>(kWarmUpReports));
-  EXPECT_EQ(Count(), 0u);
-  EXPECT_EQ(ReadBytes(LogPath()), Utf16Lines({"0"}));
+    ASSERT_TRUE(WaitUntil([&] { return HasMarks(run.dataFlags, kEnded); }));
+    const auto took = std::chrono::steady_clock::now() - asked;
+    run.dataThread.join();
+    run.logFile.Close();
+    EXPECT_LT(took, 1500ms);
+    EXPECT_EQ(run.dataExitCode, unplug ? kExitInstrumentGone : kExitNormal);
+    EXPECT_EQ(run.readingCount.load(), 0u);
+    EXPECT_EQ(ReadBytes(runFolder.File("log.csv")), Utf16Lines({"0"}));
+    EXPECT_EQ(run.timeFlags.load() & (kRunning | kEnded), 0) << "TimeThread was started";
+    EXPECT_EQ(instrument.Counters().delivered, 0u);
+  }
+}
+
+// A sync to the medium that does not return while the test holds it: longer than any
+// medium takes, and far longer than the 63 reports the instrument keeps last (8 ms at
+// 8000 a second). The reading thread goes on meanwhile: batch after batch of reports, each
+// sent once the last is taken, is read while the sync is held, not one report is
+// dropped, and every one is a line.
+TEST_F(LoggerThreadsTest, NoReadingLostWhileASyncToTheMediumIsHeld) {
+  // Shared with the file's sync thread, which may outlive this body when a check fails;
+  // the gate opens whatever happens, so that the file can close.
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool held = true;
+    int syncs = 0;
+    int Syncs() {
+      const std::lock_guard lock(mutex);
+      return syncs;
+    }
+    void Open() {
+      {
+        const std::lock_guard lock(mutex);
+        held = false;
+      }
+      opened.notify_all();
+    }
+  };
+  const auto gate = std::make_shared<Gate>();
+  const std::unique_ptr<Gate, void (*)(Gate*)> openAtEnd(gate.get(), [](Gate* g) { g->Open(); });
+  dlg.logFile.SetSync([gate](int fd, SyncKind kind) {
+    std::unique_lock lock(gate->mutex);
+    ++gate->syncs;
+    gate->opened.wait(lock, [&] { return !gate->held; });
+    return SystemSync(fd, kind);
+  });
+  OpenLog(0);
+  // Line 1 makes the file's sync thread sync within a second: there it stays.
+  ASSERT_TRUE(WaitUntil([&] { return gate->Syncs() == 1; })) << "no sync";
+
+  StartThread_Data(&dlg);
+  const auto waiting = [&](std::uint64_t delivered) {
+    return instrument.Counters().delivered == delivered && instrument.ReadsInFlight() == 1;
+  };
+  constexpr std::uint64_t kReports = kWarmUpReports + 2000;
+  for (std::uint64_t sent = 0; sent < kReports; sent += 50) {
+    ASSERT_TRUE(WaitUntil([&] { return waiting(sent); }, 5s)) << sent << " sent";
+    instrument.Emit(50);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return Count() == kReports - kWarmUpReports; }, 5s)) << Count();
+  EXPECT_EQ(gate->Syncs(), 1) << "the sync was left before the readings were in";
+  gate->Open();
+  StopAndJoin();
+  EXPECT_TRUE(dlg.logFile.Close());
+  EXPECT_EQ(instrument.Counters().dropped, 0u);
+  EXPECT_EQ(LogLines(LogPath()).size(), kReports - kWarmUpReports + 2);  // and the one of Stop
 }
 
 // A medium that refuses every write: the run goes on to its normal end, nothing counts

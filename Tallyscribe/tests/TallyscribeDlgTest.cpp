@@ -440,15 +440,46 @@ TEST_F(TallyscribeDlgTest, CloseDuringRunKeepsEveryLineExactBytes) {
   }
 }
 
-// A medium that fills up during the run (a file size limit stands in for it): the run
-// goes on, the file ends with its last whole line, and at the end the user is told how
-// many readings could not be written. The count shows what the file holds.
-TEST_F(TallyscribeDlgTest, RefusedWritesAreCountedAndReportedAtTheEndExactBytes) {
+// An instrument that is found but sends nothing: each of the 200 settling reads after the
+// stage change would wait its whole bound of 1 s. Stop and closing the window answer
+// within about one read bound, and the file keeps its first line alone.
+TEST_F(TallyscribeDlgTest, StopAndCloseAnswerWithinAReadBoundDuringTheSettlingReads) {
+  struct Way {
+    const char* name;
+    std::function<void()> end;
+  };
+  const Way ways[] = {
+      {"stop", [this] { Click(kIdcStop); }},
+      {"close", [this] { dlg->close(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    dlg = std::make_unique<CTallyscribeDlg>(test.Context());
+    dlg->show();
+    ChooseLog(way.name);
+    Click(kIdcRun);
+    ASSERT_TRUE(Running());
+    ASSERT_TRUE(WaitUntil([this] { return instrument.ReadsInFlight() > 0; }));
+    const auto asked = std::chrono::steady_clock::now();
+    way.end();
+    const auto took = std::chrono::steady_clock::now() - asked;
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    EXPECT_FALSE(dlg->DataThreadAlive());
+    EXPECT_EQ(ReadBytes(folder.File(std::string(way.name) + ".csv")), Utf16Lines({"0"}));
+  }
+  EXPECT_EQ(instrument.Counters().delivered, 0u);
+  EXPECT_EQ(test.messages.Count(), 0u);
+}
+
+// A medium that fills up during the run (a file size limit stands in for it): the first
+// refused line is told at once, once, while the run goes on; the file ends with its last
+// whole line, and at the end the user is told how many readings could not be written.
+// The count shows what the file holds.
+TEST_F(TallyscribeDlgTest, RefusedWritesAreToldAtOnceAndCountedAtTheEndExactBytes) {
   constexpr std::size_t kLine = 2 * (sizeof kSteadyLine - 1 + 2);
   constexpr rlim_t kRoom = 6 + 10 * kLine + kLine / 2;  // line 1, ten lines and a half
   struct rlimit before {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   struct rlimit limited = before;
   limited.rlim_cur = kRoom;
 
@@ -457,12 +488,24 @@ TEST_F(TallyscribeDlgTest, RefusedWritesAreCountedAndReportedAtTheEndExactBytes)
   Type(kIdcRuntime, QStringLiteral("0"));
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
   Click(kIdcRun);
-  const bool filled = WaitUntil([this] { return dlg->logFile.FailedLines() >= 20; });
+  const bool told = test.messages.WaitForBoxes(1);
+  const bool runningWhenTold = Running();
+  // More lines refused and more ticks: the notice is not repeated.
+  const std::uint64_t refusedWhenTold = dlg->logFile.FailedLines();
+  int ticks = 0;
+  const QMetaObject::Connection tick = QObject::connect(
+      Control<QProgressBar>(kIdcProgress), &QProgressBar::valueChanged, [&] { ++ticks; });
+  const bool goneOn =
+      WaitUntil([&] { return dlg->logFile.FailedLines() >= refusedWhenTold + 20 && ticks >= 2; });
+  QObject::disconnect(tick);
+  const std::size_t boxesWhileRunning = test.messages.Count();
   Click(kIdcStop);
   setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, oldHandler);
   instrument.SetPacing(SimPacing::kOnDemand);
-  ASSERT_TRUE(filled);
+  ASSERT_TRUE(told);
+  EXPECT_TRUE(runningWhenTold);
+  EXPECT_TRUE(goneOn);
+  EXPECT_EQ(boxesWhileRunning, 1u);
 
   const std::string path = folder.File("full.csv");
   std::vector<std::string> expected{"0"};
@@ -470,12 +513,20 @@ TEST_F(TallyscribeDlgTest, RefusedWritesAreCountedAndReportedAtTheEndExactBytes)
   EXPECT_EQ(ReadBytes(path), Utf16Lines(expected));
   EXPECT_EQ(Text(kIdcCount), QStringLiteral("10"));
   const std::uint64_t refused = instrument.Counters().delivered - kWarmUpReports - 10;
-  ASSERT_EQ(test.messages.Count(), 1u);
-  const RecordedBox box = test.messages.Box(0);
-  EXPECT_EQ(box.caption, QStringLiteral("File error"));
-  EXPECT_EQ(box.text, QString::number(refused) +
-                          QStringLiteral(" readings could not be written to the log file."));
-  EXPECT_EQ(box.icon, MessageIcon::kError);
+  ASSERT_EQ(test.messages.Count(), 2u);
+  const RecordedBox notice = test.messages.Box(0);
+  EXPECT_EQ(notice.caption, QStringLiteral("File error"));
+  EXPECT_EQ(notice.text,
+            QStringLiteral("A reading could not be written to the log file; the disk may be full. "
+                           "The measurement goes on, and the readings that cannot be written are "
+                           "counted."));
+  EXPECT_EQ(notice.icon, MessageIcon::kError);
+  EXPECT_EQ(notice.owner, dlg.get());
+  const RecordedBox summary = test.messages.Box(1);
+  EXPECT_EQ(summary.caption, QStringLiteral("File error"));
+  EXPECT_EQ(summary.text, QString::number(refused) +
+                              QStringLiteral(" readings could not be written to the log file."));
+  EXPECT_EQ(summary.icon, MessageIcon::kError);
   EXPECT_TRUE(Idle());
 }
 

@@ -175,7 +175,10 @@ TEST(LogRun, ExistingFileOrUnwritablePathIsRefusedAndNothingIsWritten) {
   EXPECT_EQ(empty.Run({"log", "--samples", "5", "-o", folder / "never.csv"}).status, 1);
   CliHarness silent;
   silent.AddSteady().SetNoAnswer(true);
-  EXPECT_EQ(silent.Run({"log", "--samples", "5", "-o", folder / "never.csv"}).status, 1);
+  const CliResult r = silent.Run({"log", "--samples", "5", "-o", folder / "never.csv"});
+  EXPECT_EQ(r.status, 1);
+  // Regression: the message said the readings were "kept in" the file it had removed.
+  EXPECT_EQ(r.err, "lr51: the instrument sent no reading for 1 s; stopped after 0 readings\n");
   EXPECT_EQ(folder.Entries(), 1u);
 }
 
@@ -194,6 +197,42 @@ TEST(LogRun, RefusedWriteEndsTheRunWithWholeLinesOnly) {
   const auto lines = CsvLines(r.out, &whole);
   EXPECT_TRUE(whole);
   EXPECT_EQ(lines[0], kHeader);
+}
+
+// Nothing waits in the program on its way into the file: whenever lr51 is in the read of
+// its next report, the file holds a line for every report read before, so a kill at any
+// moment loses at most the line being written. (Through a writer thread that wrote every
+// 50 ms, a kill lost up to 400 lines at 8000 reports a second.)
+TEST(LogRun, EveryReadingIsInTheFileBeforeTheNextReadBegins) {
+  TempFolder folder;
+  CliHarness h;
+  SimInstrument& instrument = h.AddSteady(u"0001A2B3", SimPacing::kOnDemand);
+  const std::string path = folder / "direct.csv";
+  CliResult r;
+  std::thread run([&] { r = h.Run({"log", "--continuous", "-o", path}); });
+  const auto reading = [&](std::uint64_t delivered) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (instrument.Counters().delivered == delivered && instrument.ReadsInFlight() == 1) {
+        return true;
+      }
+      std::this_thread::sleep_for(100us);
+    }
+    return false;
+  };
+  bool inRead = reading(0);
+  std::uint64_t behind = 0;  // the first reading whose line was not in the file in time
+  for (std::uint64_t k = 1; inRead && behind == 0 && k <= 200; ++k) {
+    instrument.Emit(1);
+    inRead = reading(k);
+    if (inRead && CsvLines(ReadFile(path)).size() != k + 1) behind = k;
+  }
+  h.stop = true;
+  run.join();
+  EXPECT_TRUE(inRead) << "lr51 did not go on reading";
+  EXPECT_EQ(behind, 0u) << "the line of reading " << behind << " waited in the program";
+  EXPECT_EQ(r.status, 0) << r.err;
+  ExpectRun(ReadFile(path), 200, "0", "20");
 }
 
 // The file class cuts a write the system takes only in part back to the last whole text:

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <iostream>
 #include <regex>
 #include <thread>
 
@@ -41,8 +43,17 @@ Process Start(const std::vector<std::string>& args, const std::string& outPath,
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // The file-size signal as a fresh program has it, whatever this test program did to it.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGXFSZ);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   Process p{-1, outPath, errPath};
-  const int rc = posix_spawn(&p.pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int rc = posix_spawn(&p.pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   EXPECT_EQ(rc, 0) << args[0];
   return p;
@@ -107,8 +118,8 @@ class ProgramTest : public ::testing::Test {
         << ReadFile(sim_.errPath);
   }
 
-  // Ends the service; the most reports any one open interface read, as its reader told the
-  // service when it closed.
+  // Ends the service; the most reports any one open interface read, as the service counted
+  // them.
   std::uint64_t StopSimAndCountRead() {
     kill(sim_.pid, SIGINT);
     Wait(sim_);
@@ -141,7 +152,7 @@ class ProgramTest : public ::testing::Test {
   Process sim_;
 };
 
-// lr51 tells the service every report it read on its interface, also those that were
+// The service counts every report lr51 read on its interface, also those that were
 // waiting when the run began: it drops them (they were sent before the run), so the
 // count is the run's readings and at most one queue of the operating system's more.
 void ExpectEveryReportOfTheRunKept(std::uint64_t readings, std::uint64_t sent) {
@@ -350,6 +361,64 @@ TEST_F(ProgramTest, CtrlCAndUnplugEndTheRunWithEveryReadingKept) {
       EXPECT_EQ(status, 0);
       EXPECT_EQ(err, "");
     }
+  }
+}
+
+// A write the system refuses ends the run with one line on standard error, never a signal,
+// and the file cut back to its last whole line; the line says what the file holds. Under a
+// file-size limit, and on a full file system: a small one of the test's own, mounted in a
+// mount namespace where the system lets a test make one.
+TEST_F(ProgramTest, ARefusedWriteEndsTheRunAndTheMessageSaysWhatTheFileHolds) {
+  StartSim({"--rate", "4000"});
+  const std::string mount = folder_ / "small";
+  std::filesystem::create_directory(mount);
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string path;  // the file as lr51 names it
+    std::string kept;  // where it is after the run
+    const char* reason;
+  };
+  const Row rows[] = {
+      {"size limit",
+       {"/usr/bin/prlimit", "--fsize=65536", LR51_PROGRAM, "log", "--continuous", "-o",
+        folder_ / "limited.csv"},
+       folder_ / "limited.csv",
+       folder_ / "limited.csv",
+       "File too large"},
+      {"full disk",
+       {"/usr/bin/unshare", "-rm", "/bin/sh", "-c",
+        "mount -t tmpfs -o size=64k lr51-full \"$1\" || exit 77; \"$2\" log --continuous -o "
+        "\"$1/full.csv\"; status=$?; cp \"$1/full.csv\" \"$3\"; exit $status",
+        "sh", mount, LR51_PROGRAM, folder_ / "full.csv"},
+       mount + "/full.csv",
+       folder_ / "full.csv",
+       "No space left on device"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (::access(row.args[0].c_str(), X_OK) != 0) {
+      std::cout << row.name << ": skipped, no " << row.args[0] << "\n";
+      continue;
+    }
+    Process run = Start(row.args, folder_ / "run.out", folder_ / "run.err");
+    const int status = Wait(run);
+    const std::string err = ReadFile(run.errPath);
+    if (status == 77) {
+      std::cout << row.name << ": skipped, no file system of its own here: " << err;
+      continue;
+    }
+    EXPECT_EQ(status, 1) << err;
+    const std::string text = ReadFile(row.kept);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n') << "the file ends inside a line";
+    EXPECT_LE(text.size(), 65536u);
+    EXPECT_GT(text.size(), 65536u - 100) << "less than what fitted";
+    const std::uint64_t lines = CsvLines(text).size() - 1;
+    // The reading whose line did not fit is the one after the last in the file.
+    EXPECT_EQ(err, "lr51: cannot write " + row.path + ": " + row.reason + "; stopped after " +
+                       std::to_string(lines + 1) + " readings (" + std::to_string(lines) +
+                       " of them in " + row.path + ")\n");
   }
 }
 

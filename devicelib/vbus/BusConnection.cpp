@@ -86,13 +86,12 @@ BusConnection::~BusConnection() {
   if (fd_ >= 0) close(fd_);
 }
 
-bool BusConnection::Send(const BusMessage& message, bool mayWait) {
+bool BusConnection::Send(const BusMessage& message) {
   if (closed_) return false;
   const std::vector<std::uint8_t> frame = EncodeFrame(message);
-  const int flags = MSG_NOSIGNAL | (mayWait ? 0 : MSG_DONTWAIT);
   std::size_t sent = 0;
   while (sent < frame.size()) {
-    const ssize_t n = send(fd_, frame.data() + sent, frame.size() - sent, flags);
+    const ssize_t n = send(fd_, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       closed_ = true;

@@ -45,8 +45,7 @@ class BusConnection {
   BusConnection& operator=(const BusConnection&) = delete;
 
   // One thread may send while another receives; sends of two threads must not overlap.
-  // Without `mayWait`, a message the socket cannot take at once is not sent.
-  bool Send(const BusMessage& message, bool mayWait = true);
+  bool Send(const BusMessage& message);
 
   // Takes in, with one read, everything that has arrived (up to the buffer's room), after
   // waiting at most `wait` for the first byte. kTimeout when nothing came.

@@ -14,18 +14,9 @@ constexpr int kOverflowReads = 32;
 
 }  // namespace
 
-BusDevice::BusDevice(std::unique_ptr<BusConnection> connection, OpenMode mode)
-    : connection_(std::move(connection)), mode_(mode) {}
-
-// Runs once the last reference is gone: no call is in flight.
-BusDevice::~BusDevice() {
-  if (mode_ != OpenMode::kWorking) return;
-  BusMessage tally = Message(MessageType::kTally);
-  tally.taken = taken_;
-  tally.lost = dropped_;
-  // Not worth a wait: a service that takes nothing now is hung or gone.
-  connection_->Send(tally, false);
-}
+BusDevice::BusDevice(std::unique_ptr<BusConnection> connection,
+                     std::unique_ptr<ReaderCounts> counts)
+    : connection_(std::move(connection)), counts_(std::move(counts)) {}
 
 bool BusDevice::GetAttributes(HidAttributes& out) {
   const auto answer = Exchange(Message(MessageType::kGetAttributes), MessageType::kAttributes);
@@ -55,7 +46,7 @@ ReadResult BusDevice::Read(std::span<std::uint8_t> buffer, milliseconds wait) {
   for (;;) {
     InputReport report;
     if (queue_.Pop(report)) {
-      ++taken_;
+      if (counts_) counts_->AddTaken();
       const std::size_t n = std::min<std::size_t>(report.length, buffer.size());
       std::copy_n(report.bytes.begin(), n, buffer.begin());
       return {ReadStatus::kOk, n};
@@ -151,7 +142,10 @@ void BusDevice::Take(BusMessage& message) {
     InputReport report;
     report.length = static_cast<std::uint8_t>(std::min(message.report.size(), kLongestReport));
     std::copy_n(message.report.begin(), report.length, report.bytes.begin());
-    if (!queue_.Push(report)) ++dropped_;
+    if (!queue_.Push(report)) {
+      ++dropped_;
+      if (counts_) counts_->AddDropped();
+    }
     return;
   }
   if (awaiting_ && !answer_) {

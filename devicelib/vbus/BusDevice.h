@@ -21,16 +21,15 @@
 #include "devicelib/HidPlatform.h"
 #include "devicelib/ReportQueue.h"
 #include "devicelib/vbus/BusConnection.h"
+#include "devicelib/vbus/ReaderCounts.h"
 
 namespace lr51::vbus {
 
 class BusDevice : public HidDevice {
  public:
-  // `connection` has opened an interface (kOpen answered ok) in `mode`.
-  BusDevice(std::unique_ptr<BusConnection> connection, OpenMode mode);
-  // An interface opened for work tells the service what it took and dropped: the
-  // service's figures then say what each reader got.
-  ~BusDevice() override;
+  // `connection` has opened an interface (kOpen answered ok); `counts`, where the service
+  // gave some, shares with the service what this reader takes and drops.
+  BusDevice(std::unique_ptr<BusConnection> connection, std::unique_ptr<ReaderCounts> counts);
 
   bool GetAttributes(HidAttributes& out) override;
   bool GetProductString(std::u16string& out) override;
@@ -50,14 +49,13 @@ class BusDevice : public HidDevice {
   void Take(BusMessage& message);  // under mutex_
 
   const std::unique_ptr<BusConnection> connection_;
-  const OpenMode mode_;
+  const std::unique_ptr<ReaderCounts> counts_;
   std::mutex exchangeMutex_;  // one request at a time waits for its answer
   mutable std::mutex mutex_;  // guards what follows
   std::condition_variable changed_;
   bool receiving_ = false;  // a thread is taking in from the socket
   ReportQueue queue_;
   std::uint64_t dropped_ = 0;
-  std::uint64_t taken_ = 0;
   bool ended_ = false;  // the interface is gone (end of file pushed, or no connection)
   bool awaiting_ = false;
   std::optional<BusMessage> answer_;

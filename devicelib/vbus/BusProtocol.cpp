@@ -17,9 +17,6 @@ class Writer {
     U16(static_cast<std::uint16_t>(u & 0xFFFF));
     U16(static_cast<std::uint16_t>(u >> 16));
   }
-  void U64(std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) U8(static_cast<std::uint8_t>(v >> (8 * i)));
-  }
   void Text(const std::string& s, std::size_t max) {
     const std::size_t n = std::min(s.size(), max);
     U8(static_cast<std::uint8_t>(n));
@@ -55,15 +52,6 @@ class Reader {
     if (!U16(lo) || !U16(hi)) return false;
     v = static_cast<std::int32_t>(static_cast<std::uint32_t>(lo) |
                                   (static_cast<std::uint32_t>(hi) << 16));
-    return true;
-  }
-  bool U64(std::uint64_t& v) {
-    v = 0;
-    for (int i = 0; i < 8; ++i) {
-      std::uint8_t b = 0;
-      if (!U8(b)) return false;
-      v |= static_cast<std::uint64_t>(b) << (8 * i);
-    }
     return true;
   }
   bool Text(std::string& s, std::size_t max) {
@@ -119,6 +107,7 @@ std::vector<std::uint8_t> EncodeFrame(const BusMessage& m) {
       break;
     case MessageType::kStatus:
       w.U8(m.ok ? 1 : 0);
+      w.Text(m.text, kMaxPath);
       break;
     case MessageType::kAttributes:
       w.U8(m.ok ? 1 : 0);
@@ -151,10 +140,6 @@ std::vector<std::uint8_t> EncodeFrame(const BusMessage& m) {
       w.U8(static_cast<std::uint8_t>(m.op));
       w.U8(m.instrument);
       w.I32(m.value);
-      break;
-    case MessageType::kTally:
-      w.U64(m.taken);
-      w.U64(m.lost);
       break;
   }
   auto& bytes = w.bytes();
@@ -197,7 +182,7 @@ std::optional<BusMessage> DecodeBody(std::span<const std::uint8_t> body) {
       break;
     }
     case MessageType::kStatus:
-      good = r.Bool(m.ok);
+      good = r.Bool(m.ok) && r.Text(m.text, kMaxPath);
       break;
     case MessageType::kAttributes:
       good = r.Bool(m.ok) && r.U16(m.attributes.vendorId) && r.U16(m.attributes.productId) &&
@@ -242,9 +227,6 @@ std::optional<BusMessage> DecodeBody(std::span<const std::uint8_t> body) {
       m.op = static_cast<ControlOp>(op);
       break;
     }
-    case MessageType::kTally:
-      good = r.U64(m.taken) && r.U64(m.lost);
-      break;
     default:
       good = false;
   }

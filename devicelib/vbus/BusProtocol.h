@@ -13,8 +13,8 @@
 // watcher; from then on the service sends it a kArrival for every interface that arrives,
 // and nothing else. An arrival that happens after the client has read that
 // acknowledgement is never lost; one before it may be. A service that will not serve a
-// connection says why (kRefused) and closes it. A client's last word on an interface it
-// read is kTally, what it took and what it dropped; it is not answered.
+// connection says why (kRefused) and closes it. The answer to an open for work names the
+// file in the bus folder where the reader keeps what it took and dropped (ReaderCounts).
 
 #include <cstdint>
 #include <optional>
@@ -49,7 +49,6 @@ enum class MessageType : std::uint8_t {
   kArrival = 15,       // service: name of an interface that arrived
   kControl = 16,       // client: unplug, plug, light level, a foreign device's arrival
   kRefused = 17,       // service: why it will not serve this connection (then it closes)
-  kTally = 18,         // client: reports it took and dropped, before it closes (no answer)
 };
 
 // kForeignArrival: a device of another maker arrives; `value` holds its vendor id in the
@@ -58,8 +57,8 @@ enum class ControlOp : std::uint8_t { kUnplug = 1, kPlug, kLightLevel, kForeignA
 
 struct BusMessage {
   MessageType type = MessageType::kStatus;
-  std::vector<std::string> paths;          // kListReply
-  std::string text;                        // kOpen: path; kArrival: name; kRefused: why
+  std::vector<std::string> paths;  // kListReply
+  std::string text;  // kOpen: path; kArrival: name; kRefused: why; kStatus: the reader's counts
   OpenMode mode = OpenMode::kProbe;        // kOpen
   bool ok = false;                         // kStatus, kAttributes, kString
   HidAttributes attributes;                // kAttributes
@@ -70,8 +69,6 @@ struct BusMessage {
   ControlOp op = ControlOp::kPlug;         // kControl
   std::uint8_t instrument = 0;             // kControl
   std::int32_t value = 0;                  // kControl: light level in thousandths, ids
-  std::uint64_t taken = 0;                 // kTally
-  std::uint64_t lost = 0;                  // kTally
 
   bool operator==(const BusMessage&) const = default;
 };

@@ -198,7 +198,11 @@ DeviceHandle VirtualBusPlatform::Open(const std::string& path, OpenMode mode) {
   request.text = path.substr(std::char_traits<char>::length(kPathPrefix));
   auto answer = connection->Exchange(request, MessageType::kStatus);
   if (!answer || !answer->ok) return nullptr;
-  return std::make_shared<BusDevice>(std::move(connection), mode);
+  std::unique_ptr<ReaderCounts> counts;
+  if (!answer->text.empty()) {
+    counts = ReaderCounts::Open(socketPath_.substr(0, socketPath_.rfind('/')), answer->text);
+  }
+  return std::make_shared<BusDevice>(std::move(connection), std::move(counts));
 }
 
 std::unique_ptr<ArrivalSource> VirtualBusPlatform::WatchArrivals() {

@@ -159,7 +159,7 @@ void BusService::Run() {
         arrivals_->Dispatch([this](const std::u16string& name) { Broadcast(Narrow(name)); });
       } else if (ServiceClient* client = Find(fd)) {
         // A client that closed with reports unread in its socket leaves an error here
-        // (ECONNRESET), but what it sent before, its tally among it, is read first.
+        // (ECONNRESET), but what it sent before is handled first.
         if ((what & (EPOLLIN | EPOLLHUP | EPOLLERR)) != 0) ReadRequests(*client);
         if ((what & (EPOLLHUP | EPOLLERR)) != 0) {
           if (ServiceClient* still = Find(fd)) Close(still);
@@ -211,6 +211,13 @@ ServiceClient* BusService::Find(int fd) {
 
 void BusService::Close(ServiceClient* client) {
   epoll_ctl(epollFd_, EPOLL_CTL_DEL, client->Fd(), nullptr);
+  if (client->counts && client->counts->reader) {
+    // The figures of a reader that has gone are kept; the memory it shared goes.
+    std::lock_guard lock(countsMutex_);
+    client->counts->read = client->counts->reader->Taken();
+    client->counts->readerDropped = client->counts->reader->Dropped();
+    client->counts->reader.reset();
+  }
   clients_.erase(client->Fd());
   // A descriptor is free again: connections that waited for one are taken now.
   if (listener_.Paused()) ResumeAccepting();
@@ -271,13 +278,6 @@ bool BusService::Handle(ServiceClient& client, const BusMessage& in) {
     case MessageType::kControl:
       Control(client, in);
       return true;
-    case MessageType::kTally:
-      if (client.counts) {
-        client.counts->read = in.taken;
-        client.counts->readerDropped = in.lost;
-        client.counts->tallied = true;
-      }
-      return true;
     default:
       // A client that sends what only the service sends is out of step: drop it.
       return false;
@@ -293,16 +293,26 @@ void BusService::Open(ServiceClient& client, const BusMessage& in) {
     client.openedPath = in.text;
     out.ok = client.device != nullptr;
   }
+  const bool working = out.ok && in.mode == OpenMode::kWorking;
+  if (working) {
+    client.counts = std::make_shared<InterfaceCounts>();
+    client.counts->path = in.text;
+    client.stream = std::dynamic_pointer_cast<SimHandle>(client.device);
+  }
+  // A foreign device's interface sends nothing; an instrument's is streamed, and its
+  // reader keeps its counts where the answer says.
+  if (client.stream) {
+    client.counts->reader =
+        ReaderCounts::Create(socketPath_.substr(0, socketPath_.rfind('/')), out.text);
+    client.counts->streamed = true;
+  }
   client.Queue(out);
-  if (!out.ok || in.mode != OpenMode::kWorking) return;
-  client.counts = std::make_shared<InterfaceCounts>();
-  client.counts->path = in.text;
+  if (!working) return;
   {
     std::lock_guard lock(countsMutex_);
     counts_.push_back(client.counts);
   }
-  client.stream = std::dynamic_pointer_cast<SimHandle>(client.device);
-  if (!client.stream) return;  // a foreign device's interface: it sends nothing
+  if (!client.stream) return;
   ServiceClient* target = &client;
   auto signal = [this, target] {
     target->queued = true;
@@ -382,8 +392,8 @@ void BusService::FlushAll() {
     }
   }
   for (int fd : gone) {
-    // A client that closed while reports were on their way to it may have said its last
-    // word (kTally) first: that is read before it goes.
+    // A client that closed while reports were on their way to it may have sent requests
+    // before: they are handled before it goes.
     if (ServiceClient* client = Find(fd)) ReadRequests(*client);
     if (ServiceClient* client = Find(fd)) Close(client);
   }
@@ -393,8 +403,10 @@ std::vector<ConnectionStats> BusService::Stats() const {
   std::lock_guard lock(countsMutex_);
   std::vector<ConnectionStats> all;
   for (const auto& c : counts_) {
-    ConnectionStats s{c->path, c->made, c->delivered, c->dropped + c->readerDropped, {}};
-    if (c->tallied) s.read = c->read;
+    const std::uint64_t read = c->reader ? c->reader->Taken() : c->read;
+    const std::uint64_t readerDropped = c->reader ? c->reader->Dropped() : c->readerDropped;
+    ConnectionStats s{c->path, c->made, c->delivered, c->dropped + readerDropped, {}};
+    if (c->streamed) s.read = read;
     all.push_back(s);
   }
   return all;

@@ -32,7 +32,7 @@ struct ConnectionStats {
   std::uint64_t made = 0;             // reports the instrument made while it was open
   std::uint64_t delivered = 0;        // handed to its connection
   std::uint64_t dropped = 0;          // lost because its reader did not take them in time
-  std::optional<std::uint64_t> read;  // taken by its reader, once the reader has closed
+  std::optional<std::uint64_t> read;  // taken by its reader so far (a streamed interface)
 };
 
 class BusService {

@@ -20,6 +20,7 @@
 #include "devicelib/HidPlatform.h"
 #include "devicelib/ReportQueue.h"
 #include "devicelib/vbus/BusConnection.h"
+#include "devicelib/vbus/ReaderCounts.h"
 #include "sim/SimHandle.h"
 
 namespace lr51::vbus {
@@ -31,10 +32,12 @@ struct InterfaceCounts {
   std::atomic<std::uint64_t> made{0};
   std::atomic<std::uint64_t> delivered{0};
   std::atomic<std::uint64_t> dropped{0};
-  // What the reader said it took and dropped when it closed (kTally).
-  std::atomic<bool> tallied{false};
-  std::atomic<std::uint64_t> read{0};
-  std::atomic<std::uint64_t> readerDropped{0};
+  // What its reader took and dropped: shared with the reader while it is open, kept here
+  // once it has closed. Guarded by the service's lock of its figures.
+  std::unique_ptr<ReaderCounts> reader;
+  bool streamed = false;
+  std::uint64_t read = 0;
+  std::uint64_t readerDropped = 0;
 };
 
 class ServiceClient {

@@ -29,7 +29,7 @@ Options:
   --socket PATH       serve on PATH instead of the runtime folder's socket
   --stats             print for each interface opened for work the reports made while it
                       was open, delivered to its connection, dropped (its reader too slow)
-                      and, once it closed, read by its reader, when the service ends
+                      and read by its reader, when the service ends
                       (SIGUSR1 prints the counts so far at any time, then "lr51-sim: counted")
   --log-writes        print every report written to an instrument, as it arrives
   -h, --help          this help

@@ -65,9 +65,9 @@ std::vector<BusMessage> Examples() {
   m.op = ControlOp::kForeignArrival;
   m.value = 0x046DC077;
   all.push_back(m);
-  m = Message(MessageType::kTally);
-  m.taken = 0x0123456789ABCDEFull;
-  m.lost = 63;
+  m = Message(MessageType::kStatus);
+  m.ok = true;
+  m.text = "reader-Ab12Cd";
   all.push_back(m);
   return all;
 }
@@ -103,7 +103,7 @@ TEST(BusProtocol, OutOfRangeFieldsAreRefused) {
       {},                                                       // no type
       {0},                                                      // type 0
       {200},                                                    // unknown type
-      {static_cast<std::uint8_t>(MessageType::kStatus), 2},     // a boolean of 2
+      {static_cast<std::uint8_t>(MessageType::kStatus), 2, 0},  // a boolean of 2
       {static_cast<std::uint8_t>(MessageType::kOpen), 3, 0},    // no such open mode
       {static_cast<std::uint8_t>(MessageType::kOpen), 0, 200},  // path longer than the body
       {10, 0xE8, 0x03, 7},  // the read request of a service that waited for requests

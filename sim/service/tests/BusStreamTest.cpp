@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <thread>
@@ -15,6 +16,7 @@
 
 #include "devicelib/DeviceTable.h"
 #include "devicelib/MeasurementChannel.h"
+#include "devicelib/vbus/BusConnection.h"
 #include "devicelib/vbus/BusDevice.h"
 #include "devicelib/vbus/VirtualBusPlatform.h"
 #include "sim/service/tests/ServiceFixture.h"
@@ -105,7 +107,7 @@ TEST_F(BusStreamTest, AReaderThatStopsReadingHoldsNobodyUpAndWhatItLosesIsCounte
   EXPECT_LE(kReports - stalled.delivered - stalled.dropped, kReportQueueDepth);
 
   EXPECT_EQ(dynamic_cast<BusDevice&>(*reader).Dropped(), 0u);
-  reader.reset();  // it tells the service what it read
+  reader.reset();
   ASSERT_TRUE(Eventually([&] { return service_->Stats().at(1).read.has_value(); }));
   const ConnectionStats kept = service_->Stats().at(1);
   EXPECT_EQ(kept.made, kReports);
@@ -145,9 +147,9 @@ TEST_F(BusStreamTest, AStageChangeNeverWaitsForTheWorkersPendingRead) {
   EXPECT_LT(longest, 50ms) << std::chrono::duration<double, std::milli>(longest).count() << " ms";
 }
 
-// Regression: a reader that closed with reports still in its socket left the service an
-// error on the connection, which the service closed at once, its tally unread.
-TEST_F(BusStreamTest, AReaderThatClosesWithReportsUnreadHasWhatItReadCounted) {
+// What each reader took is known to the service at every moment, also of one that dies
+// without a word: it counts in memory the two share.
+TEST_F(BusStreamTest, WhatAReaderTookIsCountedAsItTakesIt) {
   SimInstrument& instrument = sim_.AddInstrument();
   StartService();
   VirtualBusPlatform bus(socketPath_);
@@ -156,11 +158,32 @@ TEST_F(BusStreamTest, AReaderThatClosesWithReportsUnreadHasWhatItReadCounted) {
   EmitInChunks(instrument, 0, 10, 0);
   std::uint8_t report[7] = {};
   for (int i = 0; i < 3; ++i) ASSERT_EQ(handle->Read(report, 1000ms).status, ReadStatus::kOk);
-  EmitInChunks(instrument, 10, 10, 0);
-  ASSERT_TRUE(Eventually([&] { return service_->Stats().at(0).delivered == 20; }));
-  handle.reset();  // 10 reports still in its socket
-  ASSERT_TRUE(Eventually([&] { return service_->Stats().at(0).read.has_value(); }));
-  EXPECT_EQ(*service_->Stats().at(0).read, 3u);
+  EXPECT_EQ(service_->Stats().at(0).read, 3u);
+  handle.reset();
+  EXPECT_EQ(service_->Stats().at(0).read, 3u);
+  // The name of the shared memory is gone from the bus folder as soon as the reader has it.
+  for (const auto& entry : std::filesystem::directory_iterator(root_ + "/lumenrider51"))
+    EXPECT_EQ(entry.path().filename(), "bus.sock");
+}
+
+// Regression: a client that closed with reports unread in its socket left the service an
+// error on the connection, and the service closed it at once, what it sent last unread.
+TEST_F(BusStreamTest, WhatAClientSentBeforeItClosedWithReportsUnreadIsCarriedOut) {
+  SimInstrument& instrument = sim_.AddInstrument();
+  StartService();
+  auto client = BusConnection::Connect(socketPath_);
+  ASSERT_NE(client, nullptr);
+  BusMessage open = Message(MessageType::kOpen);
+  open.mode = OpenMode::kWorking;
+  open.text = "sim:0:MI_00";
+  ASSERT_TRUE(client->Exchange(open, MessageType::kStatus));
+  EmitInChunks(instrument, 0, 10, 0);
+  ASSERT_TRUE(Eventually([&] { return service_->Stats().at(0).delivered == 10; }));
+  BusMessage write = Message(MessageType::kWrite);
+  write.report = {0x00, 0x03};
+  ASSERT_TRUE(client->Send(write));
+  client.reset();  // with the 10 reports unread
+  EXPECT_TRUE(Eventually([&] { return instrument.ActiveStage() == 3; }));
 }
 
 TEST_F(BusStreamTest, AReadThatDoesNotWaitReturnsAtOnceWhileAnotherReadWaits) {

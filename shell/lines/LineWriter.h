@@ -1,0 +1,93 @@
+#pragma once
+// Appends whole lines to a file, for every log the suite writes: Tallyscribe's log and
+// Derezarori's export (through CLineFile) and the file of lr51 log. Each call is one
+// system write and nothing waits in the program, so a crash loses at most the line being
+// written. What the system refuses (medium full, file-size limit, medium gone) never
+// leaves part of a line behind: a short write is cut back to the last whole line, and
+// what was written before stays intact. Written lines are forced to the medium once a
+// second on a thread of the writer's own, because such a sync can take longer than the
+// instrument's queue lasts and the thread that writes must never wait for it; and once
+// more at Close. No Qt here: the command-line program links it too.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <span>
+#include <thread>
+
+namespace lr51 {
+
+enum class SyncKind {
+  kData,  // the data written (fdatasync): once a second
+  kFull,  // data and metadata (fsync): at close
+};
+
+// Forces a file's written data to its medium; 0, or the errno of the failure. The system's
+// is SystemSync; a test stands in a slow or failing one.
+using FileSync = std::function<int(int fd, SyncKind kind)>;
+int SystemSync(int fd, SyncKind kind);
+
+// What ends a line: the byte 0x0A (8-bit text), or the UTF-16LE code unit 0x000A.
+enum class LineUnit { kByte, kUtf16Le };
+
+class LineWriter {
+ public:
+  static constexpr std::chrono::seconds kSyncInterval{1};
+
+  explicit LineWriter(LineUnit unit) : unit_(unit) {}
+  ~LineWriter();  // closes as Close() does
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+
+  // Takes `fd`, open for writing, as its file (one still held is closed first); lines go
+  // where the file ends now. The counts below start again from 0.
+  void Adopt(int fd, FileSync sync = SystemSync);
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Writes `lines` (whole lines: the last ends with its line end) in one system write.
+  // Returns how many of its bytes are in the file: all of them, or after a refusal those
+  // of the whole lines that went in before it (a part line is cut off again; a pipe
+  // cannot take back what it passed on). Call from one thread at a time.
+  std::size_t Write(std::span<const std::uint8_t> lines);
+
+  // Stops the sync thread, forces everything to the medium (fsync), closes the file and
+  // checks the close. False when that failed, or any sync failed since Adopt: lines may
+  // be lost. True when no file is held.
+  bool Close();
+
+  // Readable from any thread.
+  std::uint64_t RefusedWrites() const { return refused_.load(std::memory_order_relaxed); }
+  int WriteError() const { return writeError_.load(std::memory_order_relaxed); }  // the last
+  bool SyncFailed() const { return syncError_.load(std::memory_order_acquire) != 0; }
+  int SyncError() const { return syncError_.load(std::memory_order_acquire); }  // the first
+
+ private:
+  std::size_t WholeLinesIn(const std::uint8_t* data, std::size_t size) const;
+  void SyncLoop();
+  void SyncNow(SyncKind kind);
+  void StopSyncThread();
+
+  const LineUnit unit_;
+  int fd_ = -1;
+  bool regular_ = false;  // a file on a medium: it can be synced and cut back
+  bool append_ = false;   // opened with O_APPEND: the system puts every write at the end
+  std::int64_t end_ = 0;  // where the last whole line ends
+  FileSync sync_;
+  std::atomic<std::uint64_t> refused_{0};
+  std::atomic<int> writeError_{0};
+  std::atomic<int> syncError_{0};
+  // Set by Write, taken by the sync thread: whether there is anything to sync.
+  std::atomic<bool> unsynced_{false};
+  // Only without a sync thread (it could not be started): the writer syncs when due.
+  std::chrono::steady_clock::time_point lastSync_{};
+
+  std::mutex mutex_;  // guards closing_ for the sync thread's wait
+  std::condition_variable wake_;
+  bool closing_ = false;
+  std::thread syncThread_;
+};
+
+}  // namespace lr51

@@ -1,0 +1,260 @@
+// The line writer against real files: a refused write keeps every whole line that fit and
+// no part of the next, a slow sync never holds up a write, lines are synced once a second
+// and at close, and a failed sync is kept and told by Close.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "shell/lines/LineWriter.h"
+
+namespace lr51 {
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+using std::chrono::steady_clock;
+
+struct TempFolder {
+  std::filesystem::path path;
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lr51-lines-XXXXXX").string();
+    path = ::mkdtemp(pattern.data());
+  }
+  ~TempFolder() { std::filesystem::remove_all(path); }
+  std::string File(const char* name) const { return (path / name).string(); }
+};
+
+Bytes ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The text in the writer's encoding: 8-bit, or UTF-16LE (one unit per character here).
+Bytes Encode(LineUnit unit, const std::string& text) {
+  Bytes out;
+  for (const char c : text) {
+    out.push_back(static_cast<std::uint8_t>(c));
+    if (unit == LineUnit::kUtf16Le) out.push_back(0);
+  }
+  return out;
+}
+
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A file-size limit that stands in for a medium filling up: beyond it the system writes
+// short, then refuses. SIGXFSZ keeps its default: the writer must not be killed by it.
+class SizeLimit {
+ public:
+  explicit SizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limited = old_;
+    limited.rlim_cur = bytes;
+    ok_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+  }
+  ~SizeLimit() { Lift(); }
+  void Lift() { ::setrlimit(RLIMIT_FSIZE, &old_); }
+  bool Ok() const { return ok_; }
+
+ private:
+  rlimit old_{};
+  bool ok_ = false;
+};
+
+struct RefusalRow {
+  const char* name;
+  LineUnit unit;
+  int flags;  // how the file is opened besides O_WRONLY
+};
+
+class RefusedWriteTest : public ::testing::TestWithParam<RefusalRow> {};
+
+// Three lines in one write, where only the first and half the second fit: the first is
+// in, no byte of the second, the content before stays; once there is room again, the
+// next line goes in whole right after the first.
+TEST_P(RefusedWriteTest, KeepsTheWholeLinesThatFitAndNoPartOfTheNext) {
+  const RefusalRow& row = GetParam();
+  TempFolder folder;
+  const std::string path = folder.File("log");
+  const Bytes before = Encode(row.unit, "kept\r\n");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(before.data()),
+              static_cast<std::streamsize>(before.size()));
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | row.flags);
+  ASSERT_GE(fd, 0);
+  if ((row.flags & O_APPEND) == 0) {
+    ASSERT_EQ(::lseek(fd, 0, SEEK_END), static_cast<off_t>(before.size()));
+  }
+  LineWriter writer(row.unit);
+  writer.Adopt(fd);
+
+  const Bytes first = Encode(row.unit, "14:05:09.042;1234\r\n");
+  const Bytes second = Encode(row.unit, "14:05:09.043;1235\r\n");
+  const Bytes third = Encode(row.unit, "14:05:09.044;1236\r\n");
+  SizeLimit limit(before.size() + first.size() + second.size() / 2);
+  ASSERT_TRUE(limit.Ok());
+  const Bytes block = first + second + third;
+  EXPECT_EQ(writer.Write(block), first.size());
+  EXPECT_EQ(writer.Write(third), 0u);  // nothing fits any more
+  EXPECT_EQ(writer.RefusedWrites(), 2u);
+  EXPECT_EQ(writer.WriteError(), EFBIG);
+  EXPECT_EQ(ReadBytes(path), before + first);
+
+  limit.Lift();
+  EXPECT_EQ(writer.Write(third), third.size());
+  EXPECT_TRUE(writer.Close());
+  EXPECT_EQ(ReadBytes(path), before + first + third);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedWriteTest,
+                         ::testing::Values(RefusalRow{"Utf16Appending", LineUnit::kUtf16Le,
+                                                      O_APPEND},
+                                           RefusalRow{"BytesAtTheOffset", LineUnit::kByte, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Records every sync; a data sync can be made slow, or fail once.
+class ScriptedSync {
+ public:
+  FileSync Function() {
+    return [this](int, SyncKind kind) { return Sync(kind); };
+  }
+  int Sync(SyncKind kind) {
+    std::unique_lock lock(mutex_);
+    calls_.push_back({kind, steady_clock::now()});
+    changed_.notify_all();
+    if (kind == SyncKind::kData) {
+      lock.unlock();
+      std::this_thread::sleep_for(dataDelay_);
+      lock.lock();
+    }
+    const int result = kind == SyncKind::kData ? dataResult_ : fullResult_;
+    if (kind == SyncKind::kData && dataFailsOnce_) {
+      dataFailsOnce_ = false;
+      return EIO;
+    }
+    return result;
+  }
+  void SetDataDelay(std::chrono::milliseconds delay) { dataDelay_ = delay; }
+  void FailDataOnce() { dataFailsOnce_ = true; }
+  void FailFull() { fullResult_ = EIO; }
+  bool WaitForCalls(std::size_t n, std::chrono::milliseconds bound = 5s) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, bound, [&] { return calls_.size() >= n; });
+  }
+  struct Call {
+    SyncKind kind;
+    steady_clock::time_point at;
+  };
+  std::vector<Call> Calls() {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Call> calls_;
+  std::chrono::milliseconds dataDelay_{0};
+  bool dataFailsOnce_ = false;
+  int dataResult_ = 0;
+  int fullResult_ = 0;
+};
+
+class LineWriterSyncTest : public ::testing::Test {
+ protected:
+  void Open() {
+    const int fd =
+        ::open(folder.File("log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    writer.Adopt(fd, sync.Function());
+  }
+  bool WriteLine() { return writer.Write(line) == line.size(); }
+
+  TempFolder folder;
+  ScriptedSync sync;
+  LineWriter writer{LineUnit::kByte};
+  const Bytes line = Encode(LineUnit::kByte, "14:05:09.042;1234\r\n");
+};
+
+// Every sync takes 300 ms, far longer than the instrument's queue lasts: the writes
+// meanwhile, one a millisecond, each still return at once.
+TEST_F(LineWriterSyncTest, ASlowSyncNeverHoldsUpAWrite) {
+  sync.SetDataDelay(300ms);
+  Open();
+  const auto start = steady_clock::now();
+  steady_clock::duration longest{0};
+  int lines = 0;
+  while (steady_clock::now() - start < 2500ms) {
+    const auto before = steady_clock::now();
+    ASSERT_TRUE(WriteLine());
+    longest = std::max(longest, steady_clock::now() - before);
+    ++lines;
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_GE(sync.Calls().size(), 2u) << "the lines were not synced";
+  EXPECT_LT(longest, 100ms) << "a write waited for the sync";
+  EXPECT_TRUE(writer.Close());
+  EXPECT_EQ(ReadBytes(folder.File("log")).size(), lines * line.size());
+}
+
+// Lines written all along are synced once a second, and fully at Close; nothing after.
+TEST_F(LineWriterSyncTest, SyncsOnceASecondWhileLinesComeAndFullyAtClose) {
+  Open();
+  const auto start = steady_clock::now();
+  while (steady_clock::now() - start < 2300ms) {
+    ASSERT_TRUE(WriteLine());
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(writer.Close());
+  const std::vector<ScriptedSync::Call> calls = sync.Calls();
+  ASSERT_EQ(calls.size(), 3u);
+  steady_clock::time_point last = start;
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(calls[i].kind, SyncKind::kData);
+    EXPECT_GT(calls[i].at - last, 900ms) << "sync " << i;
+    EXPECT_LT(calls[i].at - last, 1700ms) << "sync " << i;
+    last = calls[i].at;
+  }
+  EXPECT_EQ(calls[2].kind, SyncKind::kFull);
+  EXPECT_TRUE(writer.Close()) << "a second Close is harmless";
+  EXPECT_EQ(sync.Calls().size(), 3u);
+}
+
+// A data sync that failed once stays failed although the next one succeeds: the lines it
+// failed for may be lost, and Close says so. A failed final sync says so too.
+TEST_F(LineWriterSyncTest, AFailedSyncIsKeptAndCloseTellsIt) {
+  sync.FailDataOnce();
+  Open();
+  ASSERT_TRUE(WriteLine());
+  ASSERT_TRUE(sync.WaitForCalls(1));
+  ASSERT_TRUE(WriteLine());
+  ASSERT_TRUE(sync.WaitForCalls(2)) << "no second sync";
+  EXPECT_TRUE(writer.SyncFailed());
+  EXPECT_EQ(writer.SyncError(), EIO);
+  EXPECT_FALSE(writer.Close());
+
+  sync.FailFull();
+  Open();
+  EXPECT_FALSE(writer.SyncFailed()) << "a new file starts without the old failure";
+  ASSERT_TRUE(WriteLine());
+  EXPECT_FALSE(writer.Close());
+  EXPECT_EQ(writer.SyncError(), EIO);
+}
+
+}  // namespace
+}  // namespace lr51
