@@ -50,7 +50,8 @@ std::unique_ptr<ReaderCounts> ReaderCounts::Create(const std::string& folder, st
   return std::unique_ptr<ReaderCounts>(new ReaderCounts(shared, std::move(path)));
 }
 
-std::unique_ptr<ReaderCounts> ReaderCounts::Open(const std::string& folder, const std::string& name) {
+std::unique_ptr<ReaderCounts> ReaderCounts::Open(const std::string& folder,
+                                                 const std::string& name) {
   // Only a name of the service's own making, in the folder: never a path elsewhere.
   if (!name.starts_with(kPrefix) || name.find('/') != std::string::npos) return nullptr;
   const std::string path = folder + "/" + name;

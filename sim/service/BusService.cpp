@@ -31,6 +31,9 @@ constexpr std::size_t kSpareDescriptors = 32;
 // What a client's socket has not taken: beyond half of it its requests wait; a watcher
 // that lets this much pile up has fallen behind for good and is let go (it lists anew).
 constexpr std::size_t kMostWaiting = 64 * 1024;
+// The figures of interfaces closed that are kept for --stats, so a service that runs for
+// long does not grow without bound.
+constexpr std::size_t kKeptClosedCounts = 4096;
 // Requests of one client taken in at one pass, so a busy client cannot hold the others up.
 constexpr int kReadsPerPass = 4;
 constexpr int kEventsPerPass = 64;
@@ -211,12 +214,22 @@ ServiceClient* BusService::Find(int fd) {
 
 void BusService::Close(ServiceClient* client) {
   epoll_ctl(epollFd_, EPOLL_CTL_DEL, client->Fd(), nullptr);
-  if (client->counts && client->counts->reader) {
-    // The figures of a reader that has gone are kept; the memory it shared goes.
+  if (client->counts) {
+    // The figures of a reader that has gone are kept, of the last ones that went at least;
+    // the memory it shared goes.
     std::lock_guard lock(countsMutex_);
-    client->counts->read = client->counts->reader->Taken();
-    client->counts->readerDropped = client->counts->reader->Dropped();
-    client->counts->reader.reset();
+    if (client->counts->reader) {
+      client->counts->read = client->counts->reader->Taken();
+      client->counts->readerDropped = client->counts->reader->Dropped();
+      client->counts->reader.reset();
+    }
+    client->counts->closed = true;
+    if (++closedCounts_ > kKeptClosedCounts) {
+      const auto oldest =
+          std::find_if(counts_.begin(), counts_.end(), [](const auto& c) { return c->closed; });
+      counts_.erase(oldest);
+      --closedCounts_;
+    }
   }
   clients_.erase(client->Fd());
   // A descriptor is free again: connections that waited for one are taken now.

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -87,7 +88,8 @@ class BusService {
   std::unordered_map<int, std::unique_ptr<ServiceClient>> clients_;  // the loop's thread only
   std::unique_ptr<ArrivalSource> arrivals_;
   mutable std::mutex countsMutex_;
-  std::vector<std::shared_ptr<InterfaceCounts>> counts_;  // also of connections gone
+  std::deque<std::shared_ptr<InterfaceCounts>> counts_;  // also of connections gone
+  std::size_t closedCounts_ = 0;
 };
 
 // Sends a control request to the service at `socketPath`: true when it was carried out.

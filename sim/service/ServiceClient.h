@@ -36,6 +36,7 @@ struct InterfaceCounts {
   // once it has closed. Guarded by the service's lock of its figures.
   std::unique_ptr<ReaderCounts> reader;
   bool streamed = false;
+  bool closed = false;
   std::uint64_t read = 0;
   std::uint64_t readerDropped = 0;
 };

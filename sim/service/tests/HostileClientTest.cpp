@@ -85,5 +85,21 @@ TEST_F(HostileClientTest, ConnectionsBeyondTheMostServedAreToldWhyAndAListingSay
   EXPECT_EQ(bus.Problem(), "");
 }
 
+// A client that opens and closes an interface over and over (a tool that searches again
+// and again) does not make the service's figures grow without bound: those of the last
+// 4096 interfaces closed are kept.
+TEST_F(HostileClientTest, TheFiguresOfInterfacesClosedLongAgoAreLetGo) {
+  sim_.AddInstrument();
+  StartService();
+  VirtualBusPlatform bus(socketPath_);
+  const DeviceHandle kept = bus.Open("vbus:sim:0:MI_00", OpenMode::kWorking);
+  ASSERT_NE(kept, nullptr);
+  for (int i = 0; i < 4100; ++i)
+    ASSERT_NE(bus.Open("vbus:sim:0:MI_00", OpenMode::kWorking), nullptr);
+  // The one still open, and the last 4096 closed.
+  EXPECT_TRUE(Eventually([&] { return service_->Stats().size() == 4097; }))
+      << service_->Stats().size();
+}
+
 }  // namespace
 }  // namespace lr51::vbus
