@@ -8,7 +8,7 @@
 #
 # Reports for each: wall time, CPU time (user + system), CPU share, CPU time per sample,
 # and the ratio. For lr51 also whether it lost anything: its line count against what
-# lr51-sim says it sent, and whether the readings came at the full rate (a queue that
+# lr51-sim counted it read, and whether the readings came at the full rate (a queue that
 # overflows drops reports, which shows as a run longer than DURATION).
 # sigrok-cli is installed from Debian when missing (here only, never in CI).
 set -euo pipefail
@@ -47,7 +47,8 @@ echo "lr51 log --samples $samples at $rate reports/s ..."
 kill -INT "$simpid"
 wait "$simpid" || true
 simpid=""
-sent=$(sed -n 's/^lr51-sim: .*: \([0-9]*\) reports$/\1/p' "$work/sim.out" | sort -n | tail -1)
+# What lr51 read, as the service counted it.
+sent=$(sed -n 's/^lr51-sim: .*MI_00: [0-9]* reports made, .*, \([0-9]*\) read$/\1/p' "$work/sim.out" | sort -n | tail -1)
 lines=$(($(wc -l <"$work/lr51.csv") - 1))
 last_elapsed=$(tail -1 "$work/lr51.csv" | cut -d, -f2)
 
@@ -80,8 +81,11 @@ awk -v s="$samples" -v lc="$lr51_cpu" -v lw="$lr51_wall" -v ln="$lines" -v sent=
   printf "%-34s %11.1f%% %11.1f%%\n", "CPU share of one core", 100 * lc / lw, 100 * sc / sw
   printf "%-34s %12.2f %12.2f\n", "CPU time per sample, us", 1e6 * lc / ln, 1e6 * sc / sn
   printf "%-34s %12.2f\n", "ratio lr51 / sigrok-cli per sample", (lc / ln) / (sc / sn)
-  printf "\nlr51-sim sent %d reports, lr51 wrote %d lines: %s\n", sent, ln, (sent == ln ? "nothing lost" : "MISMATCH")
+  # A run begins with the first report sent after it began: what waited before is read
+  # and dropped, at most one queue of 63.
+  printf "\nlr51 read %d reports (as lr51-sim counted): %d lines + %d that waited before the run: %s\n",
+         sent, ln, sent - ln, (sent >= ln && sent <= ln + 63 ? "nothing lost" : "MISMATCH")
   printf "last reading at %.3f s: %d readings need %.3f s at %d/s: %s\n", le, ln, (ln - 1) / rate, rate,
          (le < 1.01 * (ln - 1) / rate ? "none dropped on the way" : "REPORTS DROPPED")
 }'
-[[ "$sent" == "$lines" ]]
+((sent >= lines && sent <= lines + 63))

@@ -43,6 +43,10 @@ struct CliContext {
   std::function<std::vector<HidrawNode>()> inaccessibleNodes = [] {
     return std::vector<HidrawNode>{};
   };
+  // Whether an interface is a simulated instrument's (lr51-sim serves it), and why the
+  // virtual bus could not be used at the last listing (empty when it could).
+  std::function<bool(const DeviceHandle&)> simulated = [](const DeviceHandle&) { return false; };
+  std::function<std::string()> busProblem = [] { return std::string(); };
   PlotDrawer drawPlot{};  // none: lr51 plot says it cannot draw
 };
 

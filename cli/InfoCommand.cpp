@@ -18,6 +18,7 @@ int RunInfo(const CliCommand& command, CliContext& context) {
   InstrumentInfo info;
   info.config = table.config;
   info.firmwareVersion = FirmwareVersionOf(table.entries[0].parameterHandle);
+  info.simulated = context.simulated(table.entries[0].parameterHandle);
   if (ReadMeasurement(table) == kMeasurementReportLength) info.actualCode = table.lastAmplification;
   CloseDevices(table);
 

@@ -43,8 +43,10 @@ std::optional<std::uint16_t> FirmwareVersionOf(const DeviceHandle& parameterHand
 }
 
 std::vector<std::string> InfoLines(const InstrumentInfo& info) {
-  return TreeLines(BuildDeviceInfoTree(
+  std::vector<std::string> lines = TreeLines(BuildDeviceInfoTree(
       info.config, info.firmwareVersion.value_or(kNoFirmwareVersion), info.actualCode.value_or(0)));
+  if (info.simulated) lines.push_back("(a simulated instrument, served by lr51-sim)");
+  return lines;
 }
 
 std::string InfoJson(const InstrumentInfo& info) {
@@ -80,6 +82,7 @@ std::string InfoJson(const InstrumentInfo& info) {
   } else {
     out["actual"] = nullptr;
   }
+  out["simulated"] = info.simulated;
   return JsonText(out);
 }
 

@@ -15,13 +15,15 @@ struct InstrumentInfo {
   ConfigRecord config;
   std::optional<std::uint16_t> firmwareVersion;  // the parameter interface's version number
   std::optional<std::uint8_t> actualCode;        // byte 5 of a report read now
+  bool simulated = false;                        // lr51-sim serves it
 };
 
 // The version number of the HID attributes; nothing when the handle or the query fails.
 std::optional<std::uint16_t> FirmwareVersionOf(const DeviceHandle& parameterHandle);
 
-// The tree as Sensorsheet builds it, one item a line, two spaces a level. What cannot be
-// read shows as Sensorsheet shows it: the version as CCCC, the active stage as 10^0.
+// The tree as Sensorsheet builds it, one item a line, two spaces a level, and below it a
+// line that says so for a simulated instrument. What cannot be read shows as Sensorsheet
+// shows it: the version as CCCC, the active stage as 10^0.
 std::vector<std::string> InfoLines(const InstrumentInfo& info);
 
 // The same, as one JSON object: numbers as numbers, the shown texts beside them, and

@@ -19,18 +19,22 @@ struct Listed {
   std::string serial;
   bool accessible = false;
   std::optional<std::uint16_t> firmware;  // of an accessible one, when it could be read
+  bool simulated = false;                 // lr51-sim serves it
 };
 
-std::string ListText(const std::vector<Listed>& instruments, const std::vector<HidrawNode>& nodes) {
+std::string ListText(const std::vector<Listed>& instruments, const std::vector<HidrawNode>& nodes,
+                     const std::string& busProblem) {
   std::string text;
   for (const Listed& i : instruments) {
     text += i.serial;
     if (i.accessible) {
-      text += "  firmware " + (i.firmware ? Hex4(*i.firmware) : std::string("unknown")) + "\n";
+      text += "  firmware " + (i.firmware ? Hex4(*i.firmware) : std::string("unknown"));
     } else {
-      text += "  not accessible\n";
+      text += "  not accessible";
     }
+    text += i.simulated ? "  simulated (lr51-sim)\n" : "\n";
   }
+  if (!busProblem.empty()) text += "virtual bus not used: " + busProblem + "\n";
   for (const HidrawNode& node : nodes) {
     text += "not accessible: " + node.path + " (" + node.product;
     if (!node.serial.empty()) text += ", serial " + node.serial;
@@ -39,7 +43,8 @@ std::string ListText(const std::vector<Listed>& instruments, const std::vector<H
   return text;
 }
 
-std::string ListJson(const std::vector<Listed>& instruments, const std::vector<HidrawNode>& nodes) {
+std::string ListJson(const std::vector<Listed>& instruments, const std::vector<HidrawNode>& nodes,
+                     const std::string& busProblem) {
   Json out;
   Json& listed = out["instruments"] = Json::array();
   for (const Listed& i : instruments) {
@@ -47,6 +52,7 @@ std::string ListJson(const std::vector<Listed>& instruments, const std::vector<H
     item["serialNumber"] = i.serial;
     item["accessible"] = i.accessible;
     item["firmwareVersion"] = i.firmware ? Json(Hex4(*i.firmware)) : Json();
+    item["simulated"] = i.simulated;
     listed.push_back(item);
   }
   Json& inaccessible = out["inaccessibleNodes"] = Json::array();
@@ -58,13 +64,15 @@ std::string ListJson(const std::vector<Listed>& instruments, const std::vector<H
     item["reason"] = node.reason;
     inaccessible.push_back(item);
   }
+  out["virtualBusProblem"] = busProblem.empty() ? Json() : Json(busProblem);
   return JsonText(out);
 }
 
 }  // namespace
 
 // One line per instrument: its serial number and firmware version, or why it cannot be
-// used; then every hidraw node of the instrument that this user may not open. With
+// used, and whether it is simulated; why the virtual bus could not be used, if it could
+// not; then every hidraw node of the instrument that this user may not open. With
 // --serial, only what belongs to that instrument.
 int RunList(const CliCommand& command, CliContext& context) {
   DeviceTable table;
@@ -78,14 +86,17 @@ int RunList(const CliCommand& command, CliContext& context) {
     listed.serial = SerialNumberText(entry.serialNumber);
     listed.accessible = entry.measurementHandle && entry.parameterHandle;
     if (listed.accessible) listed.firmware = FirmwareVersionOf(entry.parameterHandle);
+    listed.simulated =
+        context.simulated(entry.parameterHandle ? entry.parameterHandle : entry.measurementHandle);
   }
+  const std::string busProblem = context.busProblem();
   CloseDevices(table);
   auto nodes = context.inaccessibleNodes();
   if (command.serial) {
     std::erase_if(nodes, [&wanted](const HidrawNode& node) { return node.serial != wanted; });
   }
-  const std::string text =
-      command.json ? ListJson(instruments, nodes) : ListText(instruments, nodes);
+  const std::string text = command.json ? ListJson(instruments, nodes, busProblem)
+                                        : ListText(instruments, nodes, busProblem);
   if (!context.out.Write(text)) {
     return Fail(context, "cannot write to standard output: " + context.out.ErrorText());
   }

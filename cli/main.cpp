@@ -49,12 +49,15 @@ int main(int argc, char** argv) {
   int status = lr51::cli::kExitFailure;
   {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const auto platform = lr51::MakeSystemPlatform();
+    std::function<std::string()> busProblem;
+    const auto platform = lr51::MakeSystemPlatform(busProblem);
     lr51::cli::FdSink out(STDOUT_FILENO);
     lr51::cli::FdSink err(STDERR_FILENO);
     lr51::cli::CliContext context{*platform, out, err, gStop};
     context.progress = isatty(STDERR_FILENO) == 1;
     context.inaccessibleNodes = lr51::cli::InaccessibleHidrawNodes;
+    context.simulated = lr51::OnVirtualBus;
+    context.busProblem = busProblem;
     context.darkFolder = lr51::cli::DarkFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
     context.drawPlot = lr51::plot::DrawPlot;
     status = lr51::cli::RunCli(args, context);

@@ -16,4 +16,8 @@ std::string RuntimeFolder();
 // the reason in `error` when it cannot be made or is not private.
 bool MakePrivateFolder(const std::string& folder, std::string& error);
 
+// The same check of a folder that is there, making nothing: false with the reason, which
+// names the owner or the mode that make it unfit, in `error`.
+bool CheckPrivateFolder(const std::string& folder, std::string& error);
+
 }  // namespace lr51

@@ -28,6 +28,9 @@ SCREEN = "2400x1400x24"
 WINDOW_PLACES = {"Monitor": (0, 0), "Derezarori": (1000, 0), "Tallyscribe": (0, 620),
                  "Sensorsheet": (900, 620), "Gainpick": (1360, 620)}
 FRAME_TOOLS = ("Monitor", "Derezarori")
+# lr51-sim --stats: an interface's reports made, delivered, dropped and read (streamed ones).
+STATS_LINE = re.compile(r"^lr51-sim: (.+): (\d+) reports made, (\d+) delivered, (\d+) dropped"
+                        r"(?:, (\d+) read)?$")
 
 
 class Failure(Exception):
@@ -226,13 +229,14 @@ class Sim:
         return self._stats(mark)
 
     def _stats(self, start):
-        """The first block of count lines from `start` on."""
+        """The first block of count lines from `start` on: for each opener the reports it
+        read (the service counts them as the reader takes them), or else those delivered."""
         stats = {}
-        for _, line in self.find(r"^lr51-sim: (.+: \d+ reports|counted|stopped)$", start):
-            m = re.match(r"^lr51-sim: (.+): (\d+) reports$", line)
+        for _, line in self.find(r"^lr51-sim: (.+: \d+ reports made, .*|counted|stopped)$", start):
+            m = STATS_LINE.match(line)
             if not m:
                 break
-            stats.setdefault(m.group(1), []).append(int(m.group(2)))
+            stats.setdefault(m.group(1), []).append(int(m.group(5) or m.group(3)))
         return stats
 
 

@@ -64,7 +64,7 @@ def measure(build_dir, seconds, rate):
         total = sum(int(r.split(",")[1].strip('"')) for r in rows)
         sent = sorted(n for n in stats.get("sim:0:MI_00", []) if n > 0)
         print("rate %d reports/s, Tallyscribe's run %d s (wall %.1f s from Run to its box)" % (rate, seconds, wall))
-        print("service sent per open measurement interface: %s" % sent)
+        print("reports each opener of the measurement interface read (counted by the service): %s" % sent)
         stamps = [sum(float(x) * f for x, f in zip(l.split(";")[0].split(":"), (3600, 60, 1)))
                   for l in (lines[0], lines[-1])]
         span = (stamps[1] - stamps[0]) % 86400

@@ -11,21 +11,6 @@ constexpr int kStages = 6;
 
 }  // namespace
 
-bool SimQueue::Push(const SimReport& report) {
-  if (size_ == ring_.size()) return false;
-  ring_[(head_ + size_) % ring_.size()] = report;
-  ++size_;
-  return true;
-}
-
-bool SimQueue::Pop(SimReport& report) {
-  if (size_ == 0) return false;
-  report = ring_[head_];
-  head_ = (head_ + 1) % ring_.size();
-  --size_;
-  return true;
-}
-
 SimCore::SimCore(std::u16string serialString) : serial(std::move(serialString)) {}
 
 std::unique_ptr<SimOpening> SimCore::Attach(SimInterface interface, OpenMode mode) {
@@ -57,7 +42,7 @@ bool SimCore::Alive(const SimOpening& opening) const {
   return plugged && opening.generation == generation;
 }
 
-void SimCore::TakeLocked(SimOpening& opening, const SimReport& report) {
+void SimCore::TakeLocked(SimOpening& opening, const InputReport& report) {
   if (opening.interface == SimInterface::kParameter) {
     ++counters.answersDelivered;
     return;
@@ -87,7 +72,7 @@ ReadResult SimCore::Read(SimOpening& opening, std::span<std::uint8_t> buffer,
       result = {ReadStatus::kEndOfFile, 0};
       break;
     }
-    SimReport report;
+    InputReport report;
     if (opening.queue.Pop(report)) {
       const std::size_t n = std::min<std::size_t>(report.length, buffer.size());
       std::copy_n(report.bytes.begin(), n, buffer.begin());
@@ -97,9 +82,8 @@ ReadResult SimCore::Read(SimOpening& opening, std::span<std::uint8_t> buffer,
       result = {ReadStatus::kOk, n};
       break;
     }
-    if (noAnswer && pacing != SimPacing::kPaced) break;
-    if (noAnswerReads > 0 && pacing != SimPacing::kPaced &&
-        opening.interface == SimInterface::kMeasurement) {
+    if (noAnswer && !Paced()) break;
+    if (noAnswerReads > 0 && !Paced() && opening.interface == SimInterface::kMeasurement) {
       --noAnswerReads;
       break;
     }
@@ -119,13 +103,24 @@ ReadResult SimCore::Read(SimOpening& opening, std::span<std::uint8_t> buffer,
 
 int SimCore::Write(SimOpening& opening, std::span<const std::uint8_t> report) {
   std::lock_guard lock(mutex);
-  if (!Alive(opening) || refuseWrites) return -1;
+  if (!Alive(opening) || refuseWrites || refuseWritesTo[Index(opening.interface)]) return -1;
   const std::size_t n = std::min(report.size(), writeLimit.value_or(report.size()));
+  // Only a whole report means anything to the instrument.
+  const bool whole = n == report.size() && n > 0 && report[0] == 0x00;
+  const bool measurement = opening.interface == SimInterface::kMeasurement;
+  std::optional<SimCommand> command;
+  if (whole && measurement && n == 2) command = SimCommand::kSetStage;
+  if (whole && !measurement && n == kParameterReportLength && report[1] == kReadConfig)
+    command = SimCommand::kReadConfig;
+  if (whole && !measurement && n == kParameterReportLength && report[1] == kStoreStartupStage)
+    command = SimCommand::kStoreStartup;
+  const SimCommandFault fault =
+      command ? commandFault[static_cast<std::size_t>(*command)] : SimCommandFault::kNone;
+  if (fault == SimCommandFault::kRefused) return -1;
   const auto accepted = report.first(n);
   written.push_back({opening.interface, {accepted.begin(), accepted.end()}});
-  // Only a whole report means anything to the instrument.
-  if (n == report.size() && n > 0 && report[0] == 0x00) {
-    if (opening.interface == SimInterface::kMeasurement) {
+  if (whole && fault != SimCommandFault::kUnanswered) {
+    if (measurement) {
       if (n == 2 && report[1] < kStages) activeStage = report[1];
     } else if (n == kParameterReportLength) {
       AnswerCommandLocked(report);
@@ -136,7 +131,7 @@ int SimCore::Write(SimOpening& opening, std::span<const std::uint8_t> report) {
 
 void SimCore::AnswerCommandLocked(std::span<const std::uint8_t> command) {
   if (noAnswer) return;
-  SimReport answer;
+  InputReport answer;
   answer.length = static_cast<std::uint8_t>(kParameterReportLength);
   switch (command[1]) {
     case kReadConfig:
@@ -153,21 +148,39 @@ void SimCore::AnswerCommandLocked(std::span<const std::uint8_t> command) {
   SendLocked(SimInterface::kParameter, answer);
 }
 
-void SimCore::SendLocked(SimInterface interface, const SimReport& report) {
+void SimCore::SendLocked(SimInterface interface, const InputReport& report) {
   bool queued = false;
   for (SimOpening* opening : openings) {
     if (opening->interface != interface || opening->mode != OpenMode::kWorking) continue;
     if (opening->queue.Push(report)) {
       queued = true;
+      if (opening->onQueued) opening->onQueued();
     } else {
+      ++opening->dropped;
       ++counters.dropped;
     }
   }
   if (queued && waiting > 0) arrived.notify_all();
 }
 
+bool SimCore::TakeQueued(SimOpening& opening, const std::function<void(const InputReport&)>& take) {
+  std::lock_guard lock(mutex);
+  if (!Alive(opening)) return false;
+  InputReport report;
+  while (opening.queue.Pop(report)) {
+    TakeLocked(opening, report);
+    take(report);
+  }
+  return true;
+}
+
+void SimCore::SetQueuedListener(SimOpening& opening, std::function<void()> onQueued) {
+  std::lock_guard lock(mutex);
+  opening.onQueued = std::move(onQueued);
+}
+
 void SimCore::ProduceValueLocked(std::uint16_t value) {
-  SimReport report;
+  InputReport report;
   report.length = static_cast<std::uint8_t>(std::min<std::size_t>(reportLength, 65));
   report.bytes[1] = static_cast<std::uint8_t>(value & 0xFF);
   report.bytes[2] = static_cast<std::uint8_t>(value >> 8);
@@ -186,7 +199,10 @@ void SimCore::SetPluggedLocked(bool on) {
   plugged = on;
   // A re-plugged instrument is a new connection: handles of the old one stay dead.
   ++generation;
-  for (SimOpening* opening : openings) opening->queue.Clear();
+  for (SimOpening* opening : openings) {
+    opening->queue.Clear();
+    if (opening->onQueued) opening->onQueued();
+  }
   if (on) activeStage = std::min(startupStage, kStages - 1);
   arrived.notify_all();
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,37 +18,21 @@
 
 #include "devicelib/ConfigRecord.h"
 #include "devicelib/HidPlatform.h"
+#include "devicelib/ReportQueue.h"
 #include "sim/SimInstrument.h"
 #include "sim/SimLightModel.h"
 
 namespace lr51 {
-
-struct SimReport {
-  std::uint8_t length = 0;
-  std::array<std::uint8_t, kParameterReportLength> bytes{};
-};
-
-// The reports held for one reader, as deep as the operating system's queue.
-class SimQueue {
- public:
-  bool Push(const SimReport& report);  // false when full: the newest is the one lost
-  bool Pop(SimReport& report);
-  bool Empty() const { return size_ == 0; }
-  std::size_t Size() const { return size_; }
-  void Clear() { head_ = size_ = 0; }
-
- private:
-  std::array<SimReport, kSimQueueDepth> ring_{};
-  std::size_t head_ = 0;
-  std::size_t size_ = 0;
-};
 
 // What the core knows of one open handle.
 struct SimOpening {
   SimInterface interface = SimInterface::kMeasurement;
   OpenMode mode = OpenMode::kProbe;
   std::uint64_t generation = 0;  // the plug-in the handle was opened in
-  SimQueue queue;                // used by working handles only
+  ReportQueue queue;             // used by working handles only
+  std::uint64_t dropped = 0;     // reports this handle's full queue lost
+  // Runs, under the core's lock, when a report was queued here or the instrument went away.
+  std::function<void()> onQueued;
 };
 
 class SimCore {
@@ -60,12 +45,17 @@ class SimCore {
   bool Alive(const SimOpening& opening) const;  // caller holds `mutex`
   ReadResult Read(SimOpening& opening, std::span<std::uint8_t> buffer,
                   std::chrono::milliseconds wait);
+  bool TakeQueued(SimOpening& opening, const std::function<void(const InputReport&)>& take);
+  void SetQueuedListener(SimOpening& opening, std::function<void()> onQueued);
   int Write(SimOpening& opening, std::span<const std::uint8_t> report);
+
+  // Reports come at a rate by the clock, not when a test or a read asks for them.
+  bool Paced() const { return pacing == SimPacing::kPaced || pacing == SimPacing::kDriven; }
 
   // Producing; callers hold `mutex`.
   void ProduceLocked(std::size_t count);
   void ProduceValueLocked(std::uint16_t value);
-  void SendLocked(SimInterface interface, const SimReport& report);
+  void SendLocked(SimInterface interface, const InputReport& report);
   void SetPluggedLocked(bool plugged);
 
   mutable std::mutex mutex;
@@ -85,6 +75,8 @@ class SimCore {
   std::uint64_t noAnswerReads = 0;  // measurement reads still to fail at once
   std::size_t reportLength = 7;
   bool refuseWrites = false;
+  std::array<bool, 2> refuseWritesTo{false, false};  // by interface
+  std::array<SimCommandFault, 3> commandFault{};     // by SimCommand
   std::optional<std::size_t> writeLimit;
   std::array<SimOpenFault, 2> openFault{SimOpenFault::kNone, SimOpenFault::kNone};
   bool plugged = true;
@@ -100,7 +92,7 @@ class SimCore {
 
  private:
   void AnswerCommandLocked(std::span<const std::uint8_t> command);
-  void TakeLocked(SimOpening& opening, const SimReport& report);
+  void TakeLocked(SimOpening& opening, const InputReport& report);
 };
 
 constexpr std::size_t Index(SimInterface interface) {

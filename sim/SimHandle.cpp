@@ -38,4 +38,17 @@ int SimHandle::Write(std::span<const std::uint8_t> report) {
   return core_->Write(*opening_, report);
 }
 
+void SimHandle::SetQueuedListener(std::function<void()> onQueued) {
+  core_->SetQueuedListener(*opening_, std::move(onQueued));
+}
+
+bool SimHandle::TakeQueued(const std::function<void(const InputReport&)>& take) {
+  return core_->TakeQueued(*opening_, take);
+}
+
+std::uint64_t SimHandle::Dropped() const {
+  std::lock_guard lock(core_->mutex);
+  return opening_->dropped;
+}
+
 }  // namespace lr51

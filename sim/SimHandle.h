@@ -1,6 +1,7 @@
 #pragma once
 // One open interface of a simulated instrument, as a HidDevice.
 
+#include <functional>
 #include <memory>
 
 #include "devicelib/HidPlatform.h"
@@ -18,6 +19,17 @@ class SimHandle : public HidDevice {
   bool GetSerialString(std::u16string& out) override;
   ReadResult Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait) override;
   int Write(std::span<const std::uint8_t> report) override;
+
+  // How the bus service streams a working handle's reports instead of reading them one by
+  // one: `onQueued` runs whenever a report was queued for this handle or the instrument
+  // went away, with the instrument's lock held, so it may only give a signal. TakeQueued
+  // then hands over every report queued, oldest first, without waiting and without
+  // making one (unlike a read of a free-running instrument); false once the interface is
+  // gone.
+  void SetQueuedListener(std::function<void()> onQueued);
+  bool TakeQueued(const std::function<void(const InputReport&)>& take);
+  // Reports lost because this handle's queue was full.
+  std::uint64_t Dropped() const;
 
  private:
   std::shared_ptr<SimCore> core_;

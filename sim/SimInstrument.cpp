@@ -6,6 +6,7 @@
 #include "sim/SimCore.h"
 #include "sim/SimHandle.h"
 #include "sim/SimPacer.h"
+#include "sim/SimSchedule.h"
 
 namespace lr51 {
 namespace {
@@ -129,7 +130,23 @@ void SimInstrument::SetPacing(SimPacing pacing, double reportsPerSecond) {
     // A read waiting on an empty queue must see that it may now make its own report.
     core_->arrived.notify_all();
   }
+  schedule_.reset();
   if (pacing == SimPacing::kPaced) pacer_ = std::make_unique<SimPacer>(core_, Rate());
+  if (pacing == SimPacing::kDriven) {
+    schedule_ =
+        std::make_unique<SimSchedule>(Rate(), std::chrono::steady_clock::now(), kSimDrivenBatch);
+  }
+}
+
+std::optional<std::chrono::steady_clock::time_point> SimInstrument::ProduceDue(
+    std::chrono::steady_clock::time_point now) {
+  std::lock_guard pacerLock(pacerMutex_);
+  if (!schedule_) return std::nullopt;
+  if (const std::uint64_t due = schedule_->TakeDue(now); due > 0) {
+    std::lock_guard lock(core_->mutex);
+    core_->ProduceLocked(due);
+  }
+  return schedule_->NextBatch(now);
 }
 
 void SimInstrument::Emit(std::size_t count) {
@@ -146,7 +163,7 @@ void SimInstrument::EmitValues(std::span<const std::uint16_t> values) {
 void SimInstrument::EmitRaw(std::span<const std::uint8_t> bytes) {
   std::lock_guard lock(core_->mutex);
   if (!core_->plugged || core_->noAnswer) return;
-  SimReport report;
+  InputReport report;
   report.length = static_cast<std::uint8_t>(std::min(bytes.size(), report.bytes.size()));
   std::copy_n(bytes.begin(), report.length, report.bytes.begin());
   ++core_->counters.produced;
@@ -173,6 +190,16 @@ void SimInstrument::SetReportLength(std::size_t bytes) {
 void SimInstrument::SetRefuseWrites(bool on) {
   std::lock_guard lock(core_->mutex);
   core_->refuseWrites = on;
+}
+
+void SimInstrument::SetRefuseWrites(SimInterface interface, bool on) {
+  std::lock_guard lock(core_->mutex);
+  core_->refuseWritesTo[Index(interface)] = on;
+}
+
+void SimInstrument::SetCommandFault(SimCommand command, SimCommandFault fault) {
+  std::lock_guard lock(core_->mutex);
+  core_->commandFault[static_cast<std::size_t>(command)] = fault;
 }
 
 void SimInstrument::SetWriteLimit(std::optional<std::size_t> bytes) {

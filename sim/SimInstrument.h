@@ -12,6 +12,10 @@
 //                asks what has arrived, and nothing arrives without a read that waits.
 //   kPaced       (for demos and tool tests): a producer thread sends reports at a chosen
 //                rate, as the real instrument does at its own pace.
+//   kDriven      (for the bus service): as kPaced, but made by whoever calls ProduceDue()
+//                (the service's one loop) instead of by a thread of its own, in batches
+//                kSimDrivenBatch apart: each reader of the service then wakes 500 times a
+//                second whatever the rate, which is most of what a report costs it.
 //
 // Queues. Every working handle of an interface has its own queue of 63 reports, as the
 // operating system keeps one per open file. A report is put into every open queue of its
@@ -52,18 +56,29 @@
 
 #include "devicelib/ConfigRecord.h"
 #include "devicelib/HidPlatform.h"
+#include "devicelib/ReportQueue.h"
 
 namespace lr51 {
 
 class SimCore;
 class SimPacer;
+class SimSchedule;
 
 enum class SimInterface {
   kMeasurement,  // "Photometer", MI_00
   kParameter,    // "LR51 Parameters", MI_01
 };
 
-enum class SimPacing { kOnDemand, kFreeRunning, kPaced };
+enum class SimPacing { kOnDemand, kFreeRunning, kPaced, kDriven };
+
+// The commands the tools send, each of which can be made to fail on its own: the
+// set-amplification report (00 k) and the parameter commands 0 and 2.
+enum class SimCommand { kSetStage, kReadConfig, kStoreStartup };
+enum class SimCommandFault {
+  kNone,
+  kRefused,     // its write fails (-1), nothing recorded
+  kUnanswered,  // written and recorded; no answer comes, and a stage does not change
+};
 
 // Which opens of one interface fail. A probe open that fails with access but works
 // without it still lets the interface be found.
@@ -74,8 +89,9 @@ enum class SimOpenFault {
   kWorkingOpenFails,  // probes work; the working open fails
 };
 
-inline constexpr std::size_t kSimQueueDepth = 63;
+inline constexpr std::size_t kSimQueueDepth = kReportQueueDepth;
 inline constexpr double kSimDefaultRate = 1000.0;  // reports per second
+inline constexpr std::chrono::milliseconds kSimDrivenBatch{2};
 
 using SimConfigAnswer = std::array<std::uint8_t, kParameterReportLength>;
 
@@ -146,6 +162,10 @@ class SimInstrument {
   void Emit(std::size_t count);                            // model values
   void EmitValues(std::span<const std::uint16_t> values);  // exact raw values, active code
   void EmitRaw(std::span<const std::uint8_t> report);      // exactly these bytes
+  // kDriven: makes the reports due by `now` and says when to call again; nothing under
+  // any other pacing.
+  std::optional<std::chrono::steady_clock::time_point> ProduceDue(
+      std::chrono::steady_clock::time_point now);
 
   // --- faults
   void SetNoAnswer(bool on);  // nothing produced, commands unanswered
@@ -155,6 +175,8 @@ class SimInstrument {
   void SetNoAnswerReads(std::uint64_t reads);
   void SetReportLength(std::size_t bytes);  // model reports cut to this length (default 7)
   void SetRefuseWrites(bool on);            // every write fails (-1), nothing recorded
+  void SetRefuseWrites(SimInterface interface, bool on);  // every write to this one fails
+  void SetCommandFault(SimCommand command, SimCommandFault fault);
   void SetWriteLimit(std::optional<std::size_t> bytes);  // writes accept at most this many
   void SetOpenFault(SimInterface interface, SimOpenFault fault);
   SimOpenFault OpenFault(SimInterface interface) const;
@@ -183,6 +205,7 @@ class SimInstrument {
   std::shared_ptr<SimCore> core_;
   std::mutex pacerMutex_;  // SetPacing from two threads starts one producer, not two
   std::unique_ptr<SimPacer> pacer_;
+  std::unique_ptr<SimSchedule> schedule_;  // kDriven
 };
 
 }  // namespace lr51

@@ -1,7 +1,6 @@
 #pragma once
-// The producer thread of a paced instrument: sends reports at a steady rate, in small
-// batches with a sleep between them, catching up by the clock so the rate holds even
-// when a wake-up comes late. It never spins.
+// The producer thread of a paced instrument: sends reports as its SimSchedule says, with a
+// sleep between the batches. It never spins.
 
 #include <chrono>
 #include <condition_variable>

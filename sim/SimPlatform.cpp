@@ -97,6 +97,20 @@ int SimPlatform::ExtraOpenInterfaces() const {
   return n;
 }
 
+std::optional<std::chrono::steady_clock::time_point> SimPlatform::ProduceDue(
+    std::chrono::steady_clock::time_point now) {
+  std::vector<SimInstrument*> instruments;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& i : instruments_) instruments.push_back(i.get());
+  }
+  std::optional<std::chrono::steady_clock::time_point> next;
+  for (SimInstrument* instrument : instruments) {
+    if (const auto at = instrument->ProduceDue(now); at && (!next || *at < *next)) next = at;
+  }
+  return next;
+}
+
 void SimPlatform::SetListFails(bool on) {
   std::lock_guard lock(mutex_);
   listFails_ = on;

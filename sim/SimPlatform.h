@@ -15,6 +15,7 @@
 // The platform outlives nothing it hands out: handles and arrival sources stay safe to
 // use after it is gone (they report the interface as gone).
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -67,6 +68,11 @@ class SimPlatform : public HidPlatform {
                             std::uint16_t productId = kSimForeignProduct);
   // Handles alive on extra entries (probes included).
   int ExtraOpenInterfaces() const;
+
+  // Makes what is due of every driven instrument (SimPacing::kDriven); when to call
+  // again, nothing when none is driven.
+  std::optional<std::chrono::steady_clock::time_point> ProduceDue(
+      std::chrono::steady_clock::time_point now);
 
   // --- platform faults
   void SetListFails(bool on);   // ListInterfaces answers nullopt

@@ -29,6 +29,8 @@ struct CliHarness {
   StringSink err;
   std::atomic<bool> stop{false};
   std::vector<HidrawNode> nodes;
+  bool simulated = false;  // every instrument counts as served by lr51-sim
+  std::string busProblem;
   int in = -1;             // what the command reads as standard input
   std::string darkFolder;  // where lr51 dark keeps its records
 
@@ -52,6 +54,8 @@ struct CliHarness {
   CliResult Run(const std::vector<std::string>& args) {
     CliContext context{platform, out, err, stop};
     context.inaccessibleNodes = [this] { return nodes; };
+    context.simulated = [this](const DeviceHandle& handle) { return simulated && handle; };
+    context.busProblem = [this] { return busProblem; };
     context.in = in;
     context.darkFolder = darkFolder;
     // What this command wrote, not what the commands before it on the harness wrote.

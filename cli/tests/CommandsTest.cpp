@@ -75,6 +75,39 @@ TEST(CliCommands, CommandLinesWithTheirOutputAndStatus) {
   }
 }
 
+// An instrument lr51-sim serves is never taken for a real one; a bus that could not be
+// used says why instead of looking empty.
+TEST(CliCommands, ASimulatedInstrumentSaysSoAndAnUnusableBusSaysWhy) {
+  const std::string why = "lr51-sim at /run/x/bus.sock did not answer within 1000 ms";
+  CliHarness h;
+  h.AddSteady();
+  h.simulated = true;
+  CliResult r = h.Run({"list"});
+  EXPECT_EQ(r.out, "0001A2B3  firmware 0102  simulated (lr51-sim)\n");
+  CliHarness info;
+  info.AddSteady();
+  info.simulated = true;
+  r = info.Run({"info"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(kInfoTree) + "(a simulated instrument, served by lr51-sim)\n");
+  CliHarness json;
+  json.AddSteady();
+  json.simulated = true;
+  r = json.Run({"info", "--json"});
+  EXPECT_EQ(Json::parse(r.out)["simulated"], true) << r.out;
+
+  CliHarness gone;
+  gone.busProblem = why;
+  r = gone.Run({"list"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "virtual bus not used: " + why + "\n");
+  EXPECT_EQ(r.err, "lr51: no Lumenrider51-K7 found\n");
+  CliHarness goneJson;
+  goneJson.busProblem = why;
+  r = goneJson.Run({"list", "--json"});
+  EXPECT_EQ(Json::parse(r.out)["virtualBusProblem"], why) << r.out;
+}
+
 TEST(CliCommands, HelpOfEveryCommandOnStandardOutput) {
   for (const char* name : {"list", "info", "stage", "log", "stats", "convert", "dark", "plot"}) {
     CliHarness h;
@@ -119,7 +152,8 @@ TEST(CliCommands, InfoAsJsonCarriesNumbersAndShownTexts) {
     {"stage": 4, "code": 64, "exponent": 7, "factor": "10^7"},
     {"stage": 5, "code": 128, "exponent": 8, "factor": "10^8"}
   ],
-  "actual": {"code": 64, "exponent": 7, "factor": "10^7", "stage": 4}
+  "actual": {"code": 64, "exponent": 7, "factor": "10^7", "stage": 4},
+  "simulated": false
 }
 )"));
   EXPECT_EQ(r.out.back(), '\n');
@@ -151,22 +185,26 @@ TEST(CliCommands, ListAndStatsAsJson) {
        {"list", "--json"},
        0,
        R"({"instruments": [
-             {"serialNumber": "0001A2B3", "accessible": true, "firmwareVersion": "0102"},
-             {"serialNumber": "0001A2B4", "accessible": true, "firmwareVersion": "0102"}],
-           "inaccessibleNodes": []})"},
+             {"serialNumber": "0001A2B3", "accessible": true, "firmwareVersion": "0102",
+              "simulated": false},
+             {"serialNumber": "0001A2B4", "accessible": true, "firmwareVersion": "0102",
+              "simulated": false}],
+           "inaccessibleNodes": [], "virtualBusProblem": null})"},
       {"none",
        [](CliHarness&) {},
        {"list", "--json"},
        1,
-       R"({"instruments": [], "inaccessibleNodes": []})"},
+       R"({"instruments": [], "inaccessibleNodes": [], "virtualBusProblem": null})"},
       {"no access",
        noAccess,
        {"list", "--json"},
        1,
        R"({"instruments": [
-             {"serialNumber": "0001A2B3", "accessible": false, "firmwareVersion": null}],
+             {"serialNumber": "0001A2B3", "accessible": false, "firmwareVersion": null,
+              "simulated": false}],
            "inaccessibleNodes": [{"path": "/dev/hidraw3", "product": "Photometer",
-                                  "serialNumber": null, "reason": "Permission denied"}]})"},
+                                  "serialNumber": null, "reason": "Permission denied"}],
+           "virtualBusProblem": null})"},
       {"one reading",
        one,
        {"stats", "--samples", "1", "--json"},

@@ -118,12 +118,13 @@ class ProgramTest : public ::testing::Test {
         << ReadFile(sim_.errPath);
   }
 
-  // Ends the service; the most reports it handed to any one open interface.
-  std::uint64_t StopSimAndCountSent() {
+  // Ends the service; the most reports any one open interface read, as the service counted
+  // them.
+  std::uint64_t StopSimAndCountRead() {
     kill(sim_.pid, SIGINT);
     Wait(sim_);
     const std::string text = ReadFile(sim_.outPath);
-    const std::regex line(R"(lr51-sim: \S+: (\d+) reports)");
+    const std::regex line(R"(lr51-sim: \S+: \d+ reports made, .*, (\d+) read)");
     std::uint64_t most = 0;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), line);
          it != std::sregex_iterator(); ++it) {
@@ -151,8 +152,8 @@ class ProgramTest : public ::testing::Test {
   Process sim_;
 };
 
-// The service counts every report it handed to lr51's interface, also those that were
-// waiting when the run began: lr51 drops them (they were sent before the run), so the
+// The service counts every report lr51 read on its interface, also those that were
+// waiting when the run began: it drops them (they were sent before the run), so the
 // count is the run's readings and at most one queue of the operating system's more.
 void ExpectEveryReportOfTheRunKept(std::uint64_t readings, std::uint64_t sent) {
   EXPECT_GE(sent, readings);
@@ -184,19 +185,25 @@ TEST_F(ProgramTest, CommandLinesWithTheirOutputAndStatus) {
        0,
        "",
        ""},
-      {{"list"}, 0, "0001A2B3  firmware 0102\n", "0001A2B3  firmware 0102\n", 0, "", ""},
+      {{"list"},
+       0,
+       "FFFF0001  firmware 0102  simulated (lr51-sim)\n",
+       "FFFF0001  firmware 0102  simulated (lr51-sim)\n",
+       0,
+       "",
+       ""},
       {{"info", "--json"},
        0,
-       "{\n  \"serialNumber\": \"0001A2B3\",\n  \"firmwareVersion\": \"0102\",\n",
+       "{\n  \"serialNumber\": \"FFFF0001\",\n  \"firmwareVersion\": \"0102\",\n",
        "  \"actual\": {\n    \"code\": 4,\n    \"exponent\": 3,\n    \"factor\": \"10^3\",\n    "
-       "\"stage\": 0\n  }\n}\n",
+       "\"stage\": 0\n  },\n  \"simulated\": true\n}\n",
        0,
        "",
        ""},
       {{"info"},
        0,
-       "Lumenrider51-USB\n  Hardware\n    Serialnumber: 0001A2B3\n",
-       "    Actual: 10^3\n",
+       "Lumenrider51-USB\n  Hardware\n    Serialnumber: FFFF0001\n",
+       "    Actual: 10^3\n(a simulated instrument, served by lr51-sim)\n",
        0,
        "",
        ""},
@@ -231,7 +238,7 @@ TEST_F(ProgramTest, CommandLinesWithTheirOutputAndStatus) {
        50,
        utc + R"(,\d+\.\d{6},\d+,1,\d+,0)",
        ""},
-      {{"--serial", "1a2b3", "stats", "--samples", "10", "--crlf"},
+      {{"--serial", "ffff0001", "stats", "--samples", "10", "--crlf"},
        0,
        "stage,count,min,max,mean,stddev,peak_to_peak,saturated\r\n",
        "",
@@ -247,12 +254,13 @@ TEST_F(ProgramTest, CommandLinesWithTheirOutputAndStatus) {
        ""},
       {{"list", "--json"},
        0,
-       "{\n  \"instruments\": [\n    {\n      \"serialNumber\": \"0001A2B3\",\n",
-       "  \"inaccessibleNodes\": []\n}\n",
+       "{\n  \"instruments\": [\n    {\n      \"serialNumber\": \"FFFF0001\",\n",
+       "\"simulated\": true\n    }\n  ],\n  \"inaccessibleNodes\": [],\n  \"virtualBusProblem\": "
+       "null\n}\n",
        0,
        "",
        ""},
-      {{"convert", "--serial", "1a2b3", "run.csv"},
+      {{"convert", "--serial", "ffff0001", "run.csv"},
        2,
        "",
        "",
@@ -290,7 +298,7 @@ TEST_F(ProgramTest, LogWritesEveryReportTheServiceSent) {
   const CliResult r = Lr51({"log", "--samples", "2000", "-o", folder_ / "run.csv"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(CsvLines(ReadFile(folder_ / "run.csv")).size(), 2001u);
-  ExpectEveryReportOfTheRunKept(2000, StopSimAndCountSent());
+  ExpectEveryReportOfTheRunKept(2000, StopSimAndCountRead());
 }
 
 // "lr51 log --continuous | head -1": once the reader of standard output has what it
@@ -344,7 +352,7 @@ TEST_F(ProgramTest, CtrlCAndUnplugEndTheRunWithEveryReadingKept) {
     const auto lines = CsvLines(ReadFile(path), &whole);
     EXPECT_TRUE(whole);
     const std::uint64_t readings = lines.size() - 1;
-    ExpectEveryReportOfTheRunKept(readings, StopSimAndCountSent());
+    ExpectEveryReportOfTheRunKept(readings, StopSimAndCountRead());
     if (unplug) {
       EXPECT_EQ(status, 1);
       EXPECT_EQ(err, "lr51: the instrument went away after " + std::to_string(readings) +
@@ -428,7 +436,7 @@ TEST_F(ProgramTest, ExchangesOfTwoProgramsNeverCross) {
           Start({LR51_PROGRAM, "info", "--json"}, folder_ / "info.out", folder_ / "info.err");
       Wait(info);
       ++infos;
-      if (ReadFile(info.outPath).find("\"serialNumber\": \"0001A2B3\"") == std::string::npos)
+      if (ReadFile(info.outPath).find("\"serialNumber\": \"FFFF0001\"") == std::string::npos)
         ++crossedInfos;
     }
   });

@@ -5,12 +5,25 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "devicelib/RuntimeFolder.h"
 
 namespace lr51::vbus {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// Room for several thousand reports: a reader that fell behind takes all that waits for
+// it with one read.
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+std::string Millis(milliseconds d) { return std::to_string(d.count()) + " ms"; }
+
+}  // namespace
 
 std::string BusDirectory() { return RuntimeFolder(); }
 
@@ -23,15 +36,44 @@ bool PeerIsSameUser(int fd) {
   return cred.uid == getuid();
 }
 
-std::unique_ptr<BusConnection> BusConnection::Connect(const std::string& socketPath) {
+std::unique_ptr<BusConnection> BusConnection::Connect(const std::string& socketPath,
+                                                      milliseconds within, std::string* why) {
+  auto say = [why](std::string text) {
+    if (why) *why = std::move(text);
+  };
   sockaddr_un address{};
-  if (socketPath.size() >= sizeof address.sun_path) return nullptr;
+  if (socketPath.size() >= sizeof address.sun_path) {
+    say("the socket path " + socketPath + " is too long");
+    return nullptr;
+  }
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return nullptr;
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      !PeerIsSameUser(fd)) {
+  if (fd < 0) {
+    say(std::string("no socket can be made: ") + std::strerror(errno));
+    return nullptr;
+  }
+  // A local stream connect waits while the service's backlog is full, and sends wait while
+  // it reads nothing; this bounds both.
+  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(within).count();
+  const timeval bound{static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+  int result = 0;
+  do {
+    result = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    const int error = errno;
+    if (error == EAGAIN || error == EINPROGRESS || error == ETIMEDOUT) {
+      say("lr51-sim at " + socketPath + " took no connection within " + Millis(within));
+    } else if (error != ENOENT && error != ECONNREFUSED) {
+      say("cannot connect to " + socketPath + ": " + std::strerror(error));
+    }
+    close(fd);
+    return nullptr;
+  }
+  if (!PeerIsSameUser(fd)) {
+    say("the service at " + socketPath + " runs under another user");
     close(fd);
     return nullptr;
   }
@@ -60,58 +102,88 @@ bool BusConnection::Send(const BusMessage& message) {
   return true;
 }
 
-ReceiveStatus BusConnection::Receive(BusMessage& out, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+ReceiveStatus BusConnection::Fill(milliseconds wait) {
+  if (closed_) return ReceiveStatus::kClosed;
+  if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(kBufferSize);
+  if (begin_ > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (end_ == kBufferSize) return ReceiveStatus::kOk;  // Next() has whole messages to give
+  const auto deadline = steady_clock::now() + wait;
   for (;;) {
-    if (closed_) return ReceiveStatus::kClosed;
-    if (buffer_.size() >= 2) {
-      const std::size_t length = buffer_[0] | (buffer_[1] << 8);
-      if (length == 0 || length > kMaxBody) {
+    if (wait > milliseconds{0}) {
+      const auto left = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
+      pollfd p{fd_, POLLIN, 0};
+      const int ready = poll(&p, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) return ReceiveStatus::kTimeout;
+      if (ready < 0) {
         closed_ = true;
         return ReceiveStatus::kClosed;
       }
-      if (buffer_.size() >= 2 + length) {
-        auto message = DecodeBody({buffer_.data() + 2, length});
-        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(2 + length));
-        if (!message) {
-          closed_ = true;
-          return ReceiveStatus::kClosed;
-        }
-        out = std::move(*message);
-        return ReceiveStatus::kOk;
-      }
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    pollfd p{fd_, POLLIN, 0};
-    const int ready = poll(&p, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) {
-      closed_ = true;
-      return ReceiveStatus::kClosed;
+    const ssize_t n = recv(fd_, buffer_.get() + end_, kBufferSize - end_, MSG_DONTWAIT);
+    if (n > 0) {
+      end_ += static_cast<std::size_t>(n);
+      return ReceiveStatus::kOk;
     }
-    if (ready == 0) return ReceiveStatus::kTimeout;
-    std::uint8_t chunk[4096];
-    const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) {
-      closed_ = true;
-      return ReceiveStatus::kClosed;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (wait > milliseconds{0} && steady_clock::now() < deadline) continue;
+      return ReceiveStatus::kTimeout;
     }
-    buffer_.insert(buffer_.end(), chunk, chunk + n);
+    closed_ = true;
+    return ReceiveStatus::kClosed;
+  }
+}
+
+std::optional<BusMessage> BusConnection::Next() {
+  if (closed_ || end_ - begin_ < 2) return std::nullopt;
+  const std::uint8_t* frame = buffer_.get() + begin_;
+  const std::size_t length = frame[0] | (frame[1] << 8);
+  if (length == 0 || length > kMaxBody) {
+    closed_ = true;
+    return std::nullopt;
+  }
+  if (end_ - begin_ < 2 + length) return std::nullopt;
+  auto message = DecodeBody({frame + 2, length});
+  begin_ += 2 + length;
+  if (!message) closed_ = true;
+  return message;
+}
+
+ReceiveStatus BusConnection::Receive(BusMessage& out, milliseconds timeout) {
+  const auto deadline = steady_clock::now() + timeout;
+  for (;;) {
+    if (auto message = Next()) {
+      out = std::move(*message);
+      return ReceiveStatus::kOk;
+    }
+    if (closed_) return ReceiveStatus::kClosed;
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - steady_clock::now());
+    const ReceiveStatus status = Fill(std::max(left, milliseconds{0}));
+    if (status != ReceiveStatus::kOk) return status;
   }
 }
 
 std::optional<BusMessage> BusConnection::Exchange(const BusMessage& request, MessageType answerType,
-                                                  std::chrono::milliseconds timeout) {
+                                                  milliseconds timeout) {
   if (!Send(request)) return std::nullopt;
   BusMessage answer;
   if (Receive(answer, timeout) != ReceiveStatus::kOk || answer.type != answerType) {
+    if (answer.type == MessageType::kRefused) refusal_ = answer.text;
     // An answer that is missing or of the wrong kind leaves the stream out of step.
     closed_ = true;
     return std::nullopt;
   }
   return answer;
+}
+
+void BusConnection::Shut() {
+  closed_ = true;
+  shutdown(fd_, SHUT_RDWR);
 }
 
 }  // namespace lr51::vbus

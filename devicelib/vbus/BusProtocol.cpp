@@ -107,6 +107,7 @@ std::vector<std::uint8_t> EncodeFrame(const BusMessage& m) {
       break;
     case MessageType::kStatus:
       w.U8(m.ok ? 1 : 0);
+      w.Text(m.text, kMaxPath);
       break;
     case MessageType::kAttributes:
       w.U8(m.ok ? 1 : 0);
@@ -121,10 +122,6 @@ std::vector<std::uint8_t> EncodeFrame(const BusMessage& m) {
       for (std::size_t i = 0; i < n; ++i) w.U16(m.string[i]);
       break;
     }
-    case MessageType::kRead:
-      w.U16(std::min(m.waitMs, kMaxWaitMs));
-      w.U8(static_cast<std::uint8_t>(std::clamp<std::size_t>(m.maxLength, 1, kMaxReport)));
-      break;
     case MessageType::kReport:
       w.U8(static_cast<std::uint8_t>(m.status));
       w.Bytes(m.status == ReadStatus::kOk ? m.report : std::vector<std::uint8_t>{}, kMaxReport);
@@ -136,6 +133,7 @@ std::vector<std::uint8_t> EncodeFrame(const BusMessage& m) {
       w.U16(static_cast<std::uint16_t>(m.result));
       break;
     case MessageType::kArrival:
+    case MessageType::kRefused:
       w.Text(m.text, kMaxPath);
       break;
     case MessageType::kControl:
@@ -184,7 +182,7 @@ std::optional<BusMessage> DecodeBody(std::span<const std::uint8_t> body) {
       break;
     }
     case MessageType::kStatus:
-      good = r.Bool(m.ok);
+      good = r.Bool(m.ok) && r.Text(m.text, kMaxPath);
       break;
     case MessageType::kAttributes:
       good = r.Bool(m.ok) && r.U16(m.attributes.vendorId) && r.U16(m.attributes.productId) &&
@@ -200,10 +198,6 @@ std::optional<BusMessage> DecodeBody(std::span<const std::uint8_t> body) {
       }
       break;
     }
-    case MessageType::kRead:
-      good = r.U16(m.waitMs) && m.waitMs <= kMaxWaitMs && r.U8(m.maxLength) && m.maxLength >= 1 &&
-             m.maxLength <= kMaxReport;
-      break;
     case MessageType::kReport: {
       std::uint8_t status = 0;
       good = r.U8(status) && status <= static_cast<std::uint8_t>(ReadStatus::kError) &&
@@ -222,12 +216,13 @@ std::optional<BusMessage> DecodeBody(std::span<const std::uint8_t> body) {
       break;
     }
     case MessageType::kArrival:
+    case MessageType::kRefused:
       good = r.Text(m.text, kMaxPath);
       break;
     case MessageType::kControl: {
       std::uint8_t op = 0;
       good = r.U8(op) && op >= static_cast<std::uint8_t>(ControlOp::kUnplug) &&
-             op <= static_cast<std::uint8_t>(ControlOp::kLightLevel) && r.U8(m.instrument) &&
+             op <= static_cast<std::uint8_t>(ControlOp::kForeignArrival) && r.U8(m.instrument) &&
              r.I32(m.value);
       m.op = static_cast<ControlOp>(op);
       break;

@@ -5,101 +5,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <mutex>
 
+#include "devicelib/RuntimeFolder.h"
 #include "devicelib/vbus/BusConnection.h"
+#include "devicelib/vbus/BusDevice.h"
 
 namespace lr51::vbus {
 namespace {
 
 using std::chrono::milliseconds;
 
-// Longest a request may wait for the service's answer beyond its own wait: the service
-// answers at once, so only a hung or overloaded service comes near it.
-constexpr milliseconds kAnswerMargin{2000};
-
-// A read waits in slices on the service, so that a write from another thread on the same
-// interface never waits longer than one slice.
-constexpr milliseconds kReadSlice{10};
-
 bool SocketExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
-
-class BusDevice : public HidDevice {
- public:
-  explicit BusDevice(std::unique_ptr<BusConnection> connection)
-      : connection_(std::move(connection)) {}
-
-  bool GetAttributes(HidAttributes& out) override {
-    std::lock_guard lock(mutex_);
-    auto answer = connection_->Exchange(Message(MessageType::kGetAttributes),
-                                        MessageType::kAttributes, kAnswerMargin);
-    if (!answer || !answer->ok) return false;
-    out = answer->attributes;
-    return true;
-  }
-
-  bool GetProductString(std::u16string& out) override {
-    return GetString(MessageType::kGetProduct, out);
-  }
-  bool GetSerialString(std::u16string& out) override {
-    return GetString(MessageType::kGetSerial, out);
-  }
-
-  ReadResult Read(std::span<std::uint8_t> buffer, milliseconds wait) override {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    for (;;) {
-      const auto left =
-          std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
-      const milliseconds slice = std::clamp(left, milliseconds{0}, kReadSlice);
-      BusMessage request = Message(MessageType::kRead);
-      request.waitMs = static_cast<std::uint16_t>(slice.count());
-      request.maxLength =
-          static_cast<std::uint8_t>(std::min<std::size_t>(buffer.size(), kMaxReport));
-      std::optional<BusMessage> answer;
-      {
-        std::lock_guard lock(mutex_);
-        answer = connection_->Exchange(request, MessageType::kReport, slice + kAnswerMargin);
-      }
-      // The service gone means the instrument is gone, as an unplugged device reads.
-      if (!answer) return {ReadStatus::kEndOfFile, 0};
-      if (answer->status == ReadStatus::kOk) {
-        const std::size_t n = std::min(answer->report.size(), buffer.size());
-        std::copy_n(answer->report.begin(), n, buffer.begin());
-        return {ReadStatus::kOk, n};
-      }
-      if (answer->status != ReadStatus::kTimeout || slice <= milliseconds{0} ||
-          std::chrono::steady_clock::now() >= deadline) {
-        return {answer->status, 0};
-      }
-    }
-  }
-
-  int Write(std::span<const std::uint8_t> report) override {
-    if (report.empty() || report.size() > kMaxReport) return -1;
-    BusMessage request = Message(MessageType::kWrite);
-    request.report.assign(report.begin(), report.end());
-    std::lock_guard lock(mutex_);
-    auto answer = connection_->Exchange(request, MessageType::kWriteResult, kAnswerMargin);
-    return answer ? answer->result : -1;
-  }
-
- private:
-  bool GetString(MessageType type, std::u16string& out) {
-    std::lock_guard lock(mutex_);
-    auto answer = connection_->Exchange(Message(type), MessageType::kString, kAnswerMargin);
-    if (!answer || !answer->ok) return false;
-    out = answer->string;
-    return true;
-  }
-
-  std::mutex mutex_;  // one request at a time on the connection
-  std::unique_ptr<BusConnection> connection_;
-};
 
 // Arrivals come from a watching connection to the service. While no service runs, the
 // bus folder is watched for the socket to appear: a service that starts counts as the
@@ -173,8 +93,7 @@ class BusArrivals : public ArrivalSource {
   // The watch is in force only once the service has said so: until its thread has taken
   // up the request, an arrival would pass this connection by.
   static bool WatchAcknowledged(BusConnection& connection) {
-    const auto answer =
-        connection.Exchange(Message(MessageType::kWatch), MessageType::kStatus, kAnswerMargin);
+    const auto answer = connection.Exchange(Message(MessageType::kWatch), MessageType::kStatus);
     return answer && answer->ok;
   }
 
@@ -238,14 +157,36 @@ VirtualBusPlatform::VirtualBusPlatform(std::string socketPath)
 
 std::optional<std::vector<std::string>> VirtualBusPlatform::ListInterfaces() {
   std::vector<std::string> paths;
-  if (!SocketExists(socketPath_)) return paths;
-  auto connection = BusConnection::Connect(socketPath_);
-  if (!connection) return paths;
-  auto answer =
-      connection->Exchange(Message(MessageType::kList), MessageType::kListReply, kAnswerMargin);
-  if (!answer) return paths;
-  for (const std::string& p : answer->paths) paths.push_back(kPathPrefix + p);
+  std::string problem;
+  // A folder that is not this user's own could hold anybody's socket: it is not used.
+  const std::string folder = socketPath_.substr(0, socketPath_.rfind('/'));
+  struct stat st {};
+  const bool refused =
+      !folder.empty() && ::lstat(folder.c_str(), &st) == 0 && !CheckPrivateFolder(folder, problem);
+  if (!refused && SocketExists(socketPath_)) {
+    auto connection = BusConnection::Connect(socketPath_, kServiceWait, &problem);
+    if (connection) {
+      const auto answer =
+          connection->Exchange(Message(MessageType::kList), MessageType::kListReply);
+      if (answer) {
+        for (const std::string& p : answer->paths) paths.push_back(kPathPrefix + p);
+      } else if (!connection->Refusal().empty()) {
+        problem =
+            "lr51-sim at " + socketPath_ + " refused the connection: " + connection->Refusal();
+      } else {
+        problem = "lr51-sim at " + socketPath_ + " did not answer within " +
+                  std::to_string(kServiceWait.count()) + " ms";
+      }
+    }
+  }
+  std::lock_guard lock(mutex_);
+  problem_ = std::move(problem);
   return paths;
+}
+
+std::string VirtualBusPlatform::Problem() const {
+  std::lock_guard lock(mutex_);
+  return problem_;
 }
 
 DeviceHandle VirtualBusPlatform::Open(const std::string& path, OpenMode mode) {
@@ -255,9 +196,13 @@ DeviceHandle VirtualBusPlatform::Open(const std::string& path, OpenMode mode) {
   BusMessage request = Message(MessageType::kOpen);
   request.mode = mode;
   request.text = path.substr(std::char_traits<char>::length(kPathPrefix));
-  auto answer = connection->Exchange(request, MessageType::kStatus, kAnswerMargin);
+  auto answer = connection->Exchange(request, MessageType::kStatus);
   if (!answer || !answer->ok) return nullptr;
-  return std::make_shared<BusDevice>(std::move(connection));
+  std::unique_ptr<ReaderCounts> counts;
+  if (!answer->text.empty()) {
+    counts = ReaderCounts::Open(socketPath_.substr(0, socketPath_.rfind('/')), answer->text);
+  }
+  return std::make_shared<BusDevice>(std::move(connection), std::move(counts));
 }
 
 std::unique_ptr<ArrivalSource> VirtualBusPlatform::WatchArrivals() {

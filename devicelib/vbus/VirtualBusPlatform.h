@@ -1,9 +1,11 @@
 #pragma once
 // The platform backend of the virtual instrument bus: the interfaces that a running
-// lr51-sim serves, listed, opened, read and written like HID interfaces. Every open
-// interface is a connection of its own, so each gets its own copy of every report, as
-// hidraw gives each open file. With no service running, listing costs one stat().
+// lr51-sim serves, listed, opened, read and written like HID interfaces (BusDevice). With
+// no service running, listing costs two stat()s. A bus folder that is not private to this
+// user, or a service that cannot be reached within a second, counts as serving nothing,
+// and Problem() says why.
 
+#include <mutex>
 #include <string>
 
 #include "devicelib/HidPlatform.h"
@@ -20,8 +22,13 @@ class VirtualBusPlatform : public HidPlatform {
   DeviceHandle Open(const std::string& path, OpenMode mode) override;
   std::unique_ptr<ArrivalSource> WatchArrivals() override;
 
+  // Why the last listing could not use the bus; empty when no service runs or it answered.
+  std::string Problem() const;
+
  private:
   std::string socketPath_;
+  mutable std::mutex mutex_;
+  std::string problem_;
 };
 
 }  // namespace lr51::vbus

@@ -1,75 +1,57 @@
 #include "sim/service/BusService.h"
 
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 #include "devicelib/RuntimeFolder.h"
 #include "devicelib/vbus/BusConnection.h"
+#include "sim/service/ServiceListener.h"
 
 namespace lr51::vbus {
-
-using std::chrono::milliseconds;
-
-struct BusService::Client {
-  explicit Client(int fd) : connection(fd) {}
-  BusConnection connection;
-  std::mutex sendMutex;  // arrivals are sent from the forwarding thread
-  DeviceHandle device;
-  std::string openedPath;  // touched by the connection's own thread only
-  std::atomic<bool> watcher{false};
-  std::atomic<bool> done{false};
-  ConnectionStats stats;
-
-  bool Send(const BusMessage& m) {
-    std::lock_guard lock(sendMutex);
-    return connection.Send(m);
-  }
-};
-
 namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+constexpr std::size_t kMostConnections = 1024;
+// Descriptors the service keeps for itself beyond its connections: its socket, epoll and
+// signals, the instruments' arrival watch, standard streams.
+constexpr std::size_t kSpareDescriptors = 32;
+// What a client's socket has not taken: beyond half of it its requests wait; a watcher
+// that lets this much pile up has fallen behind for good and is let go (it lists anew).
+constexpr std::size_t kMostWaiting = 64 * 1024;
+// The figures of interfaces closed that are kept for --stats, so a service that runs for
+// long does not grow without bound.
+constexpr std::size_t kKeptClosedCounts = 4096;
+// Requests of one client taken in at one pass, so a busy client cannot hold the others up.
+constexpr int kReadsPerPass = 4;
+constexpr int kEventsPerPass = 64;
+
+std::size_t DefaultMaxConnections() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return kMostConnections;
+  }
+  const auto descriptors = static_cast<std::size_t>(limit.rlim_cur);
+  if (descriptors <= 2 * kSpareDescriptors) return descriptors / 2;
+  return std::min(kMostConnections, descriptors - kSpareDescriptors);
+}
 
 std::string Narrow(const std::u16string& s) {
   std::string out;
   for (char16_t c : s) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
   return out;
-}
-
-int Listen(const std::string& path, std::string& error) {
-  sockaddr_un address{};
-  if (path.size() + 16 >= sizeof address.sun_path) {
-    error = "socket path too long: " + path;
-    return -1;
-  }
-  // Bound under a temporary name and renamed into place once it listens, so a client
-  // that sees the socket appear can connect at once.
-  const std::string temporary = path + "." + std::to_string(getpid());
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, temporary.c_str(), temporary.size() + 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    error = std::string("socket: ") + std::strerror(errno);
-    return -1;
-  }
-  unlink(temporary.c_str());
-  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      chmod(temporary.c_str(), 0600) != 0 || listen(fd, 64) != 0 ||
-      rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot listen on " + path + ": " + std::strerror(errno);
-    unlink(temporary.c_str());
-    close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 void LogWrite(const std::string& path, const std::vector<std::uint8_t>& report, int result) {
@@ -81,28 +63,34 @@ void LogWrite(const std::string& path, const std::vector<std::uint8_t>& report, 
   }
   if (result < 0) line += " (refused)";
   line += "\n";
-  // One write per line, so lines of several connections never interleave.
+  // One write per line, so lines never interleave with the counts printed meanwhile.
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
+}
+
+void Signal(int eventFd) {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = write(eventFd, &one, sizeof one);
+}
+
+void Drain(int eventFd) {
+  std::uint64_t count = 0;
+  [[maybe_unused]] const ssize_t n = read(eventFd, &count, sizeof count);
 }
 
 }  // namespace
 
 BusService::BusService(SimPlatform& platform, std::string socketPath)
-    : platform_(platform), socketPath_(std::move(socketPath)) {}
+    : platform_(platform),
+      socketPath_(std::move(socketPath)),
+      maxConnections_(DefaultMaxConnections()) {}
 
 BusService::~BusService() {
   Stop();
-  {
-    std::lock_guard lock(mutex_);
-    for (auto& c : clients_) shutdown(c->connection.Fd(), SHUT_RDWR);
-  }
-  for (auto& t : threads_) t.second.join();
-  if (listenFd_ >= 0) {
-    close(listenFd_);
-    unlink(socketPath_.c_str());
-  }
-  for (int fd : wakeFds_) {
+  // Each client takes its signal back from the instrument before the descriptors go.
+  clients_.clear();
+  arrivals_.reset();
+  for (int fd : {epollFd_, wakeFd_, reportsFd_}) {
     if (fd >= 0) close(fd);
   }
 }
@@ -115,203 +103,324 @@ bool BusService::Start(std::string& error) {
     return false;
   }
   unlink(socketPath_.c_str());  // a stale socket of a service that is gone
-  if (pipe2(wakeFds_, O_CLOEXEC | O_NONBLOCK) != 0) {
-    error = std::string("pipe: ") + std::strerror(errno);
+  epollFd_ = epoll_create1(EPOLL_CLOEXEC);
+  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  reportsFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (epollFd_ < 0 || wakeFd_ < 0 || reportsFd_ < 0) {
+    error = std::string("cannot set up the service's loop: ") + std::strerror(errno);
     return false;
   }
-  listenFd_ = Listen(socketPath_, error);
-  if (listenFd_ < 0) return false;
+  if (!listener_.Listen(socketPath_, error)) return false;
+  Watch(listener_.Fd(), EPOLLIN, true);
+  Watch(wakeFd_, EPOLLIN, true);
+  Watch(reportsFd_, EPOLLIN, true);
   arrivals_ = platform_.WatchArrivals();
-  if (arrivals_) threads_.push_back({nullptr, std::thread([this] { ForwardArrivals(); })});
+  if (arrivals_) Watch(arrivals_->PollFd(), EPOLLIN, true);
   return true;
 }
 
 void BusService::Stop() {
   if (stopping_.exchange(true)) return;
-  if (wakeFds_[1] >= 0) {
-    const char wake = 1;
-    [[maybe_unused]] ssize_t n = write(wakeFds_[1], &wake, 1);
-  }
+  if (wakeFd_ >= 0) Signal(wakeFd_);
+}
+
+void BusService::Watch(int fd, std::uint32_t events, bool add) {
+  epoll_event event{};
+  event.events = events;
+  event.data.fd = fd;
+  epoll_ctl(epollFd_, add ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &event);
 }
 
 void BusService::Run() {
+  std::array<epoll_event, kEventsPerPass> events{};
+  std::optional<steady_clock::time_point> due = platform_.ProduceDue(steady_clock::now());
   while (!stopping_) {
-    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
-    const int ready = poll(fds, 2, 500);
-    if (ready < 0 && errno != EINTR) break;
-    // Finished connections: keep their figures, let their threads go.
-    {
-      std::lock_guard lock(mutex_);
-      for (auto it = clients_.begin(); it != clients_.end();) {
-        if ((*it)->done) {
-          if (!(*it)->stats.path.empty()) finished_.push_back((*it)->stats);
-          it = clients_.erase(it);
-        } else {
-          ++it;
+    // Woken by a client, by the next batch of a driven instrument, or to take connections
+    // again after running out of descriptors.
+    std::optional<steady_clock::time_point> wake = due;
+    if (listener_.Paused() && (!wake || listener_.PausedUntil() < *wake)) {
+      wake = listener_.PausedUntil();
+    }
+    int timeout = -1;
+    if (wake) {
+      const auto left = std::chrono::ceil<milliseconds>(*wake - steady_clock::now());
+      timeout = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+    }
+    const int n = epoll_wait(epollFd_, events.data(), kEventsPerPass, timeout);
+    if (n < 0 && errno != EINTR) break;
+    if (listener_.Paused() && steady_clock::now() >= listener_.PausedUntil()) ResumeAccepting();
+    for (int i = 0; i < n; ++i) {
+      const int fd = events[static_cast<std::size_t>(i)].data.fd;
+      const std::uint32_t what = events[static_cast<std::size_t>(i)].events;
+      if (fd == wakeFd_) {
+        Drain(wakeFd_);
+      } else if (fd == listener_.Fd()) {
+        AcceptAll();
+      } else if (fd == reportsFd_) {
+        Drain(reportsFd_);
+      } else if (arrivals_ && fd == arrivals_->PollFd()) {
+        arrivals_->Dispatch([this](const std::u16string& name) { Broadcast(Narrow(name)); });
+      } else if (ServiceClient* client = Find(fd)) {
+        // A client that closed with reports unread in its socket leaves an error here
+        // (ECONNRESET), but what it sent before is handled first.
+        if ((what & (EPOLLIN | EPOLLHUP | EPOLLERR)) != 0) ReadRequests(*client);
+        if ((what & (EPOLLHUP | EPOLLERR)) != 0) {
+          if (ServiceClient* still = Find(fd)) Close(still);
         }
       }
     }
-    ReapThreads();
-    if (ready <= 0 || !(fds[0].revents & POLLIN)) continue;
-    const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
+    // Reports made on this thread need no signal: every client is looked at below.
+    reportsSignalled_ = true;
+    due = platform_.ProduceDue(steady_clock::now());
+    StreamQueued();
+    FlushAll();
+  }
+}
+
+void BusService::AcceptAll() {
+  listener_.AcceptAll([this](int fd) {
     if (!PeerIsSameUser(fd)) {
       close(fd);
-      continue;
+    } else if (clients_.size() >= maxConnections_) {
+      Refuse(fd);
+    } else {
+      clients_.emplace(fd, std::make_unique<ServiceClient>(fd));
+      Watch(fd, EPOLLIN, true);
     }
-    auto client = std::make_shared<Client>(fd);
-    std::lock_guard lock(mutex_);
-    clients_.push_back(client);
-    threads_.push_back({client, std::thread([this, client] { Serve(client); })});
-  }
+  });
+  // Out of descriptors: nothing more is taken until one is free or a while has passed.
+  if (listener_.Paused()) Watch(listener_.Fd(), 0, false);
 }
 
-void BusService::ReapThreads() {
-  std::vector<std::thread> ended;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto it = threads_.begin(); it != threads_.end();) {
-      if (it->first && it->first->done) {
-        ended.push_back(std::move(it->second));
-        it = threads_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-  for (auto& t : ended) t.join();
+void BusService::ResumeAccepting() {
+  listener_.Resume();
+  Watch(listener_.Fd(), EPOLLIN, false);
 }
 
-void BusService::Serve(std::shared_ptr<Client> client) {
-  BusMessage in;
-  while (!stopping_) {
-    const ReceiveStatus status = client->connection.Receive(in, milliseconds{200});
-    if (status == ReceiveStatus::kTimeout) continue;
-    if (status == ReceiveStatus::kClosed) break;
-    BusMessage out;
-    bool answer = true;
-    switch (in.type) {
-      case MessageType::kList: {
-        out = Message(MessageType::kListReply);
-        if (auto paths = platform_.ListInterfaces()) out.paths = std::move(*paths);
-        break;
-      }
-      case MessageType::kOpen:
-        out = Message(MessageType::kStatus);
-        if (!client->device) {
-          client->device = platform_.Open(in.text, in.mode);
-          out.ok = client->device != nullptr;
-          client->openedPath = in.text;
-          if (out.ok && in.mode == OpenMode::kWorking) {
-            std::lock_guard lock(mutex_);
-            client->stats.path = in.text;
-          }
-        }
-        break;
-      case MessageType::kGetAttributes:
-        out = Message(MessageType::kAttributes);
-        out.ok = client->device && client->device->GetAttributes(out.attributes);
-        break;
-      case MessageType::kGetProduct:
-        out = Message(MessageType::kString);
-        out.ok = client->device && client->device->GetProductString(out.string);
-        break;
-      case MessageType::kGetSerial:
-        out = Message(MessageType::kString);
-        out.ok = client->device && client->device->GetSerialString(out.string);
-        break;
-      case MessageType::kRead: {
-        out = Message(MessageType::kReport);
-        if (!client->device) {
-          out.status = ReadStatus::kError;
-          break;
-        }
-        std::vector<std::uint8_t> buffer(in.maxLength);
-        const ReadResult r = client->device->Read(buffer, milliseconds{in.waitMs});
-        out.status = r.status;
-        if (r.status == ReadStatus::kOk) {
-          buffer.resize(std::min(r.bytes, buffer.size()));
-          out.report = std::move(buffer);
-          std::lock_guard lock(mutex_);
-          ++client->stats.reports;
-        }
-        break;
-      }
-      case MessageType::kWrite:
-        out = Message(MessageType::kWriteResult);
-        out.result = static_cast<std::int16_t>(
-            client->device ? std::clamp(client->device->Write(in.report), -1, 32767) : -1);
-        if (logWrites_) LogWrite(client->openedPath, in.report, out.result);
-        break;
-      case MessageType::kWatch: {
-        // Counted as a watcher and acknowledged under the send lock: an arrival broadcast
-        // that sees the mark waits for the lock, so it can never reach the client before
-        // the acknowledgement does.
-        std::lock_guard lock(client->sendMutex);
-        client->watcher = true;
-        out = Message(MessageType::kStatus);
-        out.ok = true;
-        client->connection.Send(out);  // a failed send closes the connection: seen below
-        answer = false;
-        break;
-      }
-      case MessageType::kControl: {
-        out = Message(MessageType::kStatus);
-        if (in.instrument < platform_.InstrumentCount()) {
-          SimInstrument& instrument = platform_.Instrument(in.instrument);
-          switch (in.op) {
-            case ControlOp::kUnplug:
-              platform_.Unplug(instrument);
-              break;
-            case ControlOp::kPlug:
-              platform_.Plug(instrument);
-              break;
-            case ControlOp::kLightLevel:
-              instrument.SetLightLevel(in.value / 1000.0);
-              break;
-          }
-          out.ok = true;
-        }
-        break;
-      }
-      default:
-        // A client that sends what only the service sends is out of step: drop it.
-        client->device.reset();
-        client->done = true;
+void BusService::Refuse(int fd) {
+  BusMessage m = Message(MessageType::kRefused);
+  m.text =
+      "it serves " + std::to_string(maxConnections_) + " connections, the most it serves at once";
+  const std::vector<std::uint8_t> frame = EncodeFrame(m);
+  [[maybe_unused]] const ssize_t n =
+      send(fd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  close(fd);
+}
+
+ServiceClient* BusService::Find(int fd) {
+  const auto it = clients_.find(fd);
+  return it == clients_.end() ? nullptr : it->second.get();
+}
+
+void BusService::Close(ServiceClient* client) {
+  epoll_ctl(epollFd_, EPOLL_CTL_DEL, client->Fd(), nullptr);
+  if (client->counts) {
+    // The figures of a reader that has gone are kept, of the last ones that went at least;
+    // the memory it shared goes.
+    std::lock_guard lock(countsMutex_);
+    if (client->counts->reader) {
+      client->counts->read = client->counts->reader->Taken();
+      client->counts->readerDropped = client->counts->reader->Dropped();
+      client->counts->reader.reset();
+    }
+    client->counts->closed = true;
+    if (++closedCounts_ > kKeptClosedCounts) {
+      const auto oldest =
+          std::find_if(counts_.begin(), counts_.end(), [](const auto& c) { return c->closed; });
+      counts_.erase(oldest);
+      --closedCounts_;
+    }
+  }
+  clients_.erase(client->Fd());
+  // A descriptor is free again: connections that waited for one are taken now.
+  if (listener_.Paused()) ResumeAccepting();
+}
+
+void BusService::ReadRequests(ServiceClient& client) {
+  for (int read = 0; read < kReadsPerPass; ++read) {
+    const ReceiveStatus status = client.Input().Fill(0ms);
+    while (auto message = client.Input().Next()) {
+      if (!Handle(client, *message)) {
+        Close(&client);
         return;
+      }
     }
-    if (answer && !client->Send(out)) break;
+    if (client.Input().Closed()) {
+      Close(&client);
+      return;
+    }
+    if (status != ReceiveStatus::kOk) return;
   }
-  client->device.reset();
-  client->done = true;
 }
 
-void BusService::ForwardArrivals() {
-  while (!stopping_) {
-    pollfd fds[2] = {{arrivals_->PollFd(), POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
-    if (poll(fds, 2, 500) <= 0 || !(fds[0].revents & POLLIN)) continue;
-    arrivals_->Dispatch([this](const std::u16string& name) { Broadcast(Narrow(name)); });
+bool BusService::Handle(ServiceClient& client, const BusMessage& in) {
+  BusMessage out;
+  switch (in.type) {
+    case MessageType::kList:
+      out = Message(MessageType::kListReply);
+      if (auto paths = platform_.ListInterfaces()) out.paths = std::move(*paths);
+      break;
+    case MessageType::kOpen:
+      Open(client, in);
+      return true;
+    case MessageType::kGetAttributes:
+      out = Message(MessageType::kAttributes);
+      out.ok = client.device && client.device->GetAttributes(out.attributes);
+      break;
+    case MessageType::kGetProduct:
+      out = Message(MessageType::kString);
+      out.ok = client.device && client.device->GetProductString(out.string);
+      break;
+    case MessageType::kGetSerial:
+      out = Message(MessageType::kString);
+      out.ok = client.device && client.device->GetSerialString(out.string);
+      break;
+    case MessageType::kWrite:
+      out = Message(MessageType::kWriteResult);
+      out.result = static_cast<std::int16_t>(
+          client.device ? std::clamp(client.device->Write(in.report), -1, 32767) : -1);
+      if (logWrites_) LogWrite(client.openedPath, in.report, out.result);
+      break;
+    case MessageType::kWatch:
+      // Counted as a watcher before the acknowledgement is queued: every arrival this loop
+      // takes from now on is queued behind it, so none after it can be lost.
+      client.watcher = true;
+      out = Message(MessageType::kStatus);
+      out.ok = true;
+      break;
+    case MessageType::kControl:
+      Control(client, in);
+      return true;
+    default:
+      // A client that sends what only the service sends is out of step: drop it.
+      return false;
+  }
+  client.Queue(out);
+  return true;
+}
+
+void BusService::Open(ServiceClient& client, const BusMessage& in) {
+  BusMessage out = Message(MessageType::kStatus);
+  if (!client.device) {
+    client.device = platform_.Open(in.text, in.mode);
+    client.openedPath = in.text;
+    out.ok = client.device != nullptr;
+  }
+  const bool working = out.ok && in.mode == OpenMode::kWorking;
+  if (working) {
+    client.counts = std::make_shared<InterfaceCounts>();
+    client.counts->path = in.text;
+    client.stream = std::dynamic_pointer_cast<SimHandle>(client.device);
+  }
+  // A foreign device's interface sends nothing; an instrument's is streamed, and its
+  // reader keeps its counts where the answer says.
+  if (client.stream) {
+    client.counts->reader =
+        ReaderCounts::Create(socketPath_.substr(0, socketPath_.rfind('/')), out.text);
+    client.counts->streamed = true;
+  }
+  client.Queue(out);
+  if (!working) return;
+  {
+    std::lock_guard lock(countsMutex_);
+    counts_.push_back(client.counts);
+  }
+  if (!client.stream) return;
+  ServiceClient* target = &client;
+  auto signal = [this, target] {
+    target->queued = true;
+    if (!reportsSignalled_.exchange(true)) Signal(reportsFd_);
+  };
+  client.stream->SetQueuedListener(signal);
+  signal();  // whatever was queued between the open and now
+}
+
+void BusService::Control(ServiceClient& client, const BusMessage& in) {
+  BusMessage out = Message(MessageType::kStatus);
+  if (in.op == ControlOp::kForeignArrival) {
+    platform_.ForeignDeviceArrives(static_cast<std::uint16_t>(in.value >> 16),
+                                   static_cast<std::uint16_t>(in.value & 0xFFFF));
+    out.ok = true;
+  } else if (in.instrument < platform_.InstrumentCount()) {
+    SimInstrument& instrument = platform_.Instrument(in.instrument);
+    switch (in.op) {
+      case ControlOp::kUnplug:
+        platform_.Unplug(instrument);
+        break;
+      case ControlOp::kPlug:
+        platform_.Plug(instrument);
+        break;
+      case ControlOp::kLightLevel:
+        instrument.SetLightLevel(in.value / 1000.0);
+        break;
+      case ControlOp::kForeignArrival:
+        break;
+    }
+    out.ok = true;
+  }
+  client.Queue(out);
+}
+
+void BusService::StreamQueued() {
+  // Cleared before the flags are looked at: a report queued from here on signals again.
+  reportsSignalled_ = false;
+  for (auto& entry : clients_) {
+    ServiceClient* client = entry.second.get();
+    if (!client->stream || client->ended || !client->queued.exchange(false)) continue;
+    const bool alive =
+        client->stream->TakeQueued([client](const InputReport& r) { client->QueueReport(r); });
+    // Reports the instrument's own queue for this handle lost while the loop was busy.
+    const std::uint64_t lost = client->stream->Dropped();
+    if (lost > client->streamDropped && client->counts) {
+      client->counts->made += lost - client->streamDropped;
+      client->counts->dropped += lost - client->streamDropped;
+    }
+    client->streamDropped = lost;
+    if (!alive) client->QueueEnd();
   }
 }
 
 void BusService::Broadcast(const std::string& name) {
-  std::vector<std::shared_ptr<Client>> watchers;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto& c : clients_) {
-      if (c->watcher && !c->done) watchers.push_back(c);
-    }
-  }
   BusMessage m = Message(MessageType::kArrival);
   m.text = name;
-  for (auto& w : watchers) w->Send(m);
+  for (auto& [fd, client] : clients_) {
+    if (client->watcher) client->Queue(m);
+  }
+}
+
+void BusService::FlushAll() {
+  std::vector<int> gone;
+  for (auto& [fd, client] : clients_) {
+    if (client->Waiting() == 0 && !client->writable) continue;
+    if (!client->Flush() || (client->watcher && client->Waiting() > kMostWaiting)) {
+      gone.push_back(fd);
+      continue;
+    }
+    const bool writable = client->Waiting() > 0;
+    const bool reading = client->Waiting() < kMostWaiting / 2;
+    if (writable != client->writable || reading != client->reading) {
+      client->writable = writable;
+      client->reading = reading;
+      Watch(fd, (reading ? EPOLLIN : 0u) | (writable ? EPOLLOUT : 0u), false);
+    }
+  }
+  for (int fd : gone) {
+    // A client that closed while reports were on their way to it may have sent requests
+    // before: they are handled before it goes.
+    if (ServiceClient* client = Find(fd)) ReadRequests(*client);
+    if (ServiceClient* client = Find(fd)) Close(client);
+  }
 }
 
 std::vector<ConnectionStats> BusService::Stats() const {
-  std::lock_guard lock(mutex_);
-  std::vector<ConnectionStats> all = finished_;
-  for (const auto& c : clients_) {
-    if (!c->stats.path.empty()) all.push_back(c->stats);
+  std::lock_guard lock(countsMutex_);
+  std::vector<ConnectionStats> all;
+  for (const auto& c : counts_) {
+    const std::uint64_t read = c->reader ? c->reader->Taken() : c->read;
+    const std::uint64_t readerDropped = c->reader ? c->reader->Dropped() : c->readerDropped;
+    ConnectionStats s{c->path, c->made, c->delivered, c->dropped + readerDropped, {}};
+    if (c->streamed) s.read = read;
+    all.push_back(s);
   }
   return all;
 }

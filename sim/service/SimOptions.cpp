@@ -5,12 +5,14 @@
 #include <cstdlib>
 
 #include "cmdline/CCommandLine.h"
+#include "sim/SimConfigFields.h"
 
 namespace lr51::vbus {
 namespace {
 
 constexpr char kUsage[] = R"(Usage: lr51-sim [options]
        lr51-sim --unplug N | --plug N | --set-light L [--instrument N]
+       lr51-sim --arrive-foreign VVVV:PPPP
 
 Serves simulated Lumenrider51-K7 instruments on a Unix socket in the user's runtime
 folder ($XDG_RUNTIME_DIR/lumenrider51/bus.sock), where every program of the suite finds
@@ -20,10 +22,14 @@ Options:
   --instruments N     number of instruments served (default 1; 1..16)
   --rate R            measurement reports per second of each instrument (default 1000; 1..20000)
   --light-level L     raw counts at stage 0 (default 20)
-  --serial HEX        serial number of the first instrument (default 0001A2B3; the next count up)
+  --serial HEX        serial number of the first instrument, the next count up (default
+                      FFFF0001: numbers from FFFF0000 up are kept for simulated instruments,
+                      so none is mistaken for a real one)
   --unplugged         start with every instrument unplugged (plug them with --plug)
   --socket PATH       serve on PATH instead of the runtime folder's socket
-  --stats             print what each open interface was sent when the service ends
+  --stats             print for each interface opened for work the reports made while it
+                      was open, delivered to its connection, dropped (its reader too slow)
+                      and read by its reader, when the service ends
                       (SIGUSR1 prints the counts so far at any time, then "lr51-sim: counted")
   --log-writes        print every report written to an instrument, as it arrives
   -h, --help          this help
@@ -37,12 +43,31 @@ Faults (for tests):
   --parameter-first   list the parameter interface before the measurement interface
   --foreign-between   list a foreign USB device between the two interfaces
   --unknown-product   list an interface with the instrument's ids and another product name
+  --refuse WHAT       the write of WHAT fails: stage (the set-amplification report),
+                      read-config, store-startup (the parameter commands 0 and 2), or
+                      every write to measurement or parameter (the interface); a list
+                      with commas, or the option again
+  --unanswered WHAT   WHAT (stage, read-config, store-startup) is written and goes
+                      unanswered: no answer comes, and a stage does not change
+
+Configuration answer (what the parameter interface answers to command 0):
+  --config-bytes HEX  these 65 bytes, as 130 hexadecimal digits (spaces and colons are
+                      ignored), in place of each instrument's own
+  --config FIELDS     these fields set over it, NAME=VALUE with commas between, or the
+                      option again; numbers decimal or 0x-hexadecimal:
+                        serial=HEX erase-count=N erase-parameter=N word0=N .. word4=N
+                        date=N (seconds since 1970 UTC; -1: no date)
+                        photodiode=HEX (packed), or type=N spectrum=N (tens of nm)
+                        efficiency=N (%) size=U.T (mm2) material=N
+                        stage0=CODE .. stage5=CODE (the code listed for each stage)
 
 Control of a running service (a second invocation; it exits at once):
   --unplug N          unplug instrument N (0 = the first)
   --plug N            plug instrument N in again (its arrival is reported)
   --set-light L       change the light level (raw counts at stage 0) of a served instrument
   --instrument N      the instrument --set-light changes (default 0)
+  --arrive-foreign VVVV:PPPP  a device of another maker (vendor and product id in
+                      hexadecimal) is plugged in: it is listed and its arrival reported
   --socket PATH       the service on PATH instead of the runtime folder's
 
 Exit status: 0 when the service was stopped or the control carried out; 2 for a command
@@ -146,6 +171,11 @@ SimParseOutcome ParseSimCommandLine(const std::vector<std::string>& args) {
   for (const Real& r : kReals) reals.push_back(CCommandLine::AddValue(top, r.name));
   CLI::Option* serial = CCommandLine::AddValue(top, "--serial");
   CLI::Option* socket = CCommandLine::AddValue(top, "--socket");
+  CLI::Option* refuse = CCommandLine::AddValue(top, "--refuse");
+  CLI::Option* unanswered = CCommandLine::AddValue(top, "--unanswered");
+  CLI::Option* configBytes = CCommandLine::AddValue(top, "--config-bytes");
+  CLI::Option* config = CCommandLine::AddValue(top, "--config");
+  CLI::Option* foreign = CCommandLine::AddValue(top, "--arrive-foreign");
 
   std::string& error = outcome.error;
   if (!line.Parse(args, error)) {
@@ -166,8 +196,7 @@ SimParseOutcome ParseSimCommandLine(const std::vector<std::string>& args) {
   }
   std::vector<CLI::Option*> values = wholes;
   values.insert(values.end(), reals.begin(), reals.end());
-  values.push_back(serial);
-  values.push_back(socket);
+  values.insert(values.end(), {serial, socket, refuse, unanswered, configBytes, config, foreign});
   for (const CLI::Option* v : values) {
     if (CCommandLine::ValueMissing(v)) {
       error = v->get_name() + " needs a value" + kSeeHelp;
@@ -216,6 +245,42 @@ SimParseOutcome ParseSimCommandLine(const std::vector<std::string>& args) {
     options.serial = *value;
   }
   options.socketPath = CCommandLine::LastValue(socket);
+  for (auto [option, fault] : {std::pair{refuse, SimCommandFault::kRefused},
+                               std::pair{unanswered, SimCommandFault::kUnanswered}}) {
+    for (const std::string& words : option->results()) {
+      std::string unknown;
+      const auto faults = FaultsOf(words, fault, unknown);
+      if (!faults) {
+        error = option->get_name() + " knows no " + Quoted(unknown) + kSeeHelp;
+        return outcome;
+      }
+      options.faults.insert(options.faults.end(), faults->begin(), faults->end());
+    }
+  }
+  if (CCommandLine::Given(configBytes)) {
+    options.configBytes = ConfigAnswerFromHex(CCommandLine::LastValue(configBytes));
+    if (!options.configBytes) {
+      error = "--config-bytes takes the 65 bytes of an answer, 130 hexadecimal digits";
+      return outcome;
+    }
+  }
+  for (const std::string& text : config->results()) {
+    std::string why;
+    const auto fields = ConfigFieldsOf(text, why);
+    if (!fields) {
+      error = "--config: " + why + kSeeHelp;
+      return outcome;
+    }
+    options.configFields.insert(options.configFields.end(), fields->begin(), fields->end());
+  }
+  if (CCommandLine::Given(foreign)) {
+    options.controlForeign = DeviceIdsOf(CCommandLine::LastValue(foreign));
+    if (!options.controlForeign) {
+      error = "--arrive-foreign takes VVVV:PPPP, vendor and product id in hexadecimal, not " +
+              Quoted(CCommandLine::LastValue(foreign));
+      return outcome;
+    }
+  }
   outcome.options = options;
   return outcome;
 }

@@ -16,6 +16,7 @@
 #include "sim/SimPlatform.h"
 #include "sim/service/BusService.h"
 #include "sim/service/SimOptions.h"
+#include "sim/service/SimSetup.h"
 
 namespace {
 
@@ -32,8 +33,12 @@ void OnSignal(int signal) {
 // printed meanwhile never cut into them.
 void PrintStats(const lr51::vbus::BusService& service) {
   for (const auto& s : service.Stats()) {
-    std::printf("lr51-sim: %s: %llu reports\n", s.path.c_str(),
-                static_cast<unsigned long long>(s.reports));
+    std::string read;
+    if (s.read) read = ", " + std::to_string(*s.read) + " read";
+    std::printf("lr51-sim: %s: %llu reports made, %llu delivered, %llu dropped%s\n", s.path.c_str(),
+                static_cast<unsigned long long>(s.made),
+                static_cast<unsigned long long>(s.delivered),
+                static_cast<unsigned long long>(s.dropped), read.c_str());
   }
   std::fflush(stdout);
 }
@@ -42,8 +47,6 @@ void PrintStats(const lr51::vbus::BusService& service) {
   std::fprintf(stderr, "lr51-sim: %s\n", message.c_str());
   std::exit(2);
 }
-
-std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 }  // namespace
 
@@ -61,7 +64,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   const long instruments = o.instruments;
-  const unsigned long serial = o.serial;
   const std::string socketPath = o.socketPath.empty() ? lr51::vbus::BusSocketPath() : o.socketPath;
 
   // A second invocation that tells the running service what to do.
@@ -74,6 +76,10 @@ int main(int argc, char** argv) {
     else if (o.controlPlug >= 0)
       ok = lr51::vbus::SendControl(socketPath, static_cast<std::uint8_t>(ControlOp::kPlug),
                                    static_cast<std::uint8_t>(o.controlPlug), 0);
+    else if (o.controlForeign)
+      ok =
+          lr51::vbus::SendControl(socketPath, static_cast<std::uint8_t>(ControlOp::kForeignArrival),
+                                  0, static_cast<std::int32_t>(*o.controlForeign));
     else
       ok = lr51::vbus::SendControl(socketPath, static_cast<std::uint8_t>(ControlOp::kLightLevel),
                                    static_cast<std::uint8_t>(o.controlInstrument),
@@ -83,29 +89,7 @@ int main(int argc, char** argv) {
   }
 
   lr51::SimPlatform platform;
-  std::string serials;
-  for (long k = 0; k < instruments; ++k) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08lX",
-                  (serial + static_cast<unsigned long>(k)) & 0xFFFFFFFFul);
-    lr51::SimInstrument& instrument = platform.AddInstrument(
-        Widen(text), o.parameterFirst ? lr51::SimListingOrder::kParameterFirst
-                                      : lr51::SimListingOrder::kMeasurementFirst);
-    instrument.SetPacing(lr51::SimPacing::kPaced, o.rate);
-    if (o.light >= 0) instrument.SetLightLevel(o.light);
-    instrument.SetNoAnswer(o.noAnswer);
-    if (o.shortReports) instrument.SetReportLength(6);
-    instrument.SetRefuseWrites(o.refuseWrites);
-    if (o.refuseStartup) instrument.SetStartupStatus(1);
-    serials += (k ? ", " : "") + std::string(text);
-  }
-  if (o.foreignBetween) platform.InsertForeignDevice(1);
-  if (o.unknownProduct)
-    platform.InsertUnknownProductInterface(2 * static_cast<std::size_t>(instruments));
-  if (o.unplugged) {
-    for (std::size_t k = 0; k < platform.InstrumentCount(); ++k)
-      platform.Unplug(platform.Instrument(k));
-  }
+  const std::string serials = lr51::vbus::SetUpInstruments(o, platform);
 
   lr51::vbus::BusService service(platform, socketPath);
   service.SetLogWrites(o.logWrites);

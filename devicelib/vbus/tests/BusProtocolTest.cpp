@@ -38,16 +38,15 @@ std::vector<BusMessage> Examples() {
   m.ok = true;
   m.string = u"LR51 Parameters";
   all.push_back(m);
-  m = Message(MessageType::kRead);
-  m.waitMs = 10;
-  m.maxLength = 7;
-  all.push_back(m);
   m = Message(MessageType::kReport);
   m.status = ReadStatus::kOk;
   m.report = {0x00, 0x34, 0x12, 0x00, 0x00, 0x10, 0x00};
   all.push_back(m);
   m = Message(MessageType::kReport);
-  m.status = ReadStatus::kTimeout;
+  m.status = ReadStatus::kEndOfFile;
+  all.push_back(m);
+  m = Message(MessageType::kRefused);
+  m.text = "lr51-sim serves 256 connections already";
   all.push_back(m);
   m = Message(MessageType::kWrite);
   m.report = {0x00, 0x03};
@@ -62,6 +61,13 @@ std::vector<BusMessage> Examples() {
   m.op = ControlOp::kLightLevel;
   m.instrument = 2;
   m.value = -123456;
+  all.push_back(m);
+  m.op = ControlOp::kForeignArrival;
+  m.value = 0x046DC077;
+  all.push_back(m);
+  m = Message(MessageType::kStatus);
+  m.ok = true;
+  m.text = "reader-Ab12Cd";
   all.push_back(m);
   return all;
 }
@@ -94,21 +100,21 @@ TEST(BusProtocol, TruncatedOrExtendedBodiesAreRefused) {
 
 TEST(BusProtocol, OutOfRangeFieldsAreRefused) {
   const std::vector<std::vector<std::uint8_t>> bad = {
-      {},                                                              // no type
-      {0},                                                             // type 0
-      {200},                                                           // unknown type
-      {static_cast<std::uint8_t>(MessageType::kStatus), 2},            // a boolean of 2
-      {static_cast<std::uint8_t>(MessageType::kOpen), 3, 0},           // no such open mode
-      {static_cast<std::uint8_t>(MessageType::kOpen), 0, 200},         // path longer than the body
-      {static_cast<std::uint8_t>(MessageType::kRead), 0xE9, 0x03, 7},  // wait of 1001 ms
-      {static_cast<std::uint8_t>(MessageType::kRead), 10, 0, 0},       // nothing to read
-      {static_cast<std::uint8_t>(MessageType::kRead), 10, 0, 66},      // longer than any report
-      {static_cast<std::uint8_t>(MessageType::kReport), 6, 0},         // no such read status
-      {static_cast<std::uint8_t>(MessageType::kReport), 1, 1, 0},      // bytes with a timeout
-      {static_cast<std::uint8_t>(MessageType::kWrite), 0},             // empty write
-      {static_cast<std::uint8_t>(MessageType::kString), 1, 128},       // string too long
-      {static_cast<std::uint8_t>(MessageType::kListReply), 65},        // too many paths
+      {},                                                       // no type
+      {0},                                                      // type 0
+      {200},                                                    // unknown type
+      {static_cast<std::uint8_t>(MessageType::kStatus), 2, 0},  // a boolean of 2
+      {static_cast<std::uint8_t>(MessageType::kOpen), 3, 0},    // no such open mode
+      {static_cast<std::uint8_t>(MessageType::kOpen), 0, 200},  // path longer than the body
+      {10, 0xE8, 0x03, 7},  // the read request of a service that waited for requests
+      {static_cast<std::uint8_t>(MessageType::kReport), 6, 0},               // no such read status
+      {static_cast<std::uint8_t>(MessageType::kReport), 1, 1, 0},            // bytes with a timeout
+      {static_cast<std::uint8_t>(MessageType::kWrite), 0},                   // empty write
+      {static_cast<std::uint8_t>(MessageType::kString), 1, 128},             // string too long
+      {static_cast<std::uint8_t>(MessageType::kListReply), 65},              // too many paths
       {static_cast<std::uint8_t>(MessageType::kControl), 0, 0, 0, 0, 0, 0},  // no such control
+      {static_cast<std::uint8_t>(MessageType::kControl), 5, 0, 0, 0, 0, 0},  // nor this
+      {static_cast<std::uint8_t>(MessageType::kRefused), 200},               // reason too long
   };
   for (const auto& body : bad)
     EXPECT_FALSE(DecodeBody(body).has_value()) << testing::PrintToString(body);

@@ -22,63 +22,14 @@
 #include "devicelib/vbus/VirtualBusPlatform.h"
 #include "sim/SimPlatform.h"
 #include "sim/service/BusService.h"
+#include "sim/service/tests/ServiceFixture.h"
 
 namespace lr51::vbus {
 namespace {
 
-using namespace std::chrono_literals;
 using std::chrono::milliseconds;
-using std::chrono::steady_clock;
 
-// Long enough for a loaded machine or a sanitizer build; a passing test never waits it out.
-constexpr milliseconds kDeadline = 20s;
-
-// Dispatches arrivals into `names` until it holds `count` of them; false when the deadline
-// passes first.
-bool CollectArrivals(ArrivalSource& arrivals, std::vector<std::u16string>& names,
-                     std::size_t count) {
-  const auto deadline = steady_clock::now() + kDeadline;
-  while (names.size() < count) {
-    const auto left = std::chrono::duration_cast<milliseconds>(deadline - steady_clock::now());
-    if (left <= 0ms) return false;
-    pollfd p{arrivals.PollFd(), POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left.count())) > 0)
-      arrivals.Dispatch([&](const std::u16string& n) { names.push_back(n); });
-  }
-  return true;
-}
-
-class BusServiceTest : public ::testing::Test {
- protected:
-  BusServiceTest() {
-    char pattern[] = "/tmp/lr51-bus-test-XXXXXX";
-    root_ = mkdtemp(pattern);
-    socketPath_ = root_ + "/lumenrider51/bus.sock";
-  }
-  ~BusServiceTest() override {
-    StopService();
-    std::filesystem::remove_all(root_);
-  }
-
-  void StartService() {
-    service_ = std::make_unique<BusService>(sim_, socketPath_);
-    std::string error;
-    ASSERT_TRUE(service_->Start(error)) << error;
-    runner_ = std::thread([this] { service_->Run(); });
-  }
-  void StopService() {
-    if (!service_) return;
-    service_->Stop();
-    runner_.join();
-    service_.reset();
-  }
-
-  std::string root_;
-  std::string socketPath_;
-  SimPlatform sim_;
-  std::unique_ptr<BusService> service_;
-  std::thread runner_;
-};
+using BusServiceTest = ServiceFixture;
 
 TEST_F(BusServiceTest, WithoutAServiceNothingIsListedAndNothingFails) {
   VirtualBusPlatform bus(socketPath_);
@@ -186,17 +137,21 @@ TEST_F(BusServiceTest, ArrivalsReachAWatcherAlsoWhenTheServiceStartsLater) {
 }
 
 // Regression: the watch request went unanswered and the client counted itself as watching
-// at once, so an arrival right after WatchArrivals could pass it by.
+// at once, so an arrival right after WatchArrivals could pass it by. Each of 300 watches
+// in a row hears the instrument plugged in right after it began.
 TEST_F(BusServiceTest, AWatchIsInForceWhenWatchArrivalsReturns) {
   SimInstrument& instrument = sim_.AddInstrument();
   sim_.Unplug(instrument);
   StartService();
   VirtualBusPlatform bus(socketPath_);
-  auto arrivals = bus.WatchArrivals();
-  ASSERT_NE(arrivals, nullptr);
-  sim_.Plug(instrument);
-  std::vector<std::u16string> names;
-  EXPECT_TRUE(CollectArrivals(*arrivals, names, 2));
+  for (int watch = 0; watch < 300; ++watch) {
+    auto arrivals = bus.WatchArrivals();
+    ASSERT_NE(arrivals, nullptr);
+    sim_.Plug(instrument);
+    std::vector<std::u16string> names;
+    ASSERT_TRUE(CollectArrivals(*arrivals, names, 2)) << "watch " << watch;
+    sim_.Unplug(instrument);
+  }
 }
 
 TEST_F(BusServiceTest, AWatchIsAcknowledgedAndThenSentEveryArrival) {
@@ -225,6 +180,22 @@ TEST_F(BusServiceTest, AFolderOthersMayEnterIsRefused) {
   std::string error;
   EXPECT_FALSE(service.Start(error));
   EXPECT_NE(error.find("private"), std::string::npos) << error;
+}
+
+TEST_F(BusServiceTest, AFolderOfAnotherUserIsRefusedNamingItAndItsOwner) {
+  // As root a folder is given away; anybody else finds one of root's.
+  std::string folder = "/tmp";
+  if (geteuid() == 0) {
+    folder = root_ + "/lumenrider51";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+  }
+  BusService service(sim_, folder + "/bus.sock");
+  std::string error;
+  EXPECT_FALSE(service.Start(error));
+  const std::string owner = "(uid " + std::to_string(geteuid() == 0 ? 65534 : 0) + ")";
+  EXPECT_EQ(error.rfind(folder + " is not private to this user: it belongs to ", 0), 0u) << error;
+  EXPECT_NE(error.find(owner), std::string::npos) << error;
 }
 
 TEST_F(BusServiceTest, ASecondServiceOnTheSameSocketIsRefused) {

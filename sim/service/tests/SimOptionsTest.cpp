@@ -30,7 +30,7 @@ TEST(SimOptions, EachOptionSetsWhatItsHelpSays) {
   ASSERT_TRUE(defaults.options);
   EXPECT_EQ(defaults.options->instruments, 1);
   EXPECT_EQ(defaults.options->rate, kSimDefaultRate);
-  EXPECT_EQ(defaults.options->serial, 0x0001A2B3u);
+  EXPECT_EQ(defaults.options->serial, 0xFFFF0001u);
   EXPECT_TRUE(defaults.options->socketPath.empty());
 
   const auto control = ParseSimCommandLine({"--set-light", "40", "--instrument", "2"});
@@ -43,6 +43,33 @@ TEST(SimOptions, EachOptionSetsWhatItsHelpSays) {
     ASSERT_TRUE(asked.options) << help;
     EXPECT_TRUE(asked.options->help);
   }
+}
+
+TEST(SimOptions, FaultsAConfigurationAndAForeignArrivalAreReadFromTheirWords) {
+  const std::string bytes(130, 'A');
+  const auto outcome =
+      ParseSimCommandLine({"--refuse", "stage,measurement,parameter", "--unanswered", "read-config",
+                           "--refuse", "store-startup", "--config", "date=-1,material=3",
+                           "--config", "stage2=0", "--config-bytes", bytes});
+  ASSERT_TRUE(outcome.options) << outcome.error;
+  const SimOptions& o = *outcome.options;
+  const std::vector<SimFault> faults = {
+      {SimCommand::kSetStage, std::nullopt, SimCommandFault::kRefused},
+      {std::nullopt, SimInterface::kMeasurement, SimCommandFault::kRefused},
+      {std::nullopt, SimInterface::kParameter, SimCommandFault::kRefused},
+      {SimCommand::kStoreStartup, std::nullopt, SimCommandFault::kRefused},
+      {SimCommand::kReadConfig, std::nullopt, SimCommandFault::kUnanswered},
+  };
+  EXPECT_EQ(o.faults, faults);
+  EXPECT_EQ(o.configFields, (std::vector<std::string>{"date=-1", "material=3", "stage2=0"}));
+  ASSERT_TRUE(o.configBytes.has_value());
+  EXPECT_EQ((*o.configBytes)[64], 0xAA);
+  EXPECT_FALSE(o.IsControl());
+
+  const auto foreign = ParseSimCommandLine({"--arrive-foreign", "046d:C52B"});
+  ASSERT_TRUE(foreign.options) << foreign.error;
+  EXPECT_TRUE(foreign.options->IsControl());
+  EXPECT_EQ(foreign.options->controlForeign, 0x046DC52Bu);
 }
 
 TEST(SimOptions, RefusesWhatCannotBeCarriedOutWithOneClearLine) {
@@ -58,6 +85,18 @@ TEST(SimOptions, RefusesWhatCannotBeCarriedOutWithOneClearLine) {
       {{"--light-level", "-1"}, "--light-level takes a number from 0 to 65535, not '-1'"},
       {{"--serial", "1G"}, "--serial takes up to 8 hexadecimal digits, not '1G'"},
       {{"--serial", "123456789"}, "--serial takes up to 8 hexadecimal digits, not '123456789'"},
+      {{"--refuse", "stage,everything"}, "--refuse knows no 'everything' (see lr51-sim --help)"},
+      {{"--unanswered", "measurement"},
+       "--unanswered knows no 'measurement' (see lr51-sim --help)"},
+      {{"--config", "date=soon"},
+       "--config: date cannot be soon (from -2147483648 to 2147483647) (see lr51-sim --help)"},
+      {{"--config", "colour=red"},
+       "--config: no field colour in the configuration (see lr51-sim --help)"},
+      {{"--config", "material"}, "--config: a field is given as NAME=VALUE (see lr51-sim --help)"},
+      {{"--config-bytes", "00 01"},
+       "--config-bytes takes the 65 bytes of an answer, 130 hexadecimal digits"},
+      {{"--arrive-foreign", "046D"},
+       "--arrive-foreign takes VVVV:PPPP, vendor and product id in hexadecimal, not '046D'"},
   };
   for (const auto& [args, message] : rows) {
     const auto outcome = ParseSimCommandLine(args);

@@ -1,0 +1,40 @@
+#pragma once
+// What a reader of a streamed interface took and dropped, kept in memory that the reader
+// and the service share: the service's figures are exact at every moment and stay so when
+// the reader dies without a word. The service makes the memory as a file in the bus's
+// private folder and names it in its answer to the open; the reader maps it and removes
+// the name.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace lr51::vbus {
+
+struct ReaderShared;
+
+class ReaderCounts {
+ public:
+  // The service's side: a new file in `folder` (its name in `name`); nullptr when it
+  // cannot be made.
+  static std::unique_ptr<ReaderCounts> Create(const std::string& folder, std::string& name);
+  // The reader's side: the file the service named, mapped and its name removed; nullptr
+  // for a name that is no such file.
+  static std::unique_ptr<ReaderCounts> Open(const std::string& folder, const std::string& name);
+
+  ~ReaderCounts();  // unmaps, and removes the name where the reader never took it
+  ReaderCounts(const ReaderCounts&) = delete;
+  ReaderCounts& operator=(const ReaderCounts&) = delete;
+
+  void AddTaken();
+  void AddDropped();
+  std::uint64_t Taken() const;
+  std::uint64_t Dropped() const;
+
+ private:
+  ReaderCounts(ReaderShared* shared, std::string path);
+  ReaderShared* shared_;
+  std::string path_;  // the service's: removed at the end if still there
+};
+
+}  // namespace lr51::vbus

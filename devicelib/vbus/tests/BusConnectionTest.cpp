@@ -1,0 +1,103 @@
+// A client's connection to the bus is bounded in time at every step: a service that
+// takes no connection, or takes one and never answers, costs it the bound and a reason.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devicelib/vbus/BusConnection.h"
+#include "devicelib/vbus/VirtualBusPlatform.h"
+
+namespace lr51::vbus {
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::steady_clock;
+
+// A socket that listens and never takes a connection in: a service that is hung.
+class HungService : public ::testing::Test {
+ protected:
+  HungService() {
+    char pattern[] = "/tmp/lr51-hung-XXXXXX";
+    root_ = mkdtemp(pattern);
+    path_ = root_ + "/bus.sock";
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+    EXPECT_EQ(bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(listen(fd_, 0), 0);
+  }
+  ~HungService() override {
+    close(fd_);
+    std::filesystem::remove_all(root_);
+  }
+  std::string root_;
+  std::string path_;
+  int fd_ = -1;
+};
+
+TEST_F(HungService, AConnectThatIsNeverTakenInEndsAtItsBoundWithTheReason) {
+  // The backlog fills; the connect after that waits for room.
+  std::vector<std::unique_ptr<BusConnection>> queued;
+  std::string why;
+  for (int i = 0; i < 8; ++i) {
+    const auto began = steady_clock::now();
+    auto c = BusConnection::Connect(path_, 200ms, &why);
+    const auto took = steady_clock::now() - began;
+    if (!c) {
+      EXPECT_GE(took, 150ms);
+      EXPECT_LT(took, 1s);
+      EXPECT_EQ(why, "lr51-sim at " + path_ + " took no connection within 200 ms");
+      return;
+    }
+    queued.push_back(std::move(c));
+  }
+  ADD_FAILURE() << "every connect was taken into the backlog";
+}
+
+TEST_F(HungService, AListingOfAServiceThatNeverAnswersEndsWithinASecondAndSaysWhy) {
+  VirtualBusPlatform bus(path_);
+  const auto began = steady_clock::now();
+  const auto listed = bus.ListInterfaces();
+  EXPECT_LT(steady_clock::now() - began, 1500ms);
+  ASSERT_TRUE(listed.has_value());
+  EXPECT_TRUE(listed->empty());
+  EXPECT_EQ(bus.Problem(), "lr51-sim at " + path_ + " did not answer within 1000 ms");
+}
+
+// Regression: with the fallback folder /tmp/lumenrider51-<uid> made by another user, the
+// tools said only that no instrument was found.
+TEST(BusFolder, AFolderOfAnotherUserIsNotUsedAndTheListingSaysWhose) {
+  char pattern[] = "/tmp/lr51-foreign-XXXXXX";
+  const std::string root = mkdtemp(pattern);
+  // As root a folder is given away; anybody else finds one of root's.
+  std::string folder = "/tmp";
+  if (geteuid() == 0) {
+    folder = root + "/lumenrider51";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+  }
+  VirtualBusPlatform bus(folder + "/bus.sock");
+  const auto listed = bus.ListInterfaces();
+  ASSERT_TRUE(listed.has_value());
+  EXPECT_TRUE(listed->empty());
+  const std::string owner = "(uid " + std::to_string(geteuid() == 0 ? 65534 : 0) + ")";
+  EXPECT_EQ(bus.Problem().rfind(folder + " is not private to this user: it belongs to ", 0), 0u)
+      << bus.Problem();
+  EXPECT_EQ(bus.Problem().substr(bus.Problem().size() - owner.size()), owner) << bus.Problem();
+  std::filesystem::remove_all(root);
+}
+
+}  // namespace
+}  // namespace lr51::vbus
