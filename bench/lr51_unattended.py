@@ -78,10 +78,12 @@ class Bench:
                                 stderr=open(err, "w") if err else subprocess.DEVNULL)
 
     def stop_sim(self):
-        """Stops the service: the reports it sent to each open measurement interface."""
+        """Stops the service: for each measurement interface opened, in order, the reports
+        it made for it, delivered, dropped (the queue full) and the reader read."""
         self.sim.send_signal(signal.SIGINT)
         self.sim.wait(30)
-        return [int(n) for n in re.findall(r"MI_00: (\d+) reports", self.sim_text())]
+        line = r"MI_00: (\d+) reports made, (\d+) delivered, (\d+) dropped, (\d+) read"
+        return [tuple(int(n) for n in m) for m in re.findall(line, self.sim_text())]
 
     def close(self):
         # KEEP_DIR=folder keeps the runs' files there (for lr51 plot).
@@ -143,7 +145,8 @@ def reconnect(build, cycles=5, rate=8000):
             time.sleep(2)
         run.send_signal(signal.SIGINT)
         run.wait(30)
-        sent = [n for n in b.stop_sim() if n > 0]
+        # The interfaces lr51 read from (probes read nothing).
+        sent = [f for f in b.stop_sim() if f[3] > 0]
         table = rows(out)
         # The rows from each return on, split at the rows that carry a gap.
         parts, firsts = [[]], []
@@ -158,13 +161,17 @@ def reconnect(build, cycles=5, rate=8000):
         for k, first in enumerate(firsts):
             t = time.mktime(time.strptime(first["utc_time"][:19], "%Y-%m-%dT%H:%M:%S")) - time.timezone
             t += float(first["utc_time"][19:-1])
-            back = sent[k + 1] if k + 1 < len(sent) else 0
-            print("  return %d: first row %.3f s after the plug; gap %s s; the service sent %d to the "
-                  "new interface, %d rows + 200 settling = %d, lost %d"
-                  % (k + 1, t - plugged[k], first["gap_s"], back, len(parts[k + 1]),
-                     len(parts[k + 1]) + 200, back - len(parts[k + 1]) - 200))
-        print("  first interface: the service sent %d, %d rows (the run drops what waited in "
-              "the queue when it began, at most 63)" % (sent[0], len(parts[0])))
+            made, delivered, dropped, read = sent[k + 1] if k + 1 < len(sent) else (0, 0, 0, 0)
+            kept = len(parts[k + 1])
+            last = k + 1 == len(firsts)
+            print("  return %d: first row %.3f s after the plug; gap %s s; the new interface: "
+                  "%d made, %d dropped, %d read: %d rows + 200 settling + %d lost%s"
+                  % (k + 1, t - plugged[k], first["gap_s"], made, dropped, read, kept,
+                     read - kept - 200,
+                     " (%d made after Ctrl-C ended the run)" % (made - read) if last else ""))
+        made, delivered, dropped, read = sent[0]
+        print("  first interface: %d made, %d dropped, %d read, %d rows (the run drops what waited "
+              "in the queue when it began, at most 63)" % (made, dropped, read, len(parts[0])))
     finally:
         b.close()
 
