@@ -4,6 +4,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -62,11 +63,12 @@ std::vector<std::string> Fields(std::string_view line) {
   return fields;
 }
 
+// A finite number: "inf" and "nan" read as numbers, but no log holds them.
 bool Number(const std::string& text, double& value) {
   if (text.empty()) return false;
   const char* end = text.data() + text.size();
   const auto r = std::from_chars(text.data(), end, value);
-  return r.ec == std::errc() && r.ptr == end;
+  return r.ec == std::errc() && r.ptr == end && std::isfinite(value);
 }
 
 bool Whole(const std::string& text, std::uint64_t& value) {
