@@ -251,8 +251,9 @@ bool ReadLog(LineReader& reader, const LogColumns& columns, const SourceRequest&
     if (columns.intervals) {
       double count = 0, low = 0, high = 0, mean = 0;
       if (!Number(Field(f, columns.count), count) || !Number(Field(f, columns.minimum), low) ||
-          !Number(Field(f, columns.maximum), high) || !Number(Field(f, columns.mean), mean)) {
-        error = LineError(number, "not a row of an interval (count, min, max, mean)");
+          !Number(Field(f, columns.maximum), high) || !Number(Field(f, columns.mean), mean) ||
+          count < 0 || low > high) {
+        error = LineError(number, "not a row of an interval (count, min up to max, mean)");
         return false;
       }
       data.readings += static_cast<std::uint64_t>(count);
@@ -260,6 +261,10 @@ bool ReadLog(LineReader& reader, const LogColumns& columns, const SourceRequest&
       if (columns.level >= 0 && Number(Field(f, columns.level), level) && mean != 0) {
         // The level of the band by the row's own factor.
         const double factor = mean / level;
+        if (!(factor > 0) || !std::isfinite(factor)) {
+          error = LineError(number, "a level that is not the mean by a stage's factor");
+          return false;
+        }
         low /= factor;
         high /= factor;
         mean = level;

@@ -171,6 +171,13 @@ TEST(PlotSource, RefusesWhatItCannotDrawAndSaysWhere) {
        "line 2: no raw value from 0 to 65535"},
       {"rows.csv", "utc_time,elapsed_s,stage,count,min,max,mean,stddev,saturated\n", true,
        "a log of intervals (--every) holds no single readings for a histogram"},
+      {"band.csv",
+       "utc_time,elapsed_s,stage,count,min,max,mean,stddev,saturated\nx,0,0,5,21,20,20,0,0\n",
+       false, "line 2: not a row of an interval (count, min up to max, mean)"},
+      {"level.csv",
+       "utc_time,elapsed_s,stage,count,min,max,mean,stddev,saturated,level\n"
+       "x,0,0,5,20,21,20,0,0,-0.02\n",
+       false, "line 2: a level that is not the mean by a stage's factor"},
       {"tally.csv", Wide("3\r\n14:05:09.042;12\r\n14:05:09;13\r\n"), false,
        "line 3: not a line of a Tallyscribe log (time;reading)"},
       {"cut.csv", Wide("3\r\n14:05:09.042;12"), false,
