@@ -2,15 +2,13 @@
 
 #include <sys/stat.h>
 
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <map>
 
-#include "cli/CsvConvert.h"
+#include "cli/plot/FieldText.h"
+#include "cli/plot/LineReader.h"
 #include "cli/plot/TimeBuckets.h"
 #include "devicelib/MeasurementChannel.h"
 
@@ -36,129 +34,6 @@ std::string Grouped(std::uint64_t n) {
 std::string Plural(std::uint64_t n, const char* one, const char* many) {
   return Grouped(n) + " " + (n == 1 ? one : many);
 }
-
-// The fields of a CSV line; quoted fields lose their quotes (doubled ones become one).
-std::vector<std::string> Fields(std::string_view line) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-        fields.back() += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        fields.back() += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      fields.emplace_back();
-    } else {
-      fields.back() += c;
-    }
-  }
-  return fields;
-}
-
-// A finite number: "inf" and "nan" read as numbers, but no log holds them.
-bool Number(const std::string& text, double& value) {
-  if (text.empty()) return false;
-  const char* end = text.data() + text.size();
-  const auto r = std::from_chars(text.data(), end, value);
-  return r.ec == std::errc() && r.ptr == end && std::isfinite(value);
-}
-
-bool Whole(const std::string& text, std::uint64_t& value) {
-  if (text.empty()) return false;
-  const char* end = text.data() + text.size();
-  const auto r = std::from_chars(text.data(), end, value);
-  return r.ec == std::errc() && r.ptr == end;
-}
-
-// "14:05:09.042" as seconds since midnight.
-bool TimeOfDay(const std::string& text, double& seconds) {
-  int h = 0, m = 0, s = 0, ms = 0;
-  char tail = 0;
-  if (text.size() != 12 ||
-      std::sscanf(text.c_str(), "%2d:%2d:%2d.%3d%c", &h, &m, &s, &ms, &tail) != 4) {
-    return false;
-  }
-  seconds = h * 3600.0 + m * 60.0 + s + ms / 1000.0;
-  return true;
-}
-
-// Turns the bytes of the file into UTF-8 lines: UTF-16LE files of the tools through the
-// converter of lr51 convert, UTF-8 ones as they are.
-class LineReader {
- public:
-  explicit LineReader(const std::string& path) : in_(path, std::ios::binary) {}
-  bool Opened() const { return static_cast<bool>(in_); }
-  const std::string& Error() const { return error_; }
-
-  // The next line without its line end; false at the end of the file or a fault (Error()).
-  bool Next(std::string& line) {
-    for (;;) {
-      const auto end = text_.find('\n', at_);
-      if (end != std::string::npos) {
-        line.assign(text_, at_, end - at_);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        at_ = end + 1;
-        return true;
-      }
-      text_.erase(0, at_);
-      at_ = 0;
-      if (done_) {
-        if (text_.empty()) return false;
-        line.swap(text_);
-        text_.clear();
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return true;
-      }
-      if (!Fill()) return false;
-    }
-  }
-
- private:
-  bool Fill() {
-    std::array<char, 65536> chunk;
-    in_.read(chunk.data(), chunk.size());
-    const auto got = static_cast<std::size_t>(in_.gcount());
-    const std::string_view bytes(chunk.data(), got);
-    if (first_) {
-      first_ = false;
-      // Either tool's file begins with an ASCII character, whose high byte is 0.
-      wide_ = got >= 2 && bytes[1] == '\0' && bytes[0] != '\0';
-    }
-    if (wide_) {
-      if (!converter_.Feed(bytes, text_)) {
-        error_ = converter_.Error();
-        return false;
-      }
-    } else {
-      text_.append(bytes);
-    }
-    if (got < chunk.size()) {
-      done_ = true;
-      if (wide_ && !converter_.Finish()) {
-        error_ = converter_.Error();
-        return false;
-      }
-    }
-    return true;
-  }
-
-  std::ifstream in_;
-  cli::CsvConverter converter_{cli::LineEnd::kLf};
-  std::string text_;
-  std::size_t at_ = 0;
-  bool first_ = true;
-  bool wide_ = false;
-  bool done_ = false;
-  std::string error_;
-};
 
 // The counts of a histogram, kept per raw value.
 struct Histogram {

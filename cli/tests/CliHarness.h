@@ -128,6 +128,24 @@ inline std::vector<std::string> Fields(const std::string& line) {
   return fields;
 }
 
+// Waits (bounded) for a condition another thread makes true.
+inline bool Eventually(const std::function<bool()>& condition,
+                       std::chrono::seconds bound = std::chrono::seconds(20)) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// The reports the instrument handed to the run's reads: those that waited in the queue
+// when the run began are dropped without a wait, not read.
+inline std::uint64_t ReadByTheRun(const SimInstrument& instrument) {
+  const SimCounters c = instrument.Counters();
+  return c.delivered - c.deliveredWithoutWait;
+}
+
 // Waits until the instrument has handed out `count` readings, then runs `action`.
 inline std::thread After(SimInstrument& instrument, std::uint64_t count,
                          std::function<void()> action) {

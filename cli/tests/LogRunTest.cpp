@@ -44,13 +44,6 @@ void ExpectRun(const std::string& csv, std::uint64_t readings, const std::string
   }
 }
 
-// The reports the instrument handed to the run's reads: those that waited in the queue
-// when the run began are dropped, not read.
-std::uint64_t ReadByTheRun(const SimInstrument& instrument) {
-  const SimCounters c = instrument.Counters();
-  return c.delivered - c.deliveredWithoutWait;
-}
-
 TEST(LogRun, SamplesGivesExactlyThatManyLines) {
   CliHarness h;
   SimInstrument& instrument = h.AddSteady();
