@@ -64,12 +64,12 @@ RunSettings Continuous(int stage = -1) {
 // unbroken; the first reading after the return carries the gap, told once.
 TEST(Reconnect, AnInstrumentThatComesBackIsReadOnAtItsStage) {
   DirectRun run(4000);
-  steady_clock::time_point plugged;
+  std::chrono::system_clock::time_point plugged;
   std::thread plan([&] {
     ASSERT_TRUE(Eventually([&] { return run.Count() >= 400; }));
     run.platform.Unplug(run.instrument);
     std::this_thread::sleep_for(300ms);
-    plugged = steady_clock::now();
+    plugged = std::chrono::system_clock::now();
     run.platform.Plug(run.instrument);
     Eventually([&] { return run.Count() >= 800; });
     run.stop = true;
@@ -97,16 +97,15 @@ TEST(Reconnect, AnInstrumentThatComesBackIsReadOnAtItsStage) {
     }
   }
   ASSERT_GE(back, 400u);
-  // From the return to the first reading: the arrival, a listing, the stage and the
-  // settling reads (50 ms at 4000 reports a second).
-  const auto firstBack = run.readings[back].elapsed - run.readings[back - 1].elapsed;
-  EXPECT_LT(firstBack - run.readings[back].gap, 1ms);
+  // From the plug to the first reading: the arrival, a listing, the stage and the
+  // settling reads (50 ms at 4000 reports a second). Without the arrival the next look,
+  // up to a second after the last, would decide.
+  EXPECT_LT(run.readings[back].utc - plugged, 500ms);
   EXPECT_GE(outcome.discarded, static_cast<std::uint64_t>(kSettlingReports));
   // Every report the run read is a reading or one it dropped on purpose.
   EXPECT_EQ(ReadByTheRun(run.instrument), outcome.readings + outcome.discarded);
   EXPECT_EQ(run.instrument.WrittenTo(SimInterface::kMeasurement),
             (std::vector<std::vector<std::uint8_t>>{{0x00, 0x02}, {0x00, 0x02}}));
-  (void)plugged;
 }
 
 // After a return the run drops as many reports as the tools drop after a stage change,
