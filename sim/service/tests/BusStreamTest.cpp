@@ -108,7 +108,12 @@ TEST_F(BusStreamTest, AReaderThatStopsReadingHoldsNobodyUpAndWhatItLosesIsCounte
 
   EXPECT_EQ(dynamic_cast<BusDevice&>(*reader).Dropped(), 0u);
   reader.reset();
-  ASSERT_TRUE(Eventually([&] { return service_->Stats().at(1).read.has_value(); }));
+  // The service counts a report as delivered once its send returned, which may be after
+  // the reader has taken it: the last count comes a moment after the last read.
+  ASSERT_TRUE(Eventually([&] {
+    const ConnectionStats s = service_->Stats().at(1);
+    return s.read.has_value() && s.delivered == kReports;
+  }));
   const ConnectionStats kept = service_->Stats().at(1);
   EXPECT_EQ(kept.made, kReports);
   EXPECT_EQ(kept.delivered, kReports);
