@@ -7,10 +7,11 @@
 #include <chrono>
 
 #include "Tallyscribe/LoggerShared.h"
+#include "devicelib/SettlingReads.h"
 
 namespace lr51 {
 
-inline constexpr int kWarmUpReports = 200;
+inline constexpr int kWarmUpReports = kSettlingReports;
 
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitNoInstrument = 1;

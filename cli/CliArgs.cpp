@@ -17,6 +17,7 @@ constexpr Command kCommands[] = {
     {"list", CommandKind::kList},   {"info", CommandKind::kInfo},
     {"stage", CommandKind::kStage}, {"log", CommandKind::kLog},
     {"stats", CommandKind::kStats}, {"convert", CommandKind::kConvert},
+    {"dark", CommandKind::kDark},   {"plot", CommandKind::kPlot},
 };
 
 const char* NameOf(CommandKind kind) {
@@ -51,6 +52,12 @@ struct CommandOptions {
   CLI::Option* stage = nullptr;
   CLI::Option* output = nullptr;
   CLI::Option* crlf = nullptr;
+  CLI::Option* reconnect = nullptr;
+  CLI::Option* every = nullptr;
+  CLI::Option* autoRange = nullptr;
+  CLI::Option* dark = nullptr;
+  CLI::Option* yes = nullptr;
+  CLI::Option* histogram = nullptr;
 };
 
 struct Declared {
@@ -85,10 +92,21 @@ Declared Declare(CCommandLine& line) {
       o.stage = CCommandLine::AddValue(*o.app, "--stage");
     }
     if (kind == CommandKind::kLog) o.continuous = CCommandLine::AddSwitch(*o.app, "--continuous");
-    if (kind == CommandKind::kLog || kind == CommandKind::kConvert) {
+    if (kind == CommandKind::kLog || kind == CommandKind::kConvert || kind == CommandKind::kPlot) {
       o.output = CCommandLine::AddValue(*o.app, "-o,--output");
     }
     if (run || kind == CommandKind::kConvert) o.crlf = CCommandLine::AddSwitch(*o.app, "--crlf");
+    if (run) {
+      o.reconnect = CCommandLine::AddSwitch(*o.app, "--reconnect");
+      o.autoRange = CCommandLine::AddSwitch(*o.app, "--auto-range");
+      o.dark = CCommandLine::AddSwitch(*o.app, "--dark");
+    }
+    if (kind == CommandKind::kLog) o.every = CCommandLine::AddValue(*o.app, "--every");
+    if (kind == CommandKind::kDark) {
+      o.samples = CCommandLine::AddValue(*o.app, "--samples");
+      o.yes = CCommandLine::AddSwitch(*o.app, "--yes");
+    }
+    if (kind == CommandKind::kPlot) o.histogram = CCommandLine::AddSwitch(*o.app, "--histogram");
   }
   return d;
 }
@@ -99,11 +117,12 @@ std::string ReadCommand(const CCommandLine& line, const Declared& d, const Comma
                         CliCommand& command) {
   const CommandKind kind = command.kind;
   const std::string see = SeeHelp(kind);
-  const CLI::Option* switches[] = {o.json, o.startup, o.continuous, o.crlf};
+  const CLI::Option* switches[] = {o.json,      o.startup, o.continuous, o.crlf,     o.reconnect,
+                                   o.autoRange, o.dark,    o.yes,        o.histogram};
   for (const CLI::Option* s : switches) {
     if (s != nullptr && CCommandLine::ValueGiven(s)) return s->get_name() + " takes no value" + see;
   }
-  const CLI::Option* values[] = {d.serial, o.samples, o.time, o.stage};
+  const CLI::Option* values[] = {d.serial, o.samples, o.time, o.stage, o.every};
   for (const CLI::Option* v : values) {
     if (v != nullptr && CCommandLine::ValueMissing(v))
       return v->get_name() + " needs a value" + see;
@@ -116,7 +135,9 @@ std::string ReadCommand(const CCommandLine& line, const Declared& d, const Comma
     return "unknown option " + Quoted(unknown.front()) + " for " + NameOf(kind) + see;
   }
   if (CCommandLine::Given(d.serial)) {
-    if (kind == CommandKind::kConvert) return "unknown option '--serial' for convert" + see;
+    if (kind == CommandKind::kConvert || kind == CommandKind::kPlot) {
+      return std::string("unknown option '--serial' for ") + NameOf(kind) + see;
+    }
     const std::string text = CCommandLine::LastValue(d.serial);
     command.serial = ParseSerial(text);
     if (!command.serial) {
@@ -142,8 +163,44 @@ std::string ReadCommand(const CCommandLine& line, const Declared& d, const Comma
     command.lineEnd = LineEnd::kCrLf;
   }
 
+  const auto given = [](const CLI::Option* option) {
+    return option != nullptr && CCommandLine::Given(option);
+  };
+  command.reconnect = given(o.reconnect);
+  command.autoRange = given(o.autoRange);
+  command.dark = given(o.dark);
+  command.yes = given(o.yes);
+  command.histogram = given(o.histogram);
+  if (given(o.every)) {
+    const std::string text = CCommandLine::LastValue(o.every);
+    const auto every = ParseDuration(text);
+    if (!every || *every < std::chrono::milliseconds(1)) {
+      return "--every takes an interval of 1ms or more, such as 1s, 500ms or 1min, not " +
+             Quoted(text);
+    }
+    command.every = *every;
+  }
+  if (command.autoRange && command.stage >= 0) {
+    // Either the run keeps to one stage or it chooses them; it starts at the stage
+    // the instrument has.
+    return "give --stage or --auto-range, not both" + see;
+  }
+  if (kind == CommandKind::kDark) {
+    if (given(o.samples)) {
+      const std::string text = CCommandLine::LastValue(o.samples);
+      const auto count = ParseCount(text);
+      if (!count || *count > kMostDarkSamples) {
+        return "--samples takes the readings of each stage, 1 to " +
+               std::to_string(kMostDarkSamples) + ", not " + Quoted(text);
+      }
+      command.limit = {LimitKind::kSamples, *count, {}};
+    } else {
+      command.limit = {LimitKind::kSamples, kDefaultDarkSamples, {}};
+    }
+  }
+
   // One limit, given once.
-  if (o.samples != nullptr) {
+  if (o.samples != nullptr && o.time != nullptr) {
     const std::size_t limits = o.samples->count() + o.time->count() +
                                (o.continuous != nullptr ? o.continuous->count() : 0);
     if (limits > 1) {
@@ -168,23 +225,35 @@ std::string ReadCommand(const CCommandLine& line, const Declared& d, const Comma
     }
   }
 
-  // Operands: stage K, convert FILE, nothing for the others.
+  // Operands: stage K, convert FILE, plot FILE, nothing for the others.
   const std::vector<std::string> operands = line.Operands(o.app);
-  const std::size_t wanted = kind == CommandKind::kStage || kind == CommandKind::kConvert ? 1 : 0;
+  const std::size_t wanted =
+      kind == CommandKind::kStage || kind == CommandKind::kConvert || kind == CommandKind::kPlot
+          ? 1
+          : 0;
   if (const auto stray = line.Operands(&line.Top()); !stray.empty()) {
     return "unexpected argument " + Quoted(stray.front()) + see;
   }
   if (operands.size() > wanted) return "unexpected argument " + Quoted(operands[wanted]) + see;
   if (operands.size() < wanted) {
-    return kind == CommandKind::kStage ? "which stage? lr51 stage K (0 to 5)" + see
-                                       : "which file? lr51 convert FILE" + see;
+    if (kind == CommandKind::kStage) return "which stage? lr51 stage K (0 to 5)" + see;
+    return std::string("which file? lr51 ") + NameOf(kind) + " FILE" + see;
   }
   if (kind == CommandKind::kStage) {
     const auto stage = ParseStage(operands[0]);
     if (!stage) return "the stage is a number from 0 to 5, not " + Quoted(operands[0]);
     command.stage = *stage;
   }
-  if (kind == CommandKind::kConvert) command.inputPath = operands[0];
+  if (kind == CommandKind::kConvert || kind == CommandKind::kPlot) command.inputPath = operands[0];
+  if (kind == CommandKind::kPlot) {
+    if (command.outputPath.empty()) {
+      return "plot needs -o PICTURE, a file name ending in .png or .svg" + see;
+    }
+    if (!PictureFormatOf(command.outputPath)) {
+      return "plot draws PNG or SVG, told by the name's ending (.png, .svg), not " +
+             Quoted(command.outputPath);
+    }
+  }
   if (kind == CommandKind::kLog && command.limit.kind == LimitKind::kNone) {
     return "log needs one of --samples N, --time T or --continuous" + see;
   }
@@ -195,6 +264,17 @@ std::string ReadCommand(const CCommandLine& line, const Declared& d, const Comma
 }
 
 }  // namespace
+
+std::optional<PictureFormat> PictureFormatOf(const std::string& path) {
+  if (path.size() < 5) return std::nullopt;
+  std::string ending = path.substr(path.size() - 4);
+  for (char& c : ending) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (ending == ".png") return PictureFormat::kPng;
+  if (ending == ".svg") return PictureFormat::kSvg;
+  return std::nullopt;
+}
 
 ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
   ParseOutcome outcome;

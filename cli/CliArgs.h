@@ -10,10 +10,22 @@
 
 #include "cli/LineEnd.h"
 #include "cli/OptionValues.h"
+#include "cli/PlotRequest.h"
 
 namespace lr51::cli {
 
-enum class CommandKind { kTopHelp, kVersion, kList, kInfo, kStage, kLog, kStats, kConvert };
+enum class CommandKind {
+  kTopHelp,
+  kVersion,
+  kList,
+  kInfo,
+  kStage,
+  kLog,
+  kStats,
+  kConvert,
+  kDark,
+  kPlot,
+};
 
 enum class LimitKind { kNone, kSamples, kTime, kContinuous };
 
@@ -34,6 +46,12 @@ struct CliCommand {
   std::string inputPath;                // convert FILE; "-": standard input
   std::optional<std::uint32_t> serial;  // --serial HEX: which instrument, when several
   LineEnd lineEnd = LineEnd::kLf;       // CSV lines of log, stats and convert; --crlf
+  bool reconnect = false;               // --reconnect of log and stats
+  bool autoRange = false;               // --auto-range of log and stats
+  bool dark = false;                    // --dark of log and stats: subtract the dark record
+  std::optional<std::chrono::microseconds> every;  // log --every T: a row per interval
+  bool yes = false;                                // dark --yes: the sensor is covered
+  bool histogram = false;                          // plot --histogram
 };
 
 struct ParseOutcome {

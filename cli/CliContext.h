@@ -9,15 +9,18 @@
 #include <vector>
 
 #include "cli/OutputSink.h"
+#include "cli/PlotRequest.h"
 #include "devicelib/HidPlatform.h"
 
 namespace lr51::cli {
 
 // Exit statuses: 0 success, 1 a failure of the instrument, the run or a file, 2 a command
-// line that cannot be carried out, 130 a limited run ended early by Ctrl-C.
+// line that cannot be carried out, 3 a run that went as asked but holds saturated
+// readings, 130 a limited run ended early by Ctrl-C. 1 and 130 say more than 3 and win.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitSaturated = 3;
 inline constexpr int kExitInterrupted = 130;
 
 // A hidraw node with the instrument's ids that this user cannot open for reading and
@@ -35,7 +38,8 @@ struct CliContext {
   OutputSink& err;
   const std::atomic<bool>& stop;  // set by Ctrl-C (SIGINT) and SIGTERM
   bool progress = false;          // standard error is a terminal: show how a run goes
-  int in = 0;                     // standard input, for "lr51 convert -"
+  int in = 0;                     // standard input, for "lr51 convert -" and lr51 dark's answer
+  std::string darkFolder{};       // where dark records are kept (DarkFolder); empty: nowhere
   std::function<std::vector<HidrawNode>()> inaccessibleNodes = [] {
     return std::vector<HidrawNode>{};
   };
@@ -43,6 +47,7 @@ struct CliContext {
   // virtual bus could not be used at the last listing (empty when it could).
   std::function<bool(const DeviceHandle&)> simulated = [](const DeviceHandle&) { return false; };
   std::function<std::string()> busProblem = [] { return std::string(); };
+  PlotDrawer drawPlot{};  // none: lr51 plot says it cannot draw
 };
 
 // "lr51: <message>" and a line feed on standard error; returns `status`. Nothing, and

@@ -12,28 +12,36 @@ Commands:
   list [--json]             the instruments found, and interfaces this user may not open
   info [--json]             what the instrument stores about itself (as Sensorsheet shows it)
   stage K [--startup]       switch to amplification stage K (0..5), as Gainpick's Set does
-  log LIMIT [--stage K] [-o FILE] [--crlf]
-                            every reading as CSV (UTF-8); LIMIT is --samples N, --time T
-                            or --continuous
-  stats LIMIT [--stage K] [--json | --crlf]
-                            count, min, max, mean, standard deviation, peak to peak, per stage
+  log LIMIT [--stage K | --auto-range] [--every T] [--reconnect] [--dark] [-o FILE]
+      [--crlf]              every reading as CSV (UTF-8), or a row per interval of T;
+                            LIMIT is --samples N, --time T or --continuous
+  stats LIMIT [--stage K | --auto-range] [--reconnect] [--dark] [--json | --crlf]
+                            count, min, max, mean, standard deviation, peak to peak and
+                            saturated readings, per stage
+  dark [--samples N] [--yes]
+                            the reading of each stage with the sensor covered, stored for
+                            log --dark and stats --dark
   convert FILE [-o FILE] [--crlf]
                             a Tallyscribe log or Derezarori export as UTF-8 CSV for spreadsheets
+  plot FILE -o PICTURE [--histogram]
+                            a picture (PNG or SVG) of an lr51 log, a Tallyscribe log or a
+                            Derezarori export
   help [COMMAND]            this help, or the command's
 
 Options, before or after the command:
   -h, --help                the command's help (also: lr51 help COMMAND), else this one
   -V, --version             the version of lr51
   --serial HEX              the instrument to use when several are connected (see lr51
-                            list); for list, info, stage, log and stats
+                            list); for list, info, stage, log, stats and dark
 
 CSV lines end with a line feed; --crlf ends them with CR LF, as RFC 4180 has it. A FILE
 of "-" is standard output (for -o) or standard input (for convert).
 
 Exit status: 0 on success, also when the reader of standard output went away; 1 when the
 instrument, the run or a file failed; 2 for a command line that cannot be carried out;
-130 when Ctrl-C cut a run with a limit short. Messages go to standard error as one line
-beginning with "lr51: ".
+3 when a run of log or stats went as asked but holds saturated readings (65535, the top
+of the range); 130 when Ctrl-C cut a run with a limit short. 1 and 130 win over 3.
+Messages go to standard error as one line each, beginning with "lr51: ".
 )";
 
 constexpr char kList[] = R"(Usage: lr51 list [--json] [--serial HEX]
@@ -83,17 +91,20 @@ stays set).
 )";
 
 constexpr char kLog[] =
-    R"(Usage: lr51 log (--samples N | --time T | --continuous) [--stage K] [-o FILE]
-                [--crlf] [--serial HEX]
+    R"(Usage: lr51 log (--samples N | --time T | --continuous) [--stage K | --auto-range]
+                [--every T] [--reconnect] [--dark] [-o FILE] [--crlf] [--serial HEX]
 
 Writes every reading as CSV (RFC 4180 fields, UTF-8, a line feed after every line) with
 the header
-  utc_time,elapsed_s,index,stage,value
+  utc_time,elapsed_s,index,stage,value,saturated
   utc_time    when the reading arrived, UTC, ISO 8601 with milliseconds
   elapsed_s   seconds since the run's first reading, from a monotonic clock
   index       0 for the first reading
   stage       the stage (0..5) the instrument reported with it; empty if none
   value       the raw reading, 0..65535
+  saturated   1 for a reading at the top of the range (65535), else 0
+and, in this order, the columns the options below add: corrected (--dark), level
+(--auto-range), gap_s (--reconnect), dark_record (--dark).
 
   --samples N   stop after N readings (1 to 10^15)
   --time T      the readings that arrive within T of the first: T in seconds, or with
@@ -101,33 +112,92 @@ the header
   --continuous  until Ctrl-C
   --stage K     switch to stage K first; the run starts with the first reading taken
                 at stage K
+  --auto-range  choose the stage as the light goes: one stage down at a saturated
+                reading, one up when every reading has stayed below 40000 / the step to
+                the next stage's factor (4000 for a step of 10) for 0.25 s; after each
+                switch the 200 reports that still settle are dropped. The run starts at
+                the instrument's stage. Adds the column level: the value divided by the
+                factor of its stage (10^3 to 10^8, from the instrument's stage table), a
+                light level relative to the instrument that runs on across the stages;
+                it is no physical unit, the instrument has no calibration
+  --every T     a row per interval of T (1ms or more) instead of one per reading, for
+                each stage seen in the interval:
+                  utc_time,elapsed_s,stage,count,min,max,mean,stddev,saturated
+                the interval's start, then the figures of all of its readings (stddev
+                of a sample, empty for one reading); level is the mean's. An interval
+                without readings has no row
+  --reconnect   when the instrument goes away (unplugged, or no reading for 1 s), wait
+                for the one with the same serial number to come back, set the stage it
+                had, drop the 200 settling reports and go on into the same output. Adds
+                the column gap_s: on the first row after each return, the seconds the
+                instrument was away (the time from the reading before). Each return is
+                also one line on standard error with that length. Ctrl-C ends the wait
+                as it ends the run; a time limit runs on meanwhile
+  --dark        subtract the newest dark record of the instrument (see lr51 dark) from
+                each reading, by its stage. Adds the column corrected (the value less the
+                dark reading, three decimals; level is of it) and dark_record, the
+                record's name (dark-SERIAL-TIME.json) on the first row; with --every,
+                min, max and mean are of the corrected values
   -o FILE       write to FILE, which must not exist yet (default, and "-o -":
                 standard output)
   --crlf        end every line with CR LF, as RFC 4180 has it
   --serial HEX  the instrument to use when several are connected (see lr51 list)
 
 Progress is shown on standard error when it is a terminal. Ctrl-C ends the run after a
-complete last line. If the instrument goes away, every reading received is kept and the
-exit status is 1. A run that fails before its first reading leaves no file.
+complete last line. If the instrument goes away (without --reconnect), every reading
+received is kept and the exit status is 1. A run that fails before its first reading
+leaves no file. Saturated readings are counted in one line on standard error at the
+end, and a run that went as asked ends with status 3 when it holds any.
 )";
 
 constexpr char kStats[] =
-    R"(Usage: lr51 stats (--samples N | --time T) [--stage K] [--json | --crlf] [--serial HEX]
+    R"(Usage: lr51 stats (--samples N | --time T) [--stage K | --auto-range] [--reconnect]
+                  [--dark] [--json | --crlf] [--serial HEX]
 
 Reads as lr51 log does and prints, as CSV, one row per stage seen:
-  stage,count,min,max,mean,stddev,peak_to_peak
+  stage,count,min,max,mean,stddev,peak_to_peak,saturated
 The standard deviation is that of a sample (n - 1), empty for a single reading; mean and
-standard deviation have three decimals. Readings whose report names no stage are counted
-in a last row with an empty stage.
+standard deviation have three decimals. saturated counts the readings at the top of the
+range (65535). Readings whose report names no stage are counted in a last row with an
+empty stage.
 
-  --samples N, --time T, --stage K
-                as for lr51 log
-  --json        one JSON object instead: the instrument's "serialNumber" and "stages",
-                a row each with "stage" (null for no stage), "count", "min", "max",
-                "mean", "stddev" (null for a single reading) and "peakToPeak", the mean
-                and the standard deviation in full
+  --samples N, --time T, --stage K, --auto-range, --reconnect
+                as for lr51 log; each return of the instrument is one line on standard
+                error with the time it was away
+  --dark        the figures of the readings less the newest dark record of the
+                instrument (see lr51 dark), by stage; min, max and peak to peak then have
+                three decimals, and each row ends with the columns dark (the reading
+                subtracted) and dark_record (the record's name)
+  --json        one JSON object instead: the instrument's "serialNumber", with --dark
+                its "darkRecord", and "stages", a row each with "stage" (null for no
+                stage), "count", "min", "max", "mean", "stddev" (null for a single
+                reading), "peakToPeak", "saturated" and with --dark "dark", the mean and
+                the standard deviation in full; with --reconnect "gaps", the seconds the
+                instrument was away each time
   --crlf        end every line of the CSV with CR LF, as RFC 4180 has it
   --serial HEX  the instrument to use when several are connected (see lr51 list)
+
+Exit status 3 when the run went as asked but holds saturated readings.
+)";
+
+constexpr char kDark[] = R"(Usage: lr51 dark [--samples N] [--yes] [--serial HEX]
+
+Measures the dark reading of each stage: asks for the sensor to be covered and waits for
+Enter, then for each stage 0 to 5 switches to it, drops the 200 reports that still
+settle and takes N readings (default 1000); the instrument then goes back to the stage
+it had. The mean of each stage is stored with the date, never replacing a record, as
+  $XDG_CONFIG_HOME/lumenrider51/dark-SERIAL-YYYYMMDDTHHMMSSZ.json
+(~/.config/lumenrider51/ where XDG_CONFIG_HOME is not set), a JSON object with
+"serialNumber", "measured" (UTC) and "stages", each with "stage", "count", "mean" and
+"stddev". lr51 log and lr51 stats subtract the newest record of the instrument when
+asked to (see lr51 log --help).
+
+  --samples N   the readings of each stage (1 to 1000000; default 1000)
+  --yes         the sensor is covered: measure without asking
+  --serial HEX  the instrument to use when several are connected (see lr51 list)
+
+A stage that saturates (65535) with the sensor covered is no dark reading: nothing is
+stored and the exit status is 1. Ctrl-C cancels (status 130) and stores nothing.
 )";
 
 constexpr char kConvert[] = R"(Usage: lr51 convert FILE [-o OUT] [--crlf]
@@ -150,6 +220,27 @@ A file that is neither format, or that ends inside a line, is refused with the l
 where it fails, and nothing is written.
 )";
 
+constexpr char kPlot[] = R"(Usage: lr51 plot FILE -o PICTURE [--histogram]
+
+Draws a file as a picture, without a display: PNG or SVG, as the name PICTURE ends
+(.png, .svg). FILE is an lr51 log (a row per reading, or per interval), a Tallyscribe
+log or a Derezarori export:
+  a log           its readings over time (raw counts, or the level where the log has
+                  that column, on a logarithmic axis); the time since the first reading
+                  in s, min or h. Where the instrument was away (gap_s), or no reading
+                  came for ten times the usual interval and long enough to be seen, the
+                  line breaks and the gap is shaded with its length. Rows per interval
+                  show the mean and a band from min to max
+  a Derezarori    the histogram it holds (the last table of a file saved twice):
+  export          the readings of each raw value
+The title names the file and the date of its first reading (a Tallyscribe log holds
+times only: its date is that of its name, as Tallyscribe names it, or else of the file).
+
+  -o PICTURE    the picture to write, which must not exist yet
+  --histogram   for a log: the histogram of its values (counts of each raw value, or of
+                bins of them) instead of the readings over time
+)";
+
 }  // namespace
 
 std::string TopHelp() { return kTop; }
@@ -168,6 +259,10 @@ std::string CommandHelp(CommandKind kind) {
       return kStats;
     case CommandKind::kConvert:
       return kConvert;
+    case CommandKind::kDark:
+      return kDark;
+    case CommandKind::kPlot:
+      return kPlot;
     case CommandKind::kTopHelp:
     case CommandKind::kVersion:
       break;

@@ -30,6 +30,10 @@ int RunCli(const std::vector<std::string>& args, CliContext& context) {
       return RunStats(command, context);
     case CommandKind::kConvert:
       return RunConvert(command, context);
+    case CommandKind::kDark:
+      return RunDark(command, context);
+    case CommandKind::kPlot:
+      return RunPlot(command, context);
     case CommandKind::kTopHelp:
       break;
   }

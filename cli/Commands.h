@@ -12,5 +12,7 @@ int RunStage(const CliCommand& command, CliContext& context);
 int RunLog(const CliCommand& command, CliContext& context);
 int RunStats(const CliCommand& command, CliContext& context);
 int RunConvert(const CliCommand& command, CliContext& context);
+int RunDark(const CliCommand& command, CliContext& context);
+int RunPlot(const CliCommand& command, CliContext& context);
 
 }  // namespace lr51::cli

@@ -1,6 +1,7 @@
 #include "cli/HandOverWriter.h"
 
 #include <chrono>
+#include <utility>
 
 #include "cli/LogLine.h"
 
@@ -14,8 +15,8 @@ constexpr std::size_t kMostWaiting = 4'000'000;
 
 }  // namespace
 
-HandOverWriter::HandOverWriter(OutputSink& sink, LineEnd lineEnd, ProgressLine& progress)
-    : sink_(sink), lineEnd_(lineEnd), progress_(progress) {
+HandOverWriter::HandOverWriter(OutputSink& sink, const LogFormat& format, ProgressLine& progress)
+    : sink_(sink), format_(format), progress_(progress) {
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -30,6 +31,16 @@ bool HandOverWriter::Push(const Reading& reading) {
     return false;
   }
   waiting_.push_back(reading);
+  return true;
+}
+
+bool HandOverWriter::PushLines(std::string_view lines, std::uint64_t readings,
+                               std::chrono::microseconds elapsed) {
+  const std::lock_guard lock(mutex_);
+  if (failed_) return false;
+  waitingLines_.append(lines);
+  waitingLineReadings_ += readings;
+  waitingLinesElapsed_ = elapsed;
   return true;
 }
 
@@ -61,23 +72,31 @@ std::uint64_t HandOverWriter::Written() const {
 void HandOverWriter::Run() {
   std::vector<Reading> batch;
   std::string text;
-  LogLineFormatter formatter(lineEnd_);
+  std::string lines;
+  LogLineFormatter formatter(format_);
   for (;;) {
     bool last = false;
+    std::uint64_t lineReadings = 0;
+    std::chrono::microseconds linesElapsed{0};
     {
       std::unique_lock lock(mutex_);
       wake_.wait_for(lock, kWriterTick, [this] { return finishing_; });
       last = finishing_;
       batch.swap(waiting_);
+      lines.swap(waitingLines_);
+      lineReadings = std::exchange(waitingLineReadings_, 0);
+      linesElapsed = waitingLinesElapsed_;
     }
     text.clear();
     for (const Reading& reading : batch) formatter.Append(reading, text);
+    text += lines;
+    lines.clear();
     const bool ok = text.empty() || sink_.Write(text);
     std::uint64_t written = 0;
     {
       const std::lock_guard lock(mutex_);
       if (ok) {
-        written_ += batch.size();
+        written_ += batch.size() + lineReadings;
       } else if (!failed_) {
         failed_ = true;
         error_ = "cannot write to standard output: " + sink_.ErrorText();
@@ -85,6 +104,7 @@ void HandOverWriter::Run() {
       written = written_;
     }
     if (ok && !batch.empty()) progress_.Update(written, batch.back().elapsed);
+    if (ok && lineReadings > 0) progress_.Update(written, linesElapsed);
     batch.clear();
     if (!ok || last) return;
   }

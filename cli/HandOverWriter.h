@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cli/Acquisition.h"
-#include "cli/LineEnd.h"
+#include "cli/LogFormat.h"
 #include "cli/OutputSink.h"
 #include "cli/ProgressLine.h"
 
@@ -22,13 +22,16 @@ namespace lr51::cli {
 
 class HandOverWriter {
  public:
-  HandOverWriter(OutputSink& sink, LineEnd lineEnd, ProgressLine& progress);
+  HandOverWriter(OutputSink& sink, const LogFormat& format, ProgressLine& progress);
   ~HandOverWriter();  // finishes as Finish() does
   HandOverWriter(const HandOverWriter&) = delete;
   HandOverWriter& operator=(const HandOverWriter&) = delete;
 
   // Called by the reading loop; false once the output has failed or cannot keep up.
   bool Push(const Reading& reading);
+  // Lines the reading loop made itself (the rows of intervals), holding `readings`
+  // readings, the last `elapsed` into the run. A run pushes lines or readings, not both.
+  bool PushLines(std::string_view lines, std::uint64_t readings, std::chrono::microseconds elapsed);
   // Writes what is waiting and ends the thread. Harmless twice.
   void Finish();
 
@@ -40,11 +43,14 @@ class HandOverWriter {
   void Run();
 
   OutputSink& sink_;
-  const LineEnd lineEnd_;
+  const LogFormat format_;
   ProgressLine& progress_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::vector<Reading> waiting_;
+  std::string waitingLines_;
+  std::uint64_t waitingLineReadings_ = 0;
+  std::chrono::microseconds waitingLinesElapsed_{0};
   bool finishing_ = false;
   bool failed_ = false;
   std::string error_;

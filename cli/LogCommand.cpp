@@ -4,50 +4,104 @@
 #include "cli/Acquisition.h"
 #include "cli/Commands.h"
 #include "cli/HandOverWriter.h"
-#include "cli/InstrumentSelect.h"
+#include "cli/IntervalRows.h"
 #include "cli/LogLine.h"
 #include "cli/OutputFile.h"
 #include "cli/ProgressLine.h"
 #include "cli/RunMessages.h"
+#include "cli/RunSetup.h"
 
 namespace lr51::cli {
 namespace {
 
+// What a run of lr51 log needs on its way out.
+struct LogRun {
+  const CliCommand& command;
+  CliContext& context;
+  RunInstrument& instrument;
+  const RunSettings& settings;
+  const LogFormat& format;
+  ProgressLine& progress;
+  RunOutput& output;
+
+  GapListener Gaps() const {
+    return [this](std::chrono::microseconds gap) { progress.Say(GapText(gap) + "; going on"); };
+  }
+};
+
 // Into a file the reading loop writes each line itself, as its reading arrives: one system
 // write of a microsecond or two and nothing kept back, so a crash loses at most the line
 // being written; the sync to the disk happens on the file's own thread. A refused write or
-// a failed sync ends the run, and the file holds every line that fitted.
-RunOutcome LogToFile(const CliCommand& command, CliContext& context, const DeviceHandle& handle,
-                     NewFile& file, ProgressLine& progress, RunOutput& output) {
-  LogLineFormatter formatter(command.lineEnd);
+// a failed sync ends the run, and the file holds every line that fitted. Rows of intervals
+// are written as each interval closes.
+RunOutcome LogToFile(const LogRun& run, NewFile& file) {
+  LogLineFormatter formatter(run.format);
+  std::optional<IntervalRows> intervals;
+  if (run.command.every) intervals.emplace(*run.command.every, run.format);
   std::string line;
-  const RunOutcome outcome =
-      Acquire(handle, command.limit, command.stage, context.stop, [&](const Reading& reading) {
+  const auto write = [&](std::uint64_t held, std::chrono::microseconds elapsed) {
+    if (line.empty()) return true;
+    if (!file.Write(line)) return false;
+    run.output.held = held;
+    run.progress.Update(held, elapsed);
+    // Lines the disk failed to take may be lost: no use going on.
+    return !file.SyncFailed();
+  };
+  const RunOutcome outcome = Acquire(
+      run.instrument, run.settings, run.context.stop,
+      [&](const Reading& reading) {
         line.clear();
+        if (intervals) {
+          intervals->Add(reading, line);
+          return write(intervals->ReadingsOut(), reading.elapsed);
+        }
         formatter.Append(reading, line);
-        if (!file.Write(line)) return false;
-        ++output.held;
-        progress.Update(output.held, reading.elapsed);
-        // Lines the disk failed to take may be lost: no use going on.
-        return !file.SyncFailed();
-      });
-  if (outcome.readings > output.held || file.SyncFailed()) {
-    output.error = "cannot write " + file.Path() + ": " + file.ErrorText();
+        return write(run.output.held + 1, reading.elapsed);
+      },
+      run.Gaps());
+  // The rows of the interval still open, unless the file refused what came before them.
+  if (intervals && outcome.end != RunEnd::kConsumerFailed) {
+    line.clear();
+    intervals->Finish(line);
+    write(intervals->ReadingsOut(), std::chrono::microseconds{0});
+  }
+  if (outcome.readings > run.output.held || file.SyncFailed()) {
+    run.output.error = "cannot write " + file.Path() + ": " + file.ErrorText();
   }
   return outcome;
 }
 
 // Standard output gets its lines from a writer thread: a slow reader of a pipe must never
 // hold up the reading loop.
-RunOutcome LogToStandardOutput(const CliCommand& command, CliContext& context,
-                               const DeviceHandle& handle, ProgressLine& progress,
-                               RunOutput& output) {
-  HandOverWriter writer(context.out, command.lineEnd, progress);
-  const RunOutcome outcome = Acquire(handle, command.limit, command.stage, context.stop,
-                                     [&writer](const Reading& r) { return writer.Push(r); });
+RunOutcome LogToStandardOutput(const LogRun& run) {
+  HandOverWriter writer(run.context.out, run.format, run.progress);
+  std::optional<IntervalRows> intervals;
+  if (run.command.every) intervals.emplace(*run.command.every, run.format);
+  std::string lines;
+  std::uint64_t pushed = 0;
+  const auto push = [&](std::chrono::microseconds elapsed) {
+    if (lines.empty()) return true;
+    const std::uint64_t out = intervals->ReadingsOut();
+    const bool ok = writer.PushLines(lines, out - pushed, elapsed);
+    pushed = out;
+    lines.clear();
+    return ok;
+  };
+  const RunOutcome outcome = Acquire(
+      run.instrument, run.settings, run.context.stop,
+      [&](const Reading& r) {
+        if (!intervals) return writer.Push(r);
+        intervals->Add(r, lines);
+        return push(r.elapsed);
+      },
+      run.Gaps());
+  if (intervals) {
+    intervals->Finish(lines);
+    push(std::chrono::microseconds{0});
+  }
   writer.Finish();
-  output.held = writer.Written();
-  if (writer.Failed()) output.error = writer.ErrorText();
+  run.output.held = writer.Written();
+  if (writer.Failed()) run.output.error = writer.ErrorText();
   return outcome;
 }
 
@@ -55,10 +109,16 @@ RunOutcome LogToStandardOutput(const CliCommand& command, CliContext& context,
 
 int RunLog(const CliCommand& command, CliContext& context) {
   DeviceTable table;
-  if (const std::string problem = SelectInstrument(context, table, command.serial);
-      !problem.empty()) {
+  RunSetup setup;
+  if (const std::string problem = PrepareRun(command, context, table, setup); !problem.empty()) {
     return Fail(context, problem);
   }
+  LogFormat format;
+  format.lineEnd = command.lineEnd;
+  format.dark = setup.dark;
+  format.levels = setup.settings.autoRange;
+  format.gaps = command.reconnect;
+
   // The file is made only once the instrument is there, so a run that cannot start
   // leaves nothing behind; an existing file is never touched.
   std::unique_ptr<NewFile> file;
@@ -68,7 +128,8 @@ int RunLog(const CliCommand& command, CliContext& context) {
     if (!file) return Fail(context, error);
   }
   OutputSink& sink = file ? static_cast<OutputSink&>(*file) : context.out;
-  if (!sink.Write(LogHeader(command.lineEnd))) {
+  const std::string header = command.every ? IntervalRows::Header(format) : LogHeader(format);
+  if (!sink.Write(header)) {
     const std::string reason = sink.ErrorText();
     if (file) file->Remove();
     return Fail(context, "cannot write " + (file ? command.outputPath : "to standard output") +
@@ -79,9 +140,9 @@ int RunLog(const CliCommand& command, CliContext& context) {
   RunOutput output;
   {
     ProgressLine progress(context.err, context.progress);
-    const DeviceHandle& handle = table.entries[0].measurementHandle;
-    outcome = file ? LogToFile(command, context, handle, *file, progress, output)
-                   : LogToStandardOutput(command, context, handle, progress, output);
+    RunInstrument instrument(context.hid, table);
+    const LogRun run{command, context, instrument, setup.settings, format, progress, output};
+    outcome = file ? LogToFile(run, *file) : LogToStandardOutput(run);
     progress.Finish();
   }
   CloseDevices(table);
@@ -101,8 +162,7 @@ int RunLog(const CliCommand& command, CliContext& context) {
     output.removed = true;
     report = DescribeRun(command, outcome, output);
   }
-  if (!report.message.empty()) return Fail(context, report.message, report.status);
-  return report.status;
+  return Tell(context, report);
 }
 
 }  // namespace lr51::cli

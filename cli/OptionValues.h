@@ -9,6 +9,10 @@
 
 namespace lr51::cli {
 
+// The readings lr51 dark takes at each stage unless told, and the most it takes.
+inline constexpr std::uint64_t kDefaultDarkSamples = 1000;
+inline constexpr std::uint64_t kMostDarkSamples = 1'000'000;
+
 // The value texts of the options, also used by the tests of their refusals.
 std::optional<std::uint64_t> ParseCount(const std::string& text);                 // 1..10^15
 std::optional<std::chrono::microseconds> ParseDuration(const std::string& text);  // > 0

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "cli/OutputSink.h"
@@ -28,6 +29,9 @@ class ProgressLine {
     written_.store(written, std::memory_order_relaxed);
     elapsedUs_.store(elapsed.count(), std::memory_order_relaxed);
   }
+  // A line of its own ("lr51: " and `message`) from any thread while the run goes: above
+  // the progress, which is shown anew below it.
+  void Say(const std::string& message);
   // Shows the final figures on a line of their own and ends the thread. Harmless twice.
   void Finish();
 
@@ -39,8 +43,10 @@ class ProgressLine {
   std::atomic<std::uint64_t> written_{0};
   std::atomic<std::int64_t> elapsedUs_{0};
   std::mutex mutex_;
+  std::mutex writeMutex_;  // one line at a time on the terminal
   std::condition_variable wake_;
   bool finishing_ = false;
+  bool shown_ = false;  // set before the thread starts, never changed
   std::thread thread_;
 };
 

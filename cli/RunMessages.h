@@ -1,17 +1,20 @@
 #pragma once
-// How a run of log or stats ended, told to the user: the exit status and the one line.
+// How a run of log or stats ended, told to the user: the exit status and the lines.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cli/Acquisition.h"
 #include "cli/CliArgs.h"
+#include "cli/CliContext.h"
 
 namespace lr51::cli {
 
 struct RunReport {
   int status = 0;
-  std::string message;  // empty for a run that ended as asked
+  std::string message;             // empty for a run that ended as asked
+  std::vector<std::string> notes;  // what the user should know of a run however it ended
 };
 
 // What became of a run's readings on their way out.
@@ -23,7 +26,9 @@ struct RunOutput {
 };
 
 // The message says what the output holds: "kept in FILE" only when the file holds every
-// reading of the run, and nothing of a file that was removed.
+// reading of the run, and nothing of a file that was removed. A run that went as asked but
+// holds saturated readings has status 3 (kExitSaturated); any run that holds them says so
+// in a note, as it says of an instrument it waited for when the run ended.
 RunReport DescribeRun(const CliCommand& command, const RunOutcome& outcome,
                       const RunOutput& output);
 
@@ -31,5 +36,11 @@ RunReport DescribeRun(const CliCommand& command, const RunOutcome& outcome,
 // empty when it did not.
 RunReport DescribeRun(const CliCommand& command, const RunOutcome& outcome,
                       const std::string& writeError);
+
+// "the instrument was away for 12.345 s" for a gap of the run.
+std::string GapText(std::chrono::microseconds gap);
+
+// Writes the report's message and notes, each one line on standard error; its status.
+int Tell(CliContext& context, const RunReport& report);
 
 }  // namespace lr51::cli

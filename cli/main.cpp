@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cli/CliRun.h"
+#include "cli/DarkRecord.h"
 #include "cli/SystemHidrawNodes.h"
+#include "cli/plot/DrawPlot.h"
 #include "devicelib/SystemPlatform.h"
 
 namespace {
@@ -55,6 +58,8 @@ int main(int argc, char** argv) {
     context.inaccessibleNodes = lr51::cli::InaccessibleHidrawNodes;
     context.simulated = lr51::OnVirtualBus;
     context.busProblem = busProblem;
+    context.darkFolder = lr51::cli::DarkFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    context.drawPlot = lr51::plot::DrawPlot;
     status = lr51::cli::RunCli(args, context);
   }
   pthread_kill(signalThread.native_handle(), SIGUSR1);

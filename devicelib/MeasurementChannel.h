@@ -12,6 +12,8 @@ namespace lr51 {
 inline constexpr std::uint8_t kMeasurementReportLength = 7;
 inline constexpr std::uint8_t kSetAmplificationLength = 2;
 inline constexpr int kStageCount = 6;
+// The top of the range: a reading there is saturated, whatever the light beyond it.
+inline constexpr std::uint16_t kSaturatedValue = 65535;
 
 struct MeasurementReport {
   std::array<std::uint8_t, kMeasurementReportLength> bytes{};

@@ -12,4 +12,15 @@ SettleEnd SettleReads(DeviceTable& table, int count, const std::function<bool()>
   return SettleEnd::kDone;
 }
 
+SettleEnd SettleReads(const DeviceHandle& measurementHandle, int count,
+                      const std::function<bool()>& stopRequested) {
+  for (int i = 0; i < count; ++i) {
+    if (stopRequested()) return SettleEnd::kStopped;
+    const ReadOutcome outcome = TakeReading(measurementHandle).outcome;
+    if (outcome == ReadOutcome::kGone) return SettleEnd::kGone;
+    if (outcome == ReadOutcome::kSilent) return SettleEnd::kSilent;
+  }
+  return SettleEnd::kDone;
+}
+
 }  // namespace lr51

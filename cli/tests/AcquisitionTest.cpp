@@ -65,16 +65,16 @@ TEST(AcquisitionTest, ReportsQueuedBeforeTheRunAreNotPartOfIt) {
     const std::uint16_t values[] = {20, 21, 22, 23, 24};
     instrument.EmitValues(values);
   });
-  RunLimit limit;
-  limit.kind = LimitKind::kSamples;
-  limit.samples = 5;
+  RunSettings settings;
+  settings.limit.kind = LimitKind::kSamples;
+  settings.limit.samples = 5;
   const std::atomic<bool> stop{false};
   std::vector<std::uint16_t> values;
-  const RunOutcome outcome =
-      Acquire(table.entries[0].measurementHandle, limit, -1, stop, [&values](const Reading& r) {
-        values.push_back(r.value);
-        return true;
-      });
+  RunInstrument run(platform, table);
+  const RunOutcome outcome = Acquire(run, settings, stop, [&values](const Reading& r) {
+    values.push_back(r.value);
+    return true;
+  });
   fresh.join();
   EXPECT_EQ(outcome.end, RunEnd::kLimit);
   EXPECT_EQ(values, (std::vector<std::uint16_t>{20, 21, 22, 23, 24}));

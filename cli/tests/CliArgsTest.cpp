@@ -134,7 +134,7 @@ TEST(CliArgs, OptionsOfEveryCommandStandBeforeOrAfterIt) {
 }
 
 TEST(CliArgs, HelpForEveryCommandWinsOverMissingOperands) {
-  for (const char* name : {"list", "info", "stage", "log", "stats", "convert"}) {
+  for (const char* name : {"list", "info", "stage", "log", "stats", "convert", "dark", "plot"}) {
     for (const char* help : {"--help", "-h"}) {
       const auto outcome = ParseCommandLine({name, help});
       ASSERT_TRUE(outcome.command) << name << ": " << outcome.error;
@@ -152,6 +152,48 @@ TEST(CliArgs, HelpForEveryCommandWinsOverMissingOperands) {
     ASSERT_TRUE(outcome.command);
     EXPECT_EQ(outcome.command->kind, CommandKind::kTopHelp);
   }
+}
+
+// The options of unattended runs, the dark measurement and the plot.
+TEST(CliArgs, UnattendedRunsDarkAndPlot) {
+  const auto log = ParseCommandLine(
+      {"log", "--continuous", "--reconnect", "--every", "1s", "--auto-range", "--dark"});
+  ASSERT_TRUE(log.command) << log.error;
+  EXPECT_TRUE(log.command->reconnect);
+  EXPECT_TRUE(log.command->autoRange);
+  EXPECT_TRUE(log.command->dark);
+  EXPECT_EQ(log.command->every, microseconds(1'000'000));
+  const auto plain = ParseCommandLine({"log", "--samples", "5"});
+  ASSERT_TRUE(plain.command);
+  EXPECT_FALSE(plain.command->reconnect || plain.command->autoRange || plain.command->dark);
+  EXPECT_FALSE(plain.command->every);
+  const auto stats = ParseCommandLine({"stats", "--time", "1h", "--reconnect", "--dark"});
+  ASSERT_TRUE(stats.command) << stats.error;
+  EXPECT_TRUE(stats.command->reconnect);
+  EXPECT_TRUE(stats.command->dark);
+
+  // lr51 dark takes 1000 readings a stage unless told.
+  const auto dark = ParseCommandLine({"dark", "--yes", "--serial", "1a2b3"});
+  ASSERT_TRUE(dark.command) << dark.error;
+  EXPECT_EQ(dark.command->kind, CommandKind::kDark);
+  EXPECT_TRUE(dark.command->yes);
+  EXPECT_EQ(dark.command->limit.kind, LimitKind::kSamples);
+  EXPECT_EQ(dark.command->limit.samples, kDefaultDarkSamples);
+  const auto fewer = ParseCommandLine({"dark", "--samples", "50"});
+  ASSERT_TRUE(fewer.command) << fewer.error;
+  EXPECT_EQ(fewer.command->limit.samples, 50u);
+  EXPECT_FALSE(fewer.command->yes);
+
+  const auto plot = ParseCommandLine({"plot", "run.csv", "-o", "run.PNG", "--histogram"});
+  ASSERT_TRUE(plot.command) << plot.error;
+  EXPECT_EQ(plot.command->kind, CommandKind::kPlot);
+  EXPECT_EQ(plot.command->inputPath, "run.csv");
+  EXPECT_EQ(plot.command->outputPath, "run.PNG");
+  EXPECT_TRUE(plot.command->histogram);
+  EXPECT_EQ(PictureFormatOf("run.PNG"), PictureFormat::kPng);
+  EXPECT_EQ(PictureFormatOf("a/b.svg"), PictureFormat::kSvg);
+  EXPECT_EQ(PictureFormatOf(".png"), std::nullopt);
+  EXPECT_EQ(PictureFormatOf("run.jpg"), std::nullopt);
 }
 
 struct Refused {
@@ -222,6 +264,31 @@ TEST(CliArgs, RefusesWhatCannotBeCarriedOutWithOneClearLine) {
       {{"list", "info"}, "unexpected argument 'info' (see lr51 list --help)"},
       {{"help", "measure"}, "unknown command 'measure' (see lr51 --help)"},
       {{"measure", "--help"}, "unknown command 'measure' (see lr51 --help)"},
+      {{"log", "--continuous", "--every", "0.5ms"},
+       "--every takes an interval of 1ms or more, such as 1s, 500ms or 1min, not '0.5ms'"},
+      {{"log", "--continuous", "--every"}, "--every needs a value (see lr51 log --help)"},
+      {{"stats", "--samples", "5", "--every", "1s"},
+       "unknown option '--every' for stats (see lr51 stats --help)"},
+      {{"log", "--continuous", "--reconnect=yes"},
+       "--reconnect takes no value (see lr51 log --help)"},
+      {{"log", "--samples", "5", "--stage", "2", "--auto-range"},
+       "give --stage or --auto-range, not both (see lr51 log --help)"},
+      {{"info", "--dark"}, "unknown option '--dark' for info (see lr51 info --help)"},
+      {{"dark", "--samples", "0"},
+       "--samples takes the readings of each stage, 1 to 1000000, not '0'"},
+      {{"dark", "--samples", "1000001"},
+       "--samples takes the readings of each stage, 1 to 1000000, not '1000001'"},
+      {{"dark", "--time", "1s"}, "unknown option '--time' for dark (see lr51 dark --help)"},
+      {{"dark", "extra"}, "unexpected argument 'extra' (see lr51 dark --help)"},
+      {{"plot"}, "which file? lr51 plot FILE (see lr51 plot --help)"},
+      {{"plot", "run.csv"},
+       "plot needs -o PICTURE, a file name ending in .png or .svg (see lr51 plot --help)"},
+      {{"plot", "run.csv", "-o", "-"},
+       "plot needs -o PICTURE, a file name ending in .png or .svg (see lr51 plot --help)"},
+      {{"plot", "run.csv", "-o", "run.jpg"},
+       "plot draws PNG or SVG, told by the name's ending (.png, .svg), not 'run.jpg'"},
+      {{"plot", "run.csv", "-o", "a.png", "--serial", "1"},
+       "unknown option '--serial' for plot (see lr51 plot --help)"},
   };
   for (const Refused& row : rows) {
     const ParseOutcome outcome = ParseCommandLine(row.args);

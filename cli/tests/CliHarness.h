@@ -31,7 +31,8 @@ struct CliHarness {
   std::vector<HidrawNode> nodes;
   bool simulated = false;  // every instrument counts as served by lr51-sim
   std::string busProblem;
-  int in = -1;  // what the command reads as standard input
+  int in = -1;             // what the command reads as standard input
+  std::string darkFolder;  // where lr51 dark keeps its records
 
   // The light every instrument sees: steady, so each stage reads 20 x 10^stage.
   static void MakeSteady(SimInstrument& instrument) {
@@ -56,10 +57,14 @@ struct CliHarness {
     context.simulated = [this](const DeviceHandle& handle) { return simulated && handle; };
     context.busProblem = [this] { return busProblem; };
     context.in = in;
+    context.darkFolder = darkFolder;
+    // What this command wrote, not what the commands before it on the harness wrote.
+    const std::size_t outBefore = out.Text().size();
+    const std::size_t errBefore = err.Text().size();
     CliResult result;
     result.status = RunCli(args, context);
-    result.out = out.Text();
-    result.err = err.Text();
+    result.out = out.Text().substr(outBefore);
+    result.err = err.Text().substr(errBefore);
     return result;
   }
 };
@@ -121,6 +126,24 @@ inline std::vector<std::string> Fields(const std::string& line) {
     }
   }
   return fields;
+}
+
+// Waits (bounded) for a condition another thread makes true.
+inline bool Eventually(const std::function<bool()>& condition,
+                       std::chrono::seconds bound = std::chrono::seconds(20)) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// The reports the instrument handed to the run's reads: those that waited in the queue
+// when the run began are dropped without a wait, not read.
+inline std::uint64_t ReadByTheRun(const SimInstrument& instrument) {
+  const SimCounters c = instrument.Counters();
+  return c.delivered - c.deliveredWithoutWait;
 }
 
 // Waits until the instrument has handed out `count` readings, then runs `action`.

@@ -47,11 +47,12 @@ TEST(CliCommands, CommandLinesWithTheirOutputAndStatus) {
       {{"stage", "3"}, 0, "", ""},
       {{"stats", "--samples", "50", "--stage", "2"},
        0,
-       "stage,count,min,max,mean,stddev,peak_to_peak\n2,50,2000,2000,2000.000,0.000,0\n",
+       "stage,count,min,max,mean,stddev,peak_to_peak,saturated\n2,50,2000,2000,2000.000,0.000,0,"
+       "0\n",
        ""},
       {{"stats", "--samples", "1"},
        0,
-       "stage,count,min,max,mean,stddev,peak_to_peak\n0,1,20,20,20.000,,0\n",
+       "stage,count,min,max,mean,stddev,peak_to_peak,saturated\n0,1,20,20,20.000,,0,0\n",
        ""},
       {{"log", "--samples", "abc"},
        2,
@@ -108,7 +109,7 @@ TEST(CliCommands, ASimulatedInstrumentSaysSoAndAnUnusableBusSaysWhy) {
 }
 
 TEST(CliCommands, HelpOfEveryCommandOnStandardOutput) {
-  for (const char* name : {"list", "info", "stage", "log", "stats", "convert"}) {
+  for (const char* name : {"list", "info", "stage", "log", "stats", "convert", "dark", "plot"}) {
     CliHarness h;
     const CliResult r = h.Run({name, "--help"});
     EXPECT_EQ(r.status, 0);
@@ -209,13 +210,13 @@ TEST(CliCommands, ListAndStatsAsJson) {
        {"stats", "--samples", "1", "--json"},
        0,
        R"({"serialNumber": "0001A2B3", "stages": [{"stage": 0, "count": 1, "min": 20,
-           "max": 20, "mean": 20.0, "stddev": null, "peakToPeak": 0}]})"},
+           "max": 20, "mean": 20.0, "stddev": null, "peakToPeak": 0, "saturated": 0}]})"},
       {"stage 1",
        one,
        {"stats", "--samples", "3", "--stage", "1", "--json"},
        0,
        R"({"serialNumber": "0001A2B3", "stages": [{"stage": 1, "count": 3, "min": 200,
-           "max": 200, "mean": 200.0, "stddev": 0.0, "peakToPeak": 0}]})"},
+           "max": 200, "mean": 200.0, "stddev": 0.0, "peakToPeak": 0, "saturated": 0}]})"},
   };
   for (const JsonRow& row : rows) {
     CliHarness h;
@@ -300,7 +301,7 @@ TEST(CliCommands, RefusalsAndFaultsGiveOneLineAndNonZeroStatus) {
        two,
        {"stats", "--samples", "2", "--serial", "1a2b4"},
        0,
-       "stage,count,min,max,mean,stddev,peak_to_peak\n0,2,20,20,20.000,0.000,0\n",
+       "stage,count,min,max,mean,stddev,peak_to_peak,saturated\n0,2,20,20,20.000,0.000,0,0\n",
        ""},
       {"no access",
        noAccess,
@@ -338,7 +339,7 @@ TEST(CliCommands, RefusalsAndFaultsGiveOneLineAndNonZeroStatus) {
        silent,
        {"log", "--samples", "5"},
        1,
-       "utc_time,elapsed_s,index,stage,value\n",
+       "utc_time,elapsed_s,index,stage,value,saturated\n",
        "lr51: the instrument sent no reading for 1 s; stopped after 0 readings\n"},
       {"short reports",
        shortReports,

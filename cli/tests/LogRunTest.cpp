@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr char kHeader[] = "utc_time,elapsed_s,index,stage,value";
+constexpr char kHeader[] = "utc_time,elapsed_s,index,stage,value,saturated";
 
 // Checks the CSV of a run: the header, then whole lines of five fields with indices
 // counting from 0, times that never go back, and the stage and value expected.
@@ -29,7 +29,7 @@ void ExpectRun(const std::string& csv, std::uint64_t readings, const std::string
   std::string lastUtc;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const auto f = Fields(lines[i]);
-    ASSERT_EQ(f.size(), 5u) << lines[i];
+    ASSERT_EQ(f.size(), 6u) << lines[i];
     EXPECT_EQ(f[0].size(), 24u) << f[0];  // 2025-03-07T13:05:09.042Z
     EXPECT_EQ(f[0].back(), 'Z');
     EXPECT_GE(f[0], lastUtc);
@@ -38,16 +38,10 @@ void ExpectRun(const std::string& csv, std::uint64_t readings, const std::string
     EXPECT_EQ(f[2], std::to_string(i - 1));
     EXPECT_EQ(f[3], stage);
     EXPECT_EQ(f[4], value);
+    EXPECT_EQ(f[5], value == "65535" ? "1" : "0");
     lastElapsed = elapsed;
     lastUtc = f[0];
   }
-}
-
-// The reports the instrument handed to the run's reads: those that waited in the queue
-// when the run began are dropped, not read.
-std::uint64_t ReadByTheRun(const SimInstrument& instrument) {
-  const SimCounters c = instrument.Counters();
-  return c.delivered - c.deliveredWithoutWait;
 }
 
 TEST(LogRun, SamplesGivesExactlyThatManyLines) {

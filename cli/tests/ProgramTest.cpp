@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "cli/tests/CliHarness.h"
+#include "devicelib/SettlingReads.h"
 
 extern char** environ;
 
@@ -209,17 +210,17 @@ TEST_F(ProgramTest, CommandLinesWithTheirOutputAndStatus) {
        ""},
       {{"log", "--samples", "1000"},
        0,
-       "utc_time,elapsed_s,index,stage,value\n",
+       "utc_time,elapsed_s,index,stage,value,saturated\n",
        "",
        1000,
-       utc + R"(,\d+\.\d{6},\d+,0,20)",
+       utc + R"(,\d+\.\d{6},\d+,0,20,0)",
        ""},
       {{"stats", "--samples", "100", "--stage", "1"},
        0,
-       "stage,count,min,max,mean,stddev,peak_to_peak\n",
+       "stage,count,min,max,mean,stddev,peak_to_peak,saturated\n",
        "",
        1,
-       R"(1,100,\d+,\d+,\d+\.\d{3},\d+\.\d{3},\d+)",
+       R"(1,100,\d+,\d+,\d+\.\d{3},\d+\.\d{3},\d+,0)",
        ""},
       {{"stage", "7"}, 2, "", "", 0, "", "lr51: the stage is a number from 0 to 5, not '7'\n"},
       {{"log", "--samples", "ten"},
@@ -233,24 +234,24 @@ TEST_F(ProgramTest, CommandLinesWithTheirOutputAndStatus) {
       // The instrument stays at stage 1 from here on.
       {{"log", "--samples", "50", "--crlf"},
        0,
-       "utc_time,elapsed_s,index,stage,value\r\n",
+       "utc_time,elapsed_s,index,stage,value,saturated\r\n",
        "",
        50,
-       utc + R"(,\d+\.\d{6},\d+,1,\d+)",
+       utc + R"(,\d+\.\d{6},\d+,1,\d+,0)",
        ""},
       {{"--serial", "ffff0001", "stats", "--samples", "10", "--crlf"},
        0,
-       "stage,count,min,max,mean,stddev,peak_to_peak\r\n",
+       "stage,count,min,max,mean,stddev,peak_to_peak,saturated\r\n",
        "",
        1,
-       R"(1,10,\d+,\d+,\d+\.\d{3},\d+\.\d{3},\d+)",
+       R"(1,10,\d+,\d+,\d+\.\d{3},\d+\.\d{3},\d+,0)",
        ""},
       {{"log", "--samples", "5", "-o", "-"},
        0,
        "utc_time,",
        "",
        5,
-       utc + R"(,\d+\.\d{6},\d+,1,\d+)",
+       utc + R"(,\d+\.\d{6},\d+,1,\d+,0)",
        ""},
       {{"list", "--json"},
        0,
@@ -362,6 +363,79 @@ TEST_F(ProgramTest, CtrlCAndUnplugEndTheRunWithEveryReadingKept) {
       EXPECT_EQ(err, "");
     }
   }
+}
+
+// With --reconnect the run waits through an unplug and goes on after the plug into the
+// same file: one row carries the gap, and every report lr51 read of the instrument that
+// came back is a row but the settling ones.
+TEST_F(ProgramTest, ReconnectWritesRowsAfterThePlug) {
+  StartSim({"--rate", "4000"});
+  const std::string path = folder_ / "night.csv";
+  Process run = StartLr51({"log", "--continuous", "--reconnect", "-o", path});
+  ASSERT_TRUE(WaitFor([&] { return CsvLines(ReadFile(path)).size() > 500; }));
+  const auto control = [&](const char* what) {
+    Process c = Start({LR51_SIM_PROGRAM, what, "0"}, folder_ / "c.out", folder_ / "c.err");
+    EXPECT_EQ(Wait(c), 0) << ReadFile(folder_ / "c.err");
+  };
+  control("--unplug");
+  const std::size_t before = CsvLines(ReadFile(path)).size();
+  control("--plug");
+  ASSERT_TRUE(WaitFor([&] { return CsvLines(ReadFile(path)).size() > before + 1000; }));
+  kill(run.pid, SIGINT);
+  EXPECT_EQ(Wait(run), 0);
+  EXPECT_TRUE(std::regex_match(
+      ReadFile(run.errPath), std::regex(R"(lr51: the instrument was away for \d+\.\d{3} s; going on
+)"))) << ReadFile(run.errPath);
+  bool whole = false;
+  const auto lines = CsvLines(ReadFile(path), &whole);
+  EXPECT_TRUE(whole);
+  EXPECT_EQ(lines[0], "utc_time,elapsed_s,index,stage,value,saturated,gap_s");
+  std::size_t gapRow = 0;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const auto f = Fields(lines[i]);
+    ASSERT_EQ(f.size(), 7u) << lines[i];
+    if (!f[6].empty()) {
+      EXPECT_EQ(gapRow, 0u) << "a second gap: " << lines[i];
+      gapRow = i;
+      // At least the 200 settling reports at 4000 a second.
+      EXPECT_GE(std::stod(f[6]), 0.05) << lines[i];
+    }
+  }
+  ASSERT_GE(gapRow, before - 1);
+  // The service's figures of each interface lr51 read from, in the order it opened them.
+  kill(sim_.pid, SIGINT);
+  Wait(sim_);
+  const std::string text = ReadFile(sim_.outPath);
+  const std::regex line(R"(MI_00: \d+ reports made, \d+ delivered, \d+ dropped, (\d+) read)");
+  std::vector<std::uint64_t> read;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator();
+       ++it) {
+    if (std::stoull((*it)[1]) > 0) read.push_back(std::stoull((*it)[1]));
+  }
+  ASSERT_EQ(read.size(), 2u) << text;
+  ExpectEveryReportOfTheRunKept(gapRow - 1, read[0]);
+  EXPECT_EQ(read[1], lines.size() - gapRow + kSettlingReports) << text;
+}
+
+// "lr51 plot" of a log gives a PNG, drawn without a display.
+TEST_F(ProgramTest, PlotOfALogGivesAPicture) {
+  StartSim({"--rate", "4000"});
+  const CliResult log = Lr51({"log", "--samples", "2000", "-o", folder_ / "run.csv"});
+  ASSERT_EQ(log.status, 0) << log.err;
+  unsetenv("DISPLAY");
+  for (const char* name : {"run.png", "run.svg"}) {
+    const CliResult r = Lr51({"plot", folder_ / "run.csv", "-o", folder_ / name});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "") << name;
+    const std::string picture = ReadFile(folder_ / name);
+    EXPECT_EQ(picture.substr(0, std::string(name).ends_with("png") ? 8 : 5),
+              std::string(name).ends_with("png") ? "\x89PNG\r\n\x1a\n" : "<?xml")
+        << name;
+  }
+  // Never over a file.
+  const CliResult again = Lr51({"plot", folder_ / "run.csv", "-o", folder_ / "run.png"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.err, "lr51: cannot create " + (folder_ / "run.png") + ": File exists\n");
 }
 
 // A write the system refuses ends the run with one line on standard error, never a signal,

@@ -112,6 +112,8 @@ struct SettleRow {
   int stopAfterReads;  // the stop is asked for once this many reads were made; -1 never
   SettleEnd end;
   int reads;
+  SettleEnd endOnAHandle;
+  int readsOnAHandle;
 };
 
 void PrintTo(const SettleRow& row, std::ostream* os) { *os << row.name; }
@@ -129,6 +131,13 @@ TEST_P(SettlingReadsTest, EndAfterTheirCountAStopOrAnInstrumentGone) {
   };
   EXPECT_EQ(SettleReads(table, 200, stop), row.end);
   EXPECT_EQ(interface->reads, row.reads);
+
+  // On a handle a silent read ends them instead: the loop waits for the instrument rather
+  // than for a read bound per report still to settle.
+  interface->script = row.script;
+  interface->reads = 0;
+  EXPECT_EQ(SettleReads(DeviceHandle(interface), 200, stop), row.endOnAHandle);
+  EXPECT_EQ(interface->reads, row.readsOnAHandle);
 }
 
 const ReadResult kWhole{ReadStatus::kOk, 7};
@@ -139,21 +148,39 @@ INSTANTIATE_TEST_SUITE_P(
     Ends, SettlingReadsTest,
     ::testing::Values(
         // Silent, failed and short reads are settling reads like any other.
-        SettleRow{"AllOfThemOnASilentInstrument", {}, -1, SettleEnd::kDone, 200},
+        SettleRow{
+            "AllOfThemOnASilentInstrument", {}, -1, SettleEnd::kDone, 200, SettleEnd::kSilent, 1},
         SettleRow{"AllOfThemThroughFailedReads",
                   {kWhole, kShort, {ReadStatus::kError, 0}},
                   -1,
                   SettleEnd::kDone,
-                  200},
+                  200,
+                  SettleEnd::kSilent,
+                  4},
+        SettleRow{"AllOfThemFromAnInstrumentThatSends", std::deque<ReadResult>(200, kWhole), -1,
+                  SettleEnd::kDone, 200, SettleEnd::kDone, 200},
         // A stop asked for while the third read waits is answered before the fourth.
-        SettleRow{"StopBeforeTheNextRead", {}, 3, SettleEnd::kStopped, 3},
-        SettleRow{"StopBeforeTheFirstRead", {}, 0, SettleEnd::kStopped, 0},
-        SettleRow{"InstrumentGone", {kWhole, kWhole, kGoneRead}, -1, SettleEnd::kGone, 3}),
+        SettleRow{"StopBeforeTheNextRead",
+                  {kWhole, kWhole, kWhole, kWhole},
+                  3,
+                  SettleEnd::kStopped,
+                  3,
+                  SettleEnd::kStopped,
+                  3},
+        SettleRow{"StopBeforeTheFirstRead", {}, 0, SettleEnd::kStopped, 0, SettleEnd::kStopped, 0},
+        SettleRow{"InstrumentGone",
+                  {kWhole, kWhole, kGoneRead},
+                  -1,
+                  SettleEnd::kGone,
+                  3,
+                  SettleEnd::kGone,
+                  3}),
     [](const ::testing::TestParamInfo<SettleRow>& info) { return info.param.name; });
 
 TEST(SettlingReadsTest, NoHandleIsAnInstrumentGoneAtOnce) {
   DeviceTable table;
   EXPECT_EQ(SettleReads(table, 200, [] { return false; }), SettleEnd::kGone);
+  EXPECT_EQ(SettleReads(DeviceHandle{}, 200, [] { return false; }), SettleEnd::kGone);
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+// What a run of log or stats needs before its first read, found out before anything is
+// written: the instrument, its dark record (--dark) and its stage table (--auto-range).
+
+#include <optional>
+#include <string>
+
+#include "cli/Acquisition.h"
+#include "cli/CliArgs.h"
+#include "cli/CliContext.h"
+#include "cli/DarkRecord.h"
+#include "devicelib/DeviceTable.h"
+
+namespace lr51::cli {
+
+struct RunSetup {
+  RunSettings settings;
+  std::optional<DarkRecord> dark;
+};
+
+// Finds the instrument into entry 0 of `table` and reads what the command's options need.
+// Empty on success; else the one-line message of what is missing.
+std::string PrepareRun(const CliCommand& command, CliContext& context, DeviceTable& table,
+                       RunSetup& setup);
+
+}  // namespace lr51::cli

@@ -1,0 +1,76 @@
+#include "cli/plot/DrawPlot.h"
+#include "cli/plot/RenderPicture.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSvgGenerator>
+#include <memory>
+
+#include "cli/OutputFile.h"
+#include "cli/plot/CPlotPicture.h"
+#include "cli/plot/PlotSource.h"
+
+namespace lr51::plot {
+namespace {
+
+// Painting text needs an application of Qt's; lr51 has none of its own, and there may be
+// no display: one on the offscreen platform, made at the first picture.
+void EnsureApplication() {
+  if (QCoreApplication::instance() != nullptr) return;
+  static int argc = 3;
+  static char name[] = "lr51";
+  static char option[] = "-platform";
+  static char platform[] = "offscreen";
+  static char* argv[] = {name, option, platform, nullptr};
+  static std::unique_ptr<QGuiApplication> application =
+      std::make_unique<QGuiApplication>(argc, argv);
+}
+
+}  // namespace
+
+QByteArray RenderPicture(const PlotData& data, cli::PictureFormat format, QSize size) {
+  EnsureApplication();
+  const CPlotPicture picture(data);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (format == cli::PictureFormat::kSvg) {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(size);
+    svg.setResolution(96);  // a pixel of the picture is a CSS pixel
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setTitle(QString::fromStdString(data.title));
+    svg.setDescription(QString::fromStdString(data.subtitle));
+    QPainter painter(&svg);
+    picture.Paint(painter, size);
+  } else {
+    QImage image(size, QImage::Format_ARGB32);
+    {
+      QPainter painter(&image);
+      picture.Paint(painter, size);
+    }
+    image.save(&buffer, "PNG");
+  }
+  return bytes;
+}
+
+std::string DrawPlot(const cli::PlotRequest& request) {
+  std::string error;
+  const auto data = ReadPlotSource({request.inputPath, request.histogram}, error);
+  if (!data) return error;
+  // Refused before the drawing when the name is taken.
+  auto file = cli::CompleteFile::Create(request.outputPath, error);
+  if (!file) return error;
+  const QByteArray bytes = RenderPicture(*data, request.format);
+  if (bytes.isEmpty()) return "cannot draw " + request.outputPath;
+  if (!file->Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) ||
+      !file->Commit()) {
+    return "cannot write " + request.outputPath + ": " + file->ErrorText();
+  }
+  return {};
+}
+
+}  // namespace lr51::plot

@@ -1,0 +1,379 @@
+#include "cli/plot/PlotSource.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <map>
+
+#include "cli/plot/FieldText.h"
+#include "cli/plot/LineReader.h"
+#include "cli/plot/TimeBuckets.h"
+#include "devicelib/MeasurementChannel.h"
+
+namespace lr51::plot {
+namespace {
+
+constexpr char kExportHeader[] = "\"Value\",\"Count\",\"Timestamp\",\"%\"";
+
+std::string BaseName(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// "240 000": thousands apart, as the captions of the picture show them.
+std::string Grouped(std::uint64_t n) {
+  std::string digits = std::to_string(n);
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) {
+    digits.insert(static_cast<std::size_t>(i), " ");
+  }
+  return digits;
+}
+
+std::string Plural(std::uint64_t n, const char* one, const char* many) {
+  return Grouped(n) + " " + (n == 1 ? one : many);
+}
+
+// The counts of a histogram, kept per raw value.
+struct Histogram {
+  std::map<std::uint32_t, std::uint64_t> counts;
+  void Into(PlotData& data) const {
+    data.kind = PlotKind::kHistogram;
+    data.bins.assign(counts.begin(), counts.end());
+    data.readings = 0;
+    for (const auto& [value, count] : counts) data.readings += count;
+    data.xLabel = "reading (counts)";
+    data.yLabel = "readings";
+  }
+};
+
+// An lr51 log: its columns by name.
+struct LogColumns {
+  int utc = -1, elapsed = -1, stage = -1, value = -1, level = -1, gap = -1, saturated = -1;
+  int count = -1, minimum = -1, maximum = -1, mean = -1;
+  bool intervals = false;
+  static std::optional<LogColumns> Of(const std::vector<std::string>& header) {
+    LogColumns c;
+    for (int i = 0; i < static_cast<int>(header.size()); ++i) {
+      const std::string& name = header[static_cast<std::size_t>(i)];
+      int* slot = name == "utc_time"    ? &c.utc
+                  : name == "elapsed_s" ? &c.elapsed
+                  : name == "stage"     ? &c.stage
+                  : name == "value"     ? &c.value
+                  : name == "level"     ? &c.level
+                  : name == "gap_s"     ? &c.gap
+                  : name == "saturated" ? &c.saturated
+                  : name == "count"     ? &c.count
+                  : name == "min"       ? &c.minimum
+                  : name == "max"       ? &c.maximum
+                  : name == "mean"      ? &c.mean
+                                        : nullptr;
+      if (slot != nullptr) *slot = i;
+    }
+    if (header.size() < 2 || header[0] != "utc_time" || header[1] != "elapsed_s") {
+      return std::nullopt;
+    }
+    c.intervals = c.value < 0;
+    if (c.intervals ? (c.count < 0 || c.minimum < 0 || c.maximum < 0 || c.mean < 0) : c.value < 0) {
+      return std::nullopt;
+    }
+    return c;
+  }
+};
+
+std::string Field(const std::vector<std::string>& f, int index) {
+  return index >= 0 && static_cast<std::size_t>(index) < f.size()
+             ? f[static_cast<std::size_t>(index)]
+             : std::string();
+}
+
+std::string LineError(std::uint64_t line, const std::string& what) {
+  return "line " + std::to_string(line) + ": " + what;
+}
+
+bool ReadLog(LineReader& reader, const LogColumns& columns, const SourceRequest& request,
+             PlotData& data, std::string& error) {
+  TimeBuckets buckets;
+  Histogram histogram;
+  std::string line;
+  std::uint64_t number = 1;
+  std::uint64_t saturated = 0;
+  unsigned stages = 0;
+  std::string firstUtc;
+  std::string previousStage;
+  std::uint64_t rowReadings = 0;  // a row per reading: all of them, also those not drawn
+  while (reader.Next(line)) {
+    ++number;
+    if (line.empty()) continue;
+    const auto f = Fields(line);
+    if (firstUtc.empty()) firstUtc = Field(f, columns.utc);
+    double t = 0;
+    if (!Number(Field(f, columns.elapsed), t)) {
+      error = LineError(number, "no elapsed_s");
+      return false;
+    }
+    std::uint64_t stage = 0;
+    const std::string stageText = Field(f, columns.stage);
+    if (Whole(stageText, stage) && stage < kStageCount) stages |= 1u << stage;
+    // Between readings of two stages the run dropped the reports that settle.
+    const bool switched = !previousStage.empty() && stageText != previousStage;
+    previousStage = stageText;
+    double gap = 0;
+    if (Number(Field(f, columns.gap), gap)) buckets.MarkGap(t, gap);
+    std::uint64_t saturatedHere = 0;
+    if (Whole(Field(f, columns.saturated), saturatedHere)) saturated += saturatedHere;
+    if (columns.intervals) {
+      double count = 0, low = 0, high = 0, mean = 0;
+      if (!Number(Field(f, columns.count), count) || !Number(Field(f, columns.minimum), low) ||
+          !Number(Field(f, columns.maximum), high) || !Number(Field(f, columns.mean), mean) ||
+          count < 0 || low > high) {
+        error = LineError(number, "not a row of an interval (count, min up to max, mean)");
+        return false;
+      }
+      data.readings += static_cast<std::uint64_t>(count);
+      double level = 0;
+      if (columns.level >= 0 && Number(Field(f, columns.level), level) && mean != 0) {
+        // The level of the band by the row's own factor.
+        const double factor = mean / level;
+        if (!(factor > 0) || !std::isfinite(factor)) {
+          error = LineError(number, "a level that is not the mean by a stage's factor");
+          return false;
+        }
+        low /= factor;
+        high /= factor;
+        mean = level;
+      } else if (columns.level >= 0) {
+        continue;  // no stage, no level
+      }
+      buckets.Add(t, mean, low, high, switched);
+      continue;
+    }
+    double value = 0;
+    std::uint64_t raw = 0;
+    if (!Whole(Field(f, columns.value), raw) || raw > 65535) {
+      error = LineError(number, "no raw value from 0 to 65535");
+      return false;
+    }
+    if (request.histogram) {
+      ++histogram.counts[static_cast<std::uint32_t>(raw)];
+      continue;
+    }
+    ++rowReadings;
+    value = static_cast<double>(raw);
+    if (columns.level >= 0) {
+      // A level of nothing (a reading of 0 at a stage too low for the light) has no place
+      // on a logarithmic axis.
+      if (!Number(Field(f, columns.level), value) || value <= 0) continue;
+    }
+    buckets.Add(t, value, value, value, switched);
+  }
+  if (!reader.Error().empty()) {
+    error = reader.Error();
+    return false;
+  }
+  std::string stageText;
+  for (int s = 0; s < kStageCount; ++s) {
+    if (stages & (1u << s)) stageText += (stageText.empty() ? "" : ", ") + std::to_string(s);
+  }
+  std::string date = firstUtc.size() >= 19
+                         ? firstUtc.substr(0, 10) + " " + firstUtc.substr(11, 8) + " UTC"
+                         : "no date";
+  if (columns.intervals && request.histogram) {
+    error = "a log of intervals (--every) holds no single readings for a histogram";
+    return false;
+  }
+  std::uint64_t readings = data.readings;
+  if (request.histogram) {
+    histogram.Into(data);
+    readings = data.readings;
+  } else {
+    const std::uint64_t intervalReadings = data.readings;
+    buckets.Finish(data);
+    // Rows per interval: the readings they count, not the rows.
+    data.readings = columns.intervals ? intervalReadings : rowReadings;
+    readings = data.readings;
+    data.xLabel = "time since the first reading";
+    data.logarithmic = columns.level >= 0;
+    data.yLabel =
+        data.logarithmic ? "level (reading / stage factor, relative)" : "reading (counts)";
+    data.band = columns.intervals;
+  }
+  if (readings == 0 && data.buckets.empty() && data.bins.empty()) {
+    error = "the log holds no readings";
+    return false;
+  }
+  data.subtitle = date + ", " + Plural(readings, "reading", "readings");
+  if (columns.intervals) data.subtitle += " in rows per interval";
+  if (!stageText.empty()) {
+    data.subtitle += std::string(stageText.size() > 1 ? ", stages " : ", stage ") + stageText;
+  }
+  if (saturated > 0) data.subtitle += ", " + Grouped(saturated) + " saturated";
+  if (!data.gaps.empty()) data.subtitle += ", " + Plural(data.gaps.size(), "gap", "gaps");
+  return true;
+}
+
+bool ReadTallyscribe(LineReader& reader, const std::string& stage, const SourceRequest& request,
+                     PlotData& data, std::string& error) {
+  TimeBuckets buckets;
+  Histogram histogram;
+  std::string line;
+  std::uint64_t number = 1;
+  double first = -1, previous = -1, day = 0;
+  std::string firstTime;
+  while (reader.Next(line)) {
+    ++number;
+    const auto f = Fields(line);
+    double t = 0;
+    std::uint64_t raw = 0;
+    if (f.size() != 2 || !TimeOfDay(f[0], t) || !Whole(f[1], raw) || raw > 65535) {
+      error = LineError(number, "not a line of a Tallyscribe log (time;reading)");
+      return false;
+    }
+    // The log holds times of day only: one earlier than the one before is the next day.
+    if (previous >= 0 && t + day < previous - 12 * 3600.0) day += 24 * 3600.0;
+    t += day;
+    previous = t;
+    if (first < 0) {
+      first = t;
+      firstTime = f[0].substr(0, 8);
+    }
+    if (request.histogram) {
+      ++histogram.counts[static_cast<std::uint32_t>(raw)];
+    } else {
+      buckets.Add(t - first, static_cast<double>(raw), static_cast<double>(raw),
+                  static_cast<double>(raw));
+    }
+  }
+  if (!reader.Error().empty()) {
+    error = reader.Error();
+    return false;
+  }
+  if (first < 0) {
+    error = "the Tallyscribe log holds no readings";
+    return false;
+  }
+  if (request.histogram) {
+    histogram.Into(data);
+  } else {
+    buckets.Finish(data);
+    data.xLabel = "time since the first reading";
+    data.yLabel = "reading (counts)";
+  }
+  const std::string date = TallyscribeDate(request.path, previous - first);
+  data.subtitle = (date.empty() ? std::string() : date + " ") + firstTime + " local time, " +
+                  Plural(data.readings, "reading", "readings") + ", stage " + stage +
+                  " (Tallyscribe log)";
+  if (!data.gaps.empty()) data.subtitle += ", " + Plural(data.gaps.size(), "gap", "gaps");
+  return true;
+}
+
+bool ReadExport(LineReader& reader, PlotData& data, std::string& error) {
+  Histogram histogram;
+  std::string line;
+  std::uint64_t number = 1;
+  std::string latest;  // "YYYY-MM-DD HH:MM:SS", which sorts as text
+  int tables = 1;
+  while (reader.Next(line)) {
+    ++number;
+    if (line == kExportHeader) {
+      // Saved twice into one file: the last table is the histogram as it was last.
+      histogram.counts.clear();
+      latest.clear();
+      ++tables;
+      continue;
+    }
+    const auto f = Fields(line);
+    std::uint64_t value = 0, count = 0;
+    int day = 0, month = 0, year = 0, h = 0, m = 0, s = 0, ms = 0;
+    if (f.size() != 4 || !Whole(f[0], value) || value > 65535 || !Whole(f[1], count) ||
+        std::sscanf(f[2].c_str(), "%2d.%2d.%4d %2d:%2d:%2d %3d", &day, &month, &year, &h, &m, &s,
+                    &ms) != 7) {
+      error = LineError(number, "not a row of a Derezarori export");
+      return false;
+    }
+    histogram.counts[static_cast<std::uint32_t>(value)] += count;
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, h, m, s);
+    if (latest < stamp) latest = stamp;
+  }
+  if (!reader.Error().empty()) {
+    error = reader.Error();
+    return false;
+  }
+  if (histogram.counts.empty()) {
+    error = "the Derezarori export holds no histogram";
+    return false;
+  }
+  histogram.Into(data);
+  data.subtitle = "last reading " + latest + " local time, " +
+                  Plural(data.readings, "reading", "readings") + " in " +
+                  Plural(data.bins.size(), "value", "values") + " (Derezarori export" +
+                  (tables > 1 ? ", the last of " + std::to_string(tables) + " tables" : "") + ")";
+  return true;
+}
+
+bool AllDigits(const std::string& text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string TallyscribeDate(const std::string& path, double span) {
+  const std::string name = BaseName(path);
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  char tail = 0;
+  if (name.size() >= 19 &&
+      std::sscanf(name.c_str(), "%4d-%2d-%2d_%2d-%2d-%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) ==
+          7 &&
+      tail == '.') {
+    return name.substr(0, 10);
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  const std::time_t began = st.st_mtime - static_cast<std::time_t>(span);
+  std::tm local{};
+  localtime_r(&began, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+std::optional<PlotData> ReadPlotSource(const SourceRequest& request, std::string& error) {
+  const std::string name = BaseName(request.path);
+  LineReader reader(request.path);
+  if (!reader.Opened()) {
+    error = "cannot read " + request.path;
+    return std::nullopt;
+  }
+  std::string header;
+  if (!reader.Next(header)) {
+    error = request.path + ": " + (reader.Error().empty() ? "the file is empty" : reader.Error());
+    return std::nullopt;
+  }
+  PlotData data;
+  data.title = name;
+  bool ok = false;
+  std::string why;
+  if (const auto columns = LogColumns::Of(Fields(header))) {
+    ok = ReadLog(reader, *columns, request, data, why);
+  } else if (AllDigits(header)) {
+    ok = ReadTallyscribe(reader, header, request, data, why);
+  } else if (header == kExportHeader) {
+    ok = ReadExport(reader, data, why);
+  } else {
+    why = "neither an lr51 log, a Tallyscribe log nor a Derezarori export (line 1: " +
+          header.substr(0, 60) + ")";
+  }
+  if (!ok) {
+    error = request.path + ": " + why;
+    return std::nullopt;
+  }
+  return data;
+}
+
+}  // namespace lr51::plot
