@@ -43,11 +43,8 @@ Answer AwaitEnter(CliContext& context) {
 // that saturates with the sensor covered is no dark reading: nothing is stored.
 int RunDark(const CliCommand& command, CliContext& context) {
   DeviceTable table;
-  if (const std::string problem = SelectInstrument(context, table, command.serial);
+  if (const std::string problem = SelectWithConfig(context, table, command.serial);
       !problem.empty()) {
-    return Fail(context, problem);
-  }
-  if (const std::string problem = ReadConfigProblem(table); !problem.empty()) {
     return Fail(context, problem);
   }
   const std::uint32_t serial = table.entries[0].serialNumber;

@@ -8,11 +8,8 @@ namespace lr51::cli {
 
 int RunInfo(const CliCommand& command, CliContext& context) {
   DeviceTable table;
-  if (const std::string problem = SelectInstrument(context, table, command.serial);
+  if (const std::string problem = SelectWithConfig(context, table, command.serial);
       !problem.empty()) {
-    return Fail(context, problem);
-  }
-  if (const std::string problem = ReadConfigProblem(table); !problem.empty()) {
     return Fail(context, problem);
   }
   InstrumentInfo info;

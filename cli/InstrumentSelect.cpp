@@ -61,4 +61,12 @@ std::string ReadConfigProblem(DeviceTable& table) {
   return "the instrument did not answer the configuration request (" + std::to_string(result) + ")";
 }
 
+std::string SelectWithConfig(CliContext& context, DeviceTable& table,
+                             std::optional<std::uint32_t> serial) {
+  if (std::string problem = SelectInstrument(context, table, serial); !problem.empty()) {
+    return problem;
+  }
+  return ReadConfigProblem(table);
+}
+
 }  // namespace lr51::cli

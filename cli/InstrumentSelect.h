@@ -20,6 +20,11 @@ std::string SelectInstrument(CliContext& context, DeviceTable& table,
 // the one-line message that says what the instrument failed to answer.
 std::string ReadConfigProblem(DeviceTable& table);
 
+// SelectInstrument, then ReadConfigProblem: the instrument and its configuration, for a
+// command that needs both before it does anything.
+std::string SelectWithConfig(CliContext& context, DeviceTable& table,
+                             std::optional<std::uint32_t> serial);
+
 // The hint for a user whose instrument is there but may not be opened.
 extern const char kUdevRuleHint[];
 

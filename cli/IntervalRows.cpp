@@ -49,17 +49,8 @@ void IntervalRows::AppendRow(const std::string& stage, int stageNumber, const Ru
   out += ',';
   out += stage;
   out += ',';
-  AppendNumber(out, s.count);
-  out += ',';
   // Readings without a stage have no dark reading: their figures are as read.
-  const bool whole = !format_.dark || stageNumber < 0;
-  AppendFigure(out, s.minimum, whole);
-  out += ',';
-  AppendFigure(out, s.maximum, whole);
-  out += ',';
-  AppendFixed(out, s.mean, 3);
-  out += ',';
-  if (const auto sd = s.StandardDeviation()) AppendFixed(out, *sd, 3);
+  AppendSpread(out, s, !format_.dark || stageNumber < 0);
   out += ',';
   AppendNumber(out, s.saturated);
   if (format_.levels) {

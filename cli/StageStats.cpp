@@ -8,18 +8,9 @@ namespace lr51::cli {
 namespace {
 
 void AppendRow(std::string& out, const std::string& stage, const RunningStats& s, bool whole) {
-  const auto sd = s.StandardDeviation();
   out += stage;
   out += ',';
-  AppendNumber(out, s.count);
-  out += ',';
-  AppendFigure(out, s.minimum, whole);
-  out += ',';
-  AppendFigure(out, s.maximum, whole);
-  out += ',';
-  AppendFixed(out, s.mean, 3);
-  out += ',';
-  if (sd) AppendFixed(out, *sd, 3);
+  AppendSpread(out, s, whole);
   out += ',';
   AppendFigure(out, s.maximum - s.minimum, whole);
   out += ',';
@@ -53,6 +44,18 @@ void AppendFigure(std::string& out, double value, bool whole) {
   } else {
     AppendFixed(out, value, 3);
   }
+}
+
+void AppendSpread(std::string& out, const RunningStats& s, bool whole) {
+  AppendNumber(out, s.count);
+  out += ',';
+  AppendFigure(out, s.minimum, whole);
+  out += ',';
+  AppendFigure(out, s.maximum, whole);
+  out += ',';
+  AppendFixed(out, s.mean, 3);
+  out += ',';
+  if (const auto sd = s.StandardDeviation()) AppendFixed(out, *sd, 3);
 }
 
 void RunningStats::Add(double value) {

@@ -64,4 +64,8 @@ class StageStats {
 // whole, else with three decimals.
 void AppendFigure(std::string& out, double value, bool whole);
 
+// count,min,max,mean,stddev of `s` as every row of figures has them (the mean and the
+// sample standard deviation with three decimals; stddev empty for one reading).
+void AppendSpread(std::string& out, const RunningStats& s, bool whole);
+
 }  // namespace lr51::cli
