@@ -14,15 +14,8 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import lr51e2e as e  # noqa: E402
 
-TICK = os.sysconf("SC_CLK_TCK")
 # (connect, start, stop, a control that changes once readings arrive) of each tool
 COMMANDS = {"Monitor": (32771, 32772, 32777, 1002), "Derezarori": (32772, 32771, 32784, 1006)}
-
-
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICK  # utime, stime
 
 
 def measure(build_dir, name, seconds, rate):
@@ -36,10 +29,10 @@ def measure(build_dir, name, seconds, rate):
         tool.wait_change(shows, before, 60, "%s to show readings" % name)
         # Away from the windows: a tooltip would be one window more, and paint too.
         s.xdotool("mousemove", "--sync", 2390, 1390)
-        used = cpu_seconds(tool.proc.pid)
+        used = e.cpu_seconds(tool.proc.pid)
         began = time.monotonic()
         time.sleep(seconds)
-        used = cpu_seconds(tool.proc.pid) - used
+        used = e.cpu_seconds(tool.proc.pid) - used
         wall = time.monotonic() - began
         tool.command(stop)
         e.wait_until(lambda: [w for w, _ in tool.windows()] == [tool.window], 60, name + "'s Stop")

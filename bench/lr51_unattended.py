@@ -27,13 +27,9 @@ import sys
 import tempfile
 import time
 
-TICK = os.sysconf("SC_CLK_TCK")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import lr51e2e as e  # noqa: E402
 
-
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICK  # utime, stime
 
 
 class Bench:
@@ -112,7 +108,7 @@ def every(build, seconds=60, rate=8000):
                 "log --every 1s": b.lr51("log", "--continuous", "--every", "1s", "-o", interval)}
         began = time.monotonic()
         time.sleep(seconds)
-        cpu = {name: cpu_seconds(p.pid) for name, p in runs.items()}
+        cpu = {name: e.cpu_seconds(p.pid) for name, p in runs.items()}
         wall = time.monotonic() - began
         for p in runs.values():
             p.send_signal(signal.SIGINT)

@@ -78,6 +78,13 @@ def hold(predicate, duration, what, interval=0.1):
     check(predicate(), what)
 
 
+def cpu_seconds(pid):
+    """The CPU time a process has used so far, utime + stime from /proc/<pid>/stat."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def missing_programs():
     return [p for p in ("Xvfb", "xdotool", "import") if shutil.which(p) is None]
 

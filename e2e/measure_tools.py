@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Figures: with lr51-sim at RATE reports/s, Tallyscribe and Derezarori measure together
-for SECONDS on one instrument. Prints what the service sent to each open interface beside
-the log's line count and the histogram's total (Derezarori's Save), and the CPU share of
-each process over the run (utime + stime from /proc/<pid>/stat).
+"""Figures: with lr51-sim at RATE reports/s, Tallyscribe and Derezarori (and, with
+--monitor, Monitor) measure together for SECONDS on one instrument. Prints what the
+service sent to each open interface beside the log's line count and the histogram's total
+(Derezarori's Save), and the CPU share of each process over the run (utime + stime from
+/proc/<pid>/stat). Run it under `taskset -c 0,1` to see what the bus costs where cores are
+scarce.
 
-usage: measure_two_tools.py BUILD_DIR [SECONDS [RATE]]     (default 30 s, 8000/s)
+usage: measure_tools.py BUILD_DIR [SECONDS [RATE]] [--monitor]     (default 30 s, 8000/s)
 """
 
 import os
@@ -14,19 +16,15 @@ import time
 import lr51e2e as e
 
 D_CONNECT, D_RUN, D_STOP, D_SAVE = 32772, 32771, 32784, 32779
-TICK = os.sysconf("SC_CLK_TCK")
+M_CONNECT, M_START, M_STOP = 32771, 32772, 32777
 
 
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICK  # utime, stime
-
-
-def measure(build_dir, seconds, rate):
-    with e.Session(build_dir, "measure_two_tools") as s:
+def measure(build_dir, seconds, rate, with_monitor):
+    name = "measure_three_tools" if with_monitor else "measure_two_tools"
+    with e.Session(build_dir, name) as s:
         sim = s.start_sim("--stats", "--rate", str(rate))
         d = s.start_tool("Derezarori")
+        m = s.start_tool("Monitor") if with_monitor else None
         t = s.start_tool("Tallyscribe")
         folder = os.path.join(s.artifacts, "out")
         os.makedirs(folder)
@@ -36,14 +34,21 @@ def measure(build_dir, seconds, rate):
 
         d.command(D_CONNECT)
         d.command(D_RUN)
-        pids = {"Tallyscribe": t.proc.pid, "Derezarori": d.proc.pid, "lr51-sim": sim.proc.pid}
-        before = {n: cpu_seconds(p) for n, p in pids.items()}
+        pids = {"Tallyscribe": t.proc.pid, "Derezarori": d.proc.pid}
+        if m:
+            m.command(M_CONNECT)
+            m.command(M_START)
+            pids["Monitor"] = m.proc.pid
+        pids["lr51-sim"] = sim.proc.pid
+        before = {n: e.cpu_seconds(p) for n, p in pids.items()}
         began = time.monotonic()
         t.click(1000)
         t.dismiss("Complete", timeout=seconds + 120)
         wall = time.monotonic() - began
-        after = {n: cpu_seconds(p) for n, p in pids.items()}
+        after = {n: e.cpu_seconds(p) for n, p in pids.items()}
         d.command(D_STOP)
+        if m:
+            m.command(M_STOP)
         e.wait_until(lambda: [w for w, _ in d.windows()] == [d.window], 60, "Derezarori's Stop")
 
         export = os.path.join(folder, "histogram.csv")
@@ -55,7 +60,9 @@ def measure(build_dir, seconds, rate):
         s.xdotool("key", "Return")
         d.dismiss("File Saved", 30)
         d.screenshot(os.path.join(s.artifacts, "Derezarori.png"))
-        e.check(d.close() == 0 and t.close() == 0, "a tool did not end cleanly")
+        e.check(d.close() == 0 and t.close() == 0 and (not m or m.close() == 0),
+                "a tool did not end cleanly")
+        mark = sim.mark()
         stats = sim.stop()
 
         log = open(os.path.join(folder, "log.csv"), "rb").read().decode("utf-16-le")
@@ -63,8 +70,11 @@ def measure(build_dir, seconds, rate):
         rows = open(export, "rb").read().decode("utf-16-le")[:-2].split("\r\n")[1:]
         total = sum(int(r.split(",")[1].strip('"')) for r in rows)
         sent = sorted(n for n in stats.get("sim:0:MI_00", []) if n > 0)
-        print("rate %d reports/s, Tallyscribe's run %d s (wall %.1f s from Run to its box)" % (rate, seconds, wall))
+        print("rate %d reports/s, Tallyscribe's run %d s (wall %.1f s from Run to its box)" %
+              (rate, seconds, wall))
         print("reports each opener of the measurement interface read (counted by the service): %s" % sent)
+        for _, line in sim.find(r"^lr51-sim: sim:0:MI_00: ", mark):
+            print("  " + line)
         stamps = [sum(float(x) * f for x, f in zip(l.split(";")[0].split(":"), (3600, 60, 1)))
                   for l in (lines[0], lines[-1])]
         span = (stamps[1] - stamps[0]) % 86400
@@ -78,14 +88,14 @@ def measure(build_dir, seconds, rate):
 
 
 def main():
-    args = sys.argv[1:]
+    args = [a for a in sys.argv[1:] if a != "--monitor"]
     if not 1 <= len(args) <= 3:
         print(__doc__)
         return 2
     seconds = int(args[1]) if len(args) > 1 else 30
     rate = int(args[2]) if len(args) > 2 else 8000
     try:
-        measure(args[0], seconds, rate)
+        measure(args[0], seconds, rate, "--monitor" in sys.argv[1:])
     except e.Failure as failure:
         print("FAILED: %s" % failure)
         return 1
