@@ -104,7 +104,7 @@ void BM_HistogramTickTableWidget(benchmark::State& state) {
     table.setRowCount(0);
     setup.chart.ClearPoints();
     for (const HistogramRow& r : rows) {
-      setup.chart.AppendPoint(static_cast<std::int32_t>(r.bin.hitCount));
+      setup.chart.AppendPoint(ChartValue(r.bin.hitCount));
       const int at = table.rowCount();
       table.insertRow(at);
       const std::string texts[] = {UnsignedText(r.value), UnsignedText(r.bin.hitCount),
