@@ -1,5 +1,7 @@
 #include "cli/OptionValues.h"
 
+#include "cmdline/HexNumber.h"
+
 namespace lr51::cli {
 namespace {
 
@@ -72,21 +74,7 @@ std::optional<int> ParseStage(const std::string& text) {
 }
 
 std::optional<std::uint32_t> ParseSerial(const std::string& text) {
-  std::string digits = text;
-  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-    digits.erase(0, 2);
-  }
-  if (digits.empty() || digits.size() > 8) return std::nullopt;
-  std::uint32_t value = 0;
-  for (char c : digits) {
-    int d = -1;
-    if (c >= '0' && c <= '9') d = c - '0';
-    if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    if (d < 0) return std::nullopt;
-    value = value * 16 + static_cast<unsigned>(d);
-  }
-  return value;
+  return SerialNumberOption(text);
 }
 
 }  // namespace lr51::cli

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "cmdline/HexNumber.h"
 #include "sim/SimConfigFields.h"
 
 namespace lr51::vbus {
@@ -17,17 +18,9 @@ std::vector<std::string> Words(const std::string& text) {
 }
 
 std::optional<std::uint16_t> Hex16(const std::string& text) {
-  if (text.empty() || text.size() > 4) return std::nullopt;
-  std::uint16_t v = 0;
-  for (char c : text) {
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (digit < 0) return std::nullopt;
-    v = static_cast<std::uint16_t>((v << 4) | digit);
-  }
-  return v;
+  const auto value = HexNumber(text, 4);
+  if (!value) return std::nullopt;
+  return static_cast<std::uint16_t>(*value);
 }
 
 }  // namespace

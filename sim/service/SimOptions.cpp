@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "cmdline/CCommandLine.h"
+#include "cmdline/HexNumber.h"
 #include "sim/SimConfigFields.h"
 
 namespace lr51::vbus {
@@ -147,14 +148,6 @@ std::optional<double> RealOf(const std::string& text, double low, double high) {
   return v;
 }
 
-std::optional<std::uint32_t> SerialOf(const std::string& text) {
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long v = std::strtoul(text.c_str(), &end, 16);
-  if (errno != 0 || end == text.c_str() || *end != '\0' || v > 0xFFFFFFFFul) return {};
-  return static_cast<std::uint32_t>(v);
-}
-
 }  // namespace
 
 std::string SimUsage() { return kUsage; }
@@ -237,7 +230,7 @@ SimParseOutcome ParseSimCommandLine(const std::vector<std::string>& args) {
   }
   if (CCommandLine::Given(serial)) {
     const std::string text = CCommandLine::LastValue(serial);
-    const auto value = SerialOf(text);
+    const auto value = SerialNumberOption(text);
     if (!value) {
       error = "--serial takes up to 8 hexadecimal digits, not " + Quoted(text);
       return outcome;

@@ -85,6 +85,8 @@ TEST(SimOptions, RefusesWhatCannotBeCarriedOutWithOneClearLine) {
       {{"--light-level", "-1"}, "--light-level takes a number from 0 to 65535, not '-1'"},
       {{"--serial", "1G"}, "--serial takes up to 8 hexadecimal digits, not '1G'"},
       {{"--serial", "123456789"}, "--serial takes up to 8 hexadecimal digits, not '123456789'"},
+      {{"--serial", "+5"}, "--serial takes up to 8 hexadecimal digits, not '+5'"},
+      {{"--serial", " 5"}, "--serial takes up to 8 hexadecimal digits, not ' 5'"},
       {{"--refuse", "stage,everything"}, "--refuse knows no 'everything' (see lr51-sim --help)"},
       {{"--unanswered", "measurement"},
        "--unanswered knows no 'measurement' (see lr51-sim --help)"},
