@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "devicelib/InstrumentLock.h"
 #include "devicelib/ParameterChannel.h"
+#include "devicelib/ResultCodes.h"
 #include "devicelib/ShownForms.h"
 
 namespace lr51::cli {
@@ -58,6 +60,13 @@ std::string ReadConfigProblem(DeviceTable& table) {
   table.config = ConfigRecord{};
   const int result = ReadConfig(table);
   if (result == static_cast<int>(kParameterReportLength)) return {};
+  // Not written: where the instrument's lock could not be had, that is the reason.
+  if (result == kWriteFailed) {
+    if (const std::string problem = InstrumentLock::Problem(table.entries[0].serial);
+        !problem.empty()) {
+      return "the instrument's lock cannot be had, so nothing was asked of it: " + problem;
+    }
+  }
   return "the instrument did not answer the configuration request (" + std::to_string(result) + ")";
 }
 

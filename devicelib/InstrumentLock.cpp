@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "devicelib/RuntimeFolder.h"
@@ -59,6 +60,20 @@ InstrumentLock InstrumentLock::Take(std::u16string_view serial, std::chrono::mil
   }
   close(fd);
   return InstrumentLock(-1);
+}
+
+std::string InstrumentLock::Problem(std::u16string_view serial) {
+  std::string error;
+  if (!MakePrivateFolder(RuntimeFolder(), error)) return error;
+  const std::string path = InstrumentLockPath(serial);
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return path + " cannot be opened: " + std::strerror(errno);
+  const bool held = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  const int flockError = errno;
+  close(fd);
+  if (held) return {};
+  if (flockError == EWOULDBLOCK) return "another program holds " + path;
+  return path + " cannot be locked: " + std::strerror(flockError);
 }
 
 InstrumentLock::InstrumentLock(InstrumentLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }

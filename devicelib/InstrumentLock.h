@@ -30,6 +30,12 @@ class InstrumentLock {
 
   bool Held() const { return fd_ >= 0; }
 
+  // Why the lock of `serial` cannot be had at this moment, in words for the user: the
+  // folder's reason when its file cannot be made, or that another program holds it.
+  // Empty when it could be had (it is let go again at once). For the message of an
+  // exchange that failed as not written.
+  static std::string Problem(std::u16string_view serial);
+
  private:
   explicit InstrumentLock(int fd) : fd_(fd) {}
   int fd_ = -1;
