@@ -170,7 +170,18 @@ ReceiveStatus BusConnection::Receive(BusMessage& out, milliseconds timeout) {
 
 std::optional<BusMessage> BusConnection::Exchange(const BusMessage& request, MessageType answerType,
                                                   milliseconds timeout) {
-  if (!Send(request)) return std::nullopt;
+  if (!Send(request)) {
+    // A service that refused the connection may have closed it before the request went
+    // out; what it said before it closed is still here to be read.
+    closed_ = false;
+    BusMessage said;
+    if (Receive(said, milliseconds{0}) == ReceiveStatus::kOk &&
+        said.type == MessageType::kRefused) {
+      refusal_ = said.text;
+    }
+    closed_ = true;
+    return std::nullopt;
+  }
   BusMessage answer;
   if (Receive(answer, timeout) != ReceiveStatus::kOk || answer.type != answerType) {
     if (answer.type == MessageType::kRefused) refusal_ = answer.text;
