@@ -47,7 +47,9 @@ TEST(AutoRangeRun, TheStageFollowsTheLightAndTheLevelRunsOn) {
   EXPECT_EQ(r.status, 3) << r.err;  // it holds the saturated readings that made it switch
   EXPECT_EQ(r.err.rfind("lr51: saturated readings: ", 0), 0u) << r.err;
   const auto lines = CsvLines(r.out);
-  ASSERT_GT(lines.size(), 5u * 3000u);
+  // Each step saw more than 3000 reports delivered; of those, every one is a row but the
+  // settling reports of the 16 switches and what waited before the run began.
+  ASSERT_GT(lines.size(), 5u * 3000u - 16u * kSettlingReports - kSimQueueDepth);
   EXPECT_EQ(lines[0], "utc_time,elapsed_s,index,stage,value,saturated,level");
   int switches = 0;
   for (std::size_t i = 1; i < lines.size(); ++i) {
