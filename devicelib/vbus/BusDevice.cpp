@@ -43,6 +43,7 @@ bool BusDevice::GetString(MessageType type, std::u16string& out) {
 ReadResult BusDevice::Read(std::span<std::uint8_t> buffer, milliseconds wait) {
   const auto deadline = steady_clock::now() + std::max(wait, milliseconds{0});
   std::unique_lock lock(mutex_);
+  bool askedService = wait > milliseconds{0};
   for (;;) {
     InputReport report;
     if (queue_.Pop(report)) {
@@ -54,6 +55,17 @@ ReadResult BusDevice::Read(std::span<std::uint8_t> buffer, milliseconds wait) {
     // The service gone means the instrument is gone, as an unplugged device reads.
     if (ended_) return {ReadStatus::kEndOfFile, 0};
     const auto now = steady_clock::now();
+    if (!receiving_ && !askedService) {
+      // A read that does not wait (the drop of what waits before a command) must also see
+      // the reports still on their way: the service may hold some for this interface, or
+      // be about to send them, when the command that made them has been answered already.
+      // Any request does: its answer comes behind everything the service had queued here.
+      askedService = true;
+      lock.unlock();
+      Exchange(Message(MessageType::kGetAttributes), MessageType::kAttributes);
+      lock.lock();
+      continue;
+    }
     if (!receiving_) {
       TakeIn(lock,
              std::chrono::ceil<milliseconds>(std::max(deadline - now, steady_clock::duration{})));

@@ -5,7 +5,11 @@
 // The service streams the interface's reports as they are made. A read takes the oldest
 // of the reports this side holds (no system call while it holds one); only when it holds
 // none does it take in, with one read of the socket, everything that has arrived. It holds
-// at most 63 and drops the newest beyond that, as hidraw does, and counts them.
+// at most 63 and drops the newest beyond that, as hidraw does, and counts them. A read
+// that does not wait and holds none asks the service first (one request and its answer),
+// so that it also gets the reports the service still has for it: in hidraw a report is in
+// every open file the moment it is made, and a program that drops what waits before its
+// command must not find another program's answer arriving after it.
 //
 // Requests (writes, attribute and string queries) go out on the same connection, and
 // their answers come back among the reports. Whichever thread is taking in at the time

@@ -16,6 +16,7 @@
 
 #include "devicelib/DeviceTable.h"
 #include "devicelib/MeasurementChannel.h"
+#include "devicelib/ParameterChannel.h"
 #include "devicelib/vbus/BusConnection.h"
 #include "devicelib/vbus/BusDevice.h"
 #include "devicelib/vbus/VirtualBusPlatform.h"
@@ -28,6 +29,7 @@ using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
 constexpr char kMeasurement[] = "vbus:sim:0:MI_00";
+constexpr char kParameter[] = "vbus:sim:0:MI_01";
 
 // The thread is blocked (in the kernel, waiting for its socket).
 bool Sleeping(pid_t tid) {
@@ -119,6 +121,45 @@ TEST_F(BusStreamTest, AReaderThatStopsReadingHoldsNobodyUpAndWhatItLosesIsCounte
   EXPECT_EQ(kept.delivered, kReports);
   EXPECT_EQ(kept.dropped, 0u);
   EXPECT_EQ(*kept.read, kReports);
+}
+
+// Regression: the drop of what waits before a command saw only what had reached the
+// program's socket. The copies of another program's answers that the service still held
+// for it (its socket full while the other program made exchange after exchange) or was
+// about to send arrived after the drop, and the first was read as the answer: a status
+// answer read as a configuration of zeros, or the reverse, a refusal taken for accepted.
+// Many idle parameter interfaces open make the service take long over each pass.
+TEST_F(BusStreamTest, AnAnswerReachesEveryOtherInterfaceBeforeTheProgramWhoseCommandMadeIt) {
+  SimInstrument& instrument = sim_.AddInstrument();
+  instrument.SetStartupStatus(1);
+  StartService();
+  VirtualBusPlatform bus(socketPath_);
+  DeviceTable reader;
+  ASSERT_EQ(FindDevices(bus, reader), 1);
+  std::vector<DeviceHandle> others;
+  for (int i = 0; i < 300; ++i) {
+    others.push_back(bus.Open(kParameter, OpenMode::kWorking));
+    ASSERT_NE(others.back(), nullptr);
+  }
+  DeviceTable setter;
+  ASSERT_EQ(FindDevices(bus, setter), 1);
+  constexpr int kExchanges = 500;
+  int wrongConfigs = 0, accepted = 0;
+  std::thread reads([&] {
+    for (int i = 0; i < kExchanges; ++i) {
+      reader.config = ConfigRecord{};
+      if (ReadConfig(reader) != static_cast<int>(kParameterReportLength) ||
+          reader.config.serialNumber != 0x0001A2B3u) {
+        ++wrongConfigs;
+      }
+    }
+  });
+  for (int i = 0; i < kExchanges; ++i) {
+    if (SetStartupAmplification(setter, 3)) ++accepted;
+  }
+  reads.join();
+  EXPECT_EQ(accepted, 0) << "refusals taken for accepted, of " << kExchanges;
+  EXPECT_EQ(wrongConfigs, 0) << "of " << kExchanges;
 }
 
 // Regression: the reader took the interface's lock back after every 10 ms slice and a
