@@ -13,13 +13,20 @@
 
 #include "cli/CliRun.h"
 #include "cli/DarkRecord.h"
+#include "cli/PlotHelper.h"
 #include "cli/SystemHidrawNodes.h"
-#include "cli/plot/DrawPlot.h"
 #include "devicelib/SystemPlatform.h"
 
 namespace {
 
 std::atomic<bool> gStop{false};
+
+// The file of this program, links resolved (lr51 may be called through one).
+std::string ProgramPath() {
+  std::vector<char> path(4096);
+  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
+  return n > 0 ? std::string(path.data(), static_cast<std::size_t>(n)) : std::string("lr51");
+}
 
 }  // namespace
 
@@ -59,7 +66,9 @@ int main(int argc, char** argv) {
     context.simulated = lr51::OnVirtualBus;
     context.busProblem = busProblem;
     context.darkFolder = lr51::cli::DarkFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-    context.drawPlot = lr51::plot::DrawPlot;
+    context.drawPlot = [](const lr51::cli::PlotRequest& request) {
+      return lr51::cli::DrawWithHelper(lr51::cli::PlotHelperPath(ProgramPath()), request);
+    };
     status = lr51::cli::RunCli(args, context);
   }
   pthread_kill(signalThread.native_handle(), SIGUSR1);

@@ -1,0 +1,18 @@
+#pragma once
+// lr51 plot's drawing, done by the program lr51-plot (see cli/plot/PlotMain.cpp), which
+// is installed beside lr51 in the suite's folder of helper programs.
+
+#include <string>
+
+#include "cli/PlotRequest.h"
+
+namespace lr51::cli {
+
+// Where lr51-plot is for an lr51 at `programPath`: <its folder>/<kPlotHelperFolder>.
+std::string PlotHelperPath(const std::string& programPath);
+
+// Runs `helper` for `request` and waits for it: empty when it wrote the picture, else the
+// one-line reason it gave (or why it could not be run or ended).
+std::string DrawWithHelper(const std::string& helper, const PlotRequest& request);
+
+}  // namespace lr51::cli
