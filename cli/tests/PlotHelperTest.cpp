@@ -59,11 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
         // It is handed the format, the histogram switch and both files, in that order.
         HelperCase{"Drawn", "[ \"$*\" = \"svg 0 $(dirname $0)/in.csv $(dirname $0)/out.svg\" ]",
                    ""},
-        HelperCase{
-            "ReasonAfterWarnings",
-            "echo 'qt.qpa.fonts: a warning' >&2; printf \"\\ncannot read $(dirname $0)/in.csv\\n\" >&2; "
-            "exit 1",
-            "cannot read FOLDER/in.csv"},
+        HelperCase{"ReasonAfterWarnings",
+                   "echo 'qt.qpa.fonts: a warning' >&2; printf \"\\ncannot read $(dirname "
+                   "$0)/in.csv\\n\" >&2; "
+                   "exit 1",
+                   "cannot read FOLDER/in.csv"},
         HelperCase{"FailedWithoutAWord", "exit 3", "HELPER failed with status 3"},
         HelperCase{"Killed", "kill -9 $$", "HELPER ended by signal 9; no picture was written"},
         HelperCase{"Missing", "",
