@@ -48,7 +48,7 @@ kill -INT "$simpid"
 wait "$simpid" || true
 simpid=""
 # What lr51 read, as the service counted it.
-sent=$(sed -n 's/^lr51-sim: .*MI_00: [0-9]* reports made, .*, \([0-9]*\) read$/\1/p' "$work/sim.out" | sort -n | tail -1)
+sent=$(sed -n 's/^lr51-sim: .*MI_00: [0-9]* reports made, .*, \([0-9]*\) read (.*$/\1/p' "$work/sim.out" | sort -n | tail -1)
 lines=$(($(wc -l <"$work/lr51.csv") - 1))
 last_elapsed=$(tail -1 "$work/lr51.csv" | cut -d, -f2)
 

@@ -28,9 +28,10 @@ SCREEN = "2400x1400x24"
 WINDOW_PLACES = {"Monitor": (0, 0), "Derezarori": (1000, 0), "Tallyscribe": (0, 620),
                  "Sensorsheet": (900, 620), "Gainpick": (1360, 620)}
 FRAME_TOOLS = ("Monitor", "Derezarori")
-# lr51-sim --stats: an interface's reports made, delivered, dropped and read (streamed ones).
+# lr51-sim --stats: an interface's reports made, delivered, dropped and read (streamed ones),
+# and of those read, how many by reads that did not wait.
 STATS_LINE = re.compile(r"^lr51-sim: (.+): (\d+) reports made, (\d+) delivered, (\d+) dropped"
-                        r"(?:, (\d+) read)?$")
+                        r"(?:, (\d+) read \((\d+) without waiting\))?$")
 
 
 class Failure(Exception):

@@ -462,7 +462,9 @@ TEST_F(TallyscribeDlgTest, StopAndCloseAnswerWithinAReadBoundDuringTheSettlingRe
     ASSERT_TRUE(WaitUntil([this] { return instrument.ReadsInFlight() > 0; }));
     const auto asked = std::chrono::steady_clock::now();
     way.end();
-    const auto took = std::chrono::steady_clock::now() - asked;
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - asked);
+    RecordProperty(std::string(way.name) + "AnsweredMs", static_cast<int>(took.count()));
     EXPECT_LT(took, std::chrono::milliseconds(1500));
     EXPECT_FALSE(dlg->DataThreadAlive());
     EXPECT_EQ(ReadBytes(folder.File(std::string(way.name) + ".csv")), Utf16Lines({"0"}));

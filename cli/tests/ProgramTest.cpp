@@ -99,6 +99,14 @@ bool WaitFor(const std::function<bool()>& condition) {
   return true;
 }
 
+// What the reader of one interface took: every report, and of them those taken by reads
+// that did not wait (dropped before a command or a run).
+struct Reads {
+  std::string path;
+  std::uint64_t read = 0;
+  std::uint64_t withoutWaiting = 0;
+};
+
 // One lr51-sim serving on the test's own runtime folder, stopped (and its statistics
 // read) at the end.
 class ProgramTest : public ::testing::Test {
@@ -119,17 +127,27 @@ class ProgramTest : public ::testing::Test {
         << ReadFile(sim_.errPath);
   }
 
-  // Ends the service; the most reports any one open interface read, as the service counted
-  // them.
-  std::uint64_t StopSimAndCountRead() {
+  // Ends the service; what each streamed interface's reader took, as the service counted
+  // it, in the order the interfaces were opened.
+  std::vector<Reads> StopSimAndCountReads() {
     kill(sim_.pid, SIGINT);
     Wait(sim_);
     const std::string text = ReadFile(sim_.outPath);
-    const std::regex line(R"(lr51-sim: \S+: \d+ reports made, .*, (\d+) read)");
-    std::uint64_t most = 0;
+    const std::regex line(
+        R"(lr51-sim: (\S+): \d+ reports made, .*, (\d+) read \((\d+) without waiting\))");
+    std::vector<Reads> all;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), line);
          it != std::sregex_iterator(); ++it) {
-      most = std::max<std::uint64_t>(most, std::stoull((*it)[1]));
+      all.push_back({(*it)[1], std::stoull((*it)[2]), std::stoull((*it)[3])});
+    }
+    return all;
+  }
+
+  // The measurement interface that read the most.
+  Reads StopSimAndCountRead() {
+    Reads most;
+    for (const Reads& r : StopSimAndCountReads()) {
+      if (r.path.ends_with("MI_00") && r.read >= most.read) most = r;
     }
     return most;
   }
@@ -153,12 +171,15 @@ class ProgramTest : public ::testing::Test {
   Process sim_;
 };
 
-// The service counts every report lr51 read on its interface, also those that were
-// waiting when the run began: it drops them (they were sent before the run), so the
-// count is the run's readings and at most one queue of the operating system's more.
-void ExpectEveryReportOfTheRunKept(std::uint64_t readings, std::uint64_t sent) {
-  EXPECT_GE(sent, readings);
-  EXPECT_LE(sent, readings + kSimQueueDepth) << readings << " readings";
+// The service counts every report lr51 read on its interface, also those it dropped when
+// the run began, as waiting since before it: those are taken by reads that do not wait,
+// and every other report read is a reading of the run. (How many the drop takes depends
+// on the machine: one queue, and on a loaded machine those the service makes while it
+// answers the drop's questions.)
+void ExpectEveryReportOfTheRunKept(std::uint64_t readings, const Reads& reads) {
+  EXPECT_EQ(reads.read - reads.withoutWaiting, readings)
+      << reads.path << ": " << reads.read << " read, " << reads.withoutWaiting
+      << " of them without waiting";
 }
 
 // Output checked by its beginning and, for CSV, by the count and the shape of its lines
@@ -402,19 +423,15 @@ TEST_F(ProgramTest, ReconnectWritesRowsAfterThePlug) {
     }
   }
   ASSERT_GE(gapRow, before - 1);
-  // The service's figures of each interface lr51 read from, in the order it opened them.
-  kill(sim_.pid, SIGINT);
-  Wait(sim_);
-  const std::string text = ReadFile(sim_.outPath);
-  const std::regex line(R"(MI_00: \d+ reports made, \d+ delivered, \d+ dropped, (\d+) read)");
-  std::vector<std::uint64_t> read;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator();
-       ++it) {
-    if (std::stoull((*it)[1]) > 0) read.push_back(std::stoull((*it)[1]));
+  // The service's figures of each measurement interface lr51 read from, in the order it
+  // opened them.
+  std::vector<Reads> read;
+  for (const Reads& r : StopSimAndCountReads()) {
+    if (r.path.ends_with("MI_00") && r.read > 0) read.push_back(r);
   }
-  ASSERT_EQ(read.size(), 2u) << text;
+  ASSERT_EQ(read.size(), 2u);
   ExpectEveryReportOfTheRunKept(gapRow - 1, read[0]);
-  EXPECT_EQ(read[1], lines.size() - gapRow + kSettlingReports) << text;
+  EXPECT_EQ(read[1].read, lines.size() - gapRow + kSettlingReports);
 }
 
 // "lr51 plot" of a log gives a PNG, drawn without a display.

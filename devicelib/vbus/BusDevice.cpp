@@ -47,7 +47,7 @@ ReadResult BusDevice::Read(std::span<std::uint8_t> buffer, milliseconds wait) {
   for (;;) {
     InputReport report;
     if (queue_.Pop(report)) {
-      if (counts_) counts_->AddTaken();
+      if (counts_) counts_->AddTaken(wait <= milliseconds{0});
       const std::size_t n = std::min<std::size_t>(report.length, buffer.size());
       std::copy_n(report.bytes.begin(), n, buffer.begin());
       return {ReadStatus::kOk, n};

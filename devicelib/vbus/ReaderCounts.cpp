@@ -13,6 +13,7 @@ namespace lr51::vbus {
 struct ReaderShared {
   std::uint64_t taken;
   std::uint64_t dropped;
+  std::uint64_t takenWithoutWaiting;
 };
 
 namespace {
@@ -72,9 +73,15 @@ ReaderCounts::~ReaderCounts() {
   if (!path_.empty()) unlink(path_.c_str());
 }
 
-void ReaderCounts::AddTaken() { Increment(shared_->taken); }
+void ReaderCounts::AddTaken(bool withoutWaiting) {
+  if (withoutWaiting) Increment(shared_->takenWithoutWaiting);
+  Increment(shared_->taken);
+}
 void ReaderCounts::AddDropped() { Increment(shared_->dropped); }
 std::uint64_t ReaderCounts::Taken() const { return Load(shared_->taken); }
+std::uint64_t ReaderCounts::TakenWithoutWaiting() const {
+  return Load(shared_->takenWithoutWaiting);
+}
 std::uint64_t ReaderCounts::Dropped() const { return Load(shared_->dropped); }
 
 }  // namespace lr51::vbus

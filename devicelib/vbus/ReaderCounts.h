@@ -26,9 +26,12 @@ class ReaderCounts {
   ReaderCounts(const ReaderCounts&) = delete;
   ReaderCounts& operator=(const ReaderCounts&) = delete;
 
-  void AddTaken();
+  // A report taken by a read that did not wait: one of those a program drops before a
+  // command or a run, as waiting since before it.
+  void AddTaken(bool withoutWaiting);
   void AddDropped();
-  std::uint64_t Taken() const;
+  std::uint64_t Taken() const;  // every report taken, those without waiting too
+  std::uint64_t TakenWithoutWaiting() const;
   std::uint64_t Dropped() const;
 
  private:

@@ -220,6 +220,7 @@ void BusService::Close(ServiceClient* client) {
     std::lock_guard lock(countsMutex_);
     if (client->counts->reader) {
       client->counts->read = client->counts->reader->Taken();
+      client->counts->readWithoutWaiting = client->counts->reader->TakenWithoutWaiting();
       client->counts->readerDropped = client->counts->reader->Dropped();
       client->counts->reader.reset();
     }
@@ -417,9 +418,14 @@ std::vector<ConnectionStats> BusService::Stats() const {
   std::vector<ConnectionStats> all;
   for (const auto& c : counts_) {
     const std::uint64_t read = c->reader ? c->reader->Taken() : c->read;
+    const std::uint64_t withoutWaiting =
+        c->reader ? c->reader->TakenWithoutWaiting() : c->readWithoutWaiting;
     const std::uint64_t readerDropped = c->reader ? c->reader->Dropped() : c->readerDropped;
-    ConnectionStats s{c->path, c->made, c->delivered, c->dropped + readerDropped, {}};
-    if (c->streamed) s.read = read;
+    ConnectionStats s{c->path, c->made, c->delivered, c->dropped + readerDropped, {}, 0};
+    if (c->streamed) {
+      s.read = read;
+      s.readWithoutWaiting = withoutWaiting;
+    }
     all.push_back(s);
   }
   return all;

@@ -30,10 +30,11 @@ namespace lr51::vbus {
 // What one interface opened for work was sent, for the service's figures.
 struct ConnectionStats {
   std::string path;
-  std::uint64_t made = 0;             // reports the instrument made while it was open
-  std::uint64_t delivered = 0;        // handed to its connection
-  std::uint64_t dropped = 0;          // lost because its reader did not take them in time
-  std::optional<std::uint64_t> read;  // taken by its reader so far (a streamed interface)
+  std::uint64_t made = 0;                // reports the instrument made while it was open
+  std::uint64_t delivered = 0;           // handed to its connection
+  std::uint64_t dropped = 0;             // lost because its reader did not take them in time
+  std::optional<std::uint64_t> read;     // taken by its reader so far (a streamed interface)
+  std::uint64_t readWithoutWaiting = 0;  // of those, taken by reads that did not wait
 };
 
 class BusService {

@@ -38,6 +38,7 @@ struct InterfaceCounts {
   bool streamed = false;
   bool closed = false;
   std::uint64_t read = 0;
+  std::uint64_t readWithoutWaiting = 0;
   std::uint64_t readerDropped = 0;
 };
 

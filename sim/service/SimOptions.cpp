@@ -30,7 +30,8 @@ Options:
   --socket PATH       serve on PATH instead of the runtime folder's socket
   --stats             print for each interface opened for work the reports made while it
                       was open, delivered to its connection, dropped (its reader too slow)
-                      and read by its reader, when the service ends
+                      and read by its reader (of them, how many by reads that did not
+                      wait: dropped before a command or a run), when the service ends
                       (SIGUSR1 prints the counts so far at any time, then "lr51-sim: counted")
   --log-writes        print every report written to an instrument, as it arrives
   -h, --help          this help

@@ -34,7 +34,10 @@ void OnSignal(int signal) {
 void PrintStats(const lr51::vbus::BusService& service) {
   for (const auto& s : service.Stats()) {
     std::string read;
-    if (s.read) read = ", " + std::to_string(*s.read) + " read";
+    if (s.read) {
+      read = ", " + std::to_string(*s.read) + " read (" + std::to_string(s.readWithoutWaiting) +
+             " without waiting)";
+    }
     std::printf("lr51-sim: %s: %llu reports made, %llu delivered, %llu dropped%s\n", s.path.c_str(),
                 static_cast<unsigned long long>(s.made),
                 static_cast<unsigned long long>(s.delivered),
