@@ -29,6 +29,12 @@ bool IsPlain(char16_t u) {
 
 }  // namespace
 
+std::string InstrumentLockTurnPath(std::u16string_view serial) {
+  std::string path = InstrumentLockPath(serial);
+  path.replace(path.size() - 4, 4, "turn");
+  return path;
+}
+
 std::string InstrumentLockPath(std::u16string_view serial) {
   std::string name = "instrument-";
   for (const char16_t u : serial) {
@@ -44,20 +50,42 @@ std::string InstrumentLockPath(std::u16string_view serial) {
 }
 
 InstrumentLock InstrumentLock::Take(std::u16string_view serial, std::chrono::milliseconds wait) {
-  const auto deadline = steady_clock::now() + wait;
+  const auto asked = steady_clock::now();
+  const auto deadline = asked + wait;
   std::string error;
   if (!MakePrivateFolder(RuntimeFolder(), error)) return InstrumentLock(-1);
   const std::string path = InstrumentLockPath(serial);
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return InstrumentLock(-1);
+  // A waiter asks again only now and then, and the program that has just let go asks at
+  // once: it would have the lock back time after time. So whoever waits first holds the
+  // turn, and only the holder of the turn asks for the lock: a program that lets go and
+  // wants it again waits for the turn behind the one already waiting. A holder of the turn
+  // that never goes on (a stopped program) keeps the others in line for half their wait;
+  // then they ask for the lock without it.
+  const std::string turnPath = InstrumentLockTurnPath(serial);
+  const int turn = open(turnPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const auto withoutTurn = asked + wait / 2;
+  bool inTurn = false;
   microseconds pause = kFirstPause;
   for (;;) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return InstrumentLock(fd);
+    if (!inTurn && turn >= 0 && flock(turn, LOCK_EX | LOCK_NB) == 0) {
+      inTurn = true;
+      pause = kFirstPause;
+    }
     const auto now = steady_clock::now();
-    if ((errno != EWOULDBLOCK && errno != EINTR) || now >= deadline) break;
+    if (inTurn || turn < 0 || now >= withoutTurn) {
+      if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (turn >= 0) close(turn);  // the next in line may have its turn
+        return InstrumentLock(fd);
+      }
+      if (errno != EWOULDBLOCK && errno != EINTR) break;
+    }
+    if (now >= deadline) break;
     std::this_thread::sleep_for(std::min<steady_clock::duration>(pause, deadline - now));
     pause = std::min(pause * 2, kLongestPause);
   }
+  if (turn >= 0) close(turn);
   close(fd);
   return InstrumentLock(-1);
 }

@@ -45,4 +45,8 @@ class InstrumentLock {
 // letters and digits as they are and every other unit spelled as _XXXX.
 std::string InstrumentLockPath(std::u16string_view serial);
 
+// The file whose lock is the turn of the program waiting for the instrument's lock:
+// instrument-<serial>.turn beside it.
+std::string InstrumentLockTurnPath(std::u16string_view serial);
+
 }  // namespace lr51

@@ -3,8 +3,10 @@
 // before it writes. Two tables on one simulated instrument stand for two programs: each
 // has its own open interfaces and gets its own copy of every answer.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -159,11 +161,63 @@ TEST(InstrumentLockTest, IsLetGoWhenItsHolderIsKilled) {
   EXPECT_TRUE(InstrumentLock::Take(kSerial, 0ms).Held());
 }
 
+// Two programs that each exchange without a pause between their exchanges: the one that
+// has just let go must not have the lock back ahead of the one waiting for it. It did,
+// time after time (a waiter asks again only now and then), and the waiter's exchange
+// failed as not written although the instrument was there.
+TEST(InstrumentLockTest, OneThatWaitsHasItBeforeItsLastHolderHasItAgain) {
+  constexpr int kTakes = 40;
+  constexpr auto kHeld = 10ms;  // an exchange on a slow instrument or a loaded machine
+  std::atomic<steady_clock::duration::rep> longest{0};
+  std::atomic<int> failed{0};
+  const auto program = [&] {
+    for (int i = 0; i < kTakes; ++i) {
+      const auto asked = steady_clock::now();
+      const InstrumentLock held = InstrumentLock::Take(kSerial, 1000ms);
+      const auto waited = (steady_clock::now() - asked).count();
+      for (auto seen = longest.load();
+           waited > seen && !longest.compare_exchange_weak(seen, waited);) {
+      }
+      if (!held.Held()) {
+        ++failed;
+        continue;
+      }
+      std::this_thread::sleep_for(kHeld);
+    }
+  };
+  std::thread first(program);
+  std::thread second(program);
+  first.join();
+  second.join();
+  EXPECT_EQ(failed, 0);
+  // One turn is one other holder's 10 ms; a waiter passed over waits many of them.
+  EXPECT_LT(steady_clock::duration(longest.load()), 150ms)
+      << std::chrono::duration_cast<std::chrono::milliseconds>(
+             steady_clock::duration(longest.load()))
+             .count()
+      << " ms the longest wait";
+}
+
+// A program stopped while it waits for its turn holds nobody out for longer than half of
+// each wait.
+TEST(InstrumentLockTest, AWaiterThatStopsHoldsNobodyOut) {
+  ASSERT_TRUE(InstrumentLock::Take(kSerial, 0ms).Held());  // the folder is made
+  const std::string turnPath = InstrumentLockTurnPath(kSerial);
+  const int turn = open(turnPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(turn, 0) << turnPath;
+  ASSERT_EQ(flock(turn, LOCK_EX | LOCK_NB), 0);
+  const auto began = steady_clock::now();
+  EXPECT_TRUE(InstrumentLock::Take(kSerial, 200ms).Held());
+  EXPECT_GE(steady_clock::now() - began, 100ms);
+  close(turn);
+}
+
 TEST(InstrumentLockTest, TheFileIsNamedAfterTheSerialInTheRuntimeFolder) {
   const std::string folder = RuntimeFolder() + "/";
   EXPECT_EQ(InstrumentLockPath(u"0001A2B3"), folder + "instrument-0001A2B3.lock");
   EXPECT_EQ(InstrumentLockPath(u"../x y"), folder + "instrument-_002E_002E_002Fx_0020y.lock");
   EXPECT_EQ(InstrumentLockPath(u""), folder + "instrument-.lock");
+  EXPECT_EQ(InstrumentLockTurnPath(u"0001A2B3"), folder + "instrument-0001A2B3.turn");
 }
 
 }  // namespace

@@ -144,12 +144,13 @@ TEST_F(BusStreamTest, AnAnswerReachesEveryOtherInterfaceBeforeTheProgramWhoseCom
   DeviceTable setter;
   ASSERT_EQ(FindDevices(bus, setter), 1);
   constexpr int kExchanges = 500;
-  int wrongConfigs = 0, accepted = 0;
+  int wrongConfigs = 0, failedConfigs = 0, accepted = 0;
   std::thread reads([&] {
     for (int i = 0; i < kExchanges; ++i) {
       reader.config = ConfigRecord{};
-      if (ReadConfig(reader) != static_cast<int>(kParameterReportLength) ||
-          reader.config.serialNumber != 0x0001A2B3u) {
+      if (ReadConfig(reader) != static_cast<int>(kParameterReportLength)) {
+        ++failedConfigs;
+      } else if (reader.config.serialNumber != 0x0001A2B3u) {
         ++wrongConfigs;
       }
     }
@@ -160,6 +161,7 @@ TEST_F(BusStreamTest, AnAnswerReachesEveryOtherInterfaceBeforeTheProgramWhoseCom
   reads.join();
   EXPECT_EQ(accepted, 0) << "refusals taken for accepted, of " << kExchanges;
   EXPECT_EQ(wrongConfigs, 0) << "of " << kExchanges;
+  EXPECT_EQ(failedConfigs, 0) << "of " << kExchanges;
 }
 
 // Regression: the reader took the interface's lock back after every 10 ms slice and a
