@@ -48,10 +48,18 @@ std::string SelectInstrument(CliContext& context, DeviceTable& table,
   }
   if (chosen != 0) std::swap(table.entries[0], table.entries[chosen]);
   const DeviceEntry& entry = table.entries[0];
-  // Found through a probe without access rights: listed, but neither interface opens.
+  // Listed, but an interface does not open: found through a probe without access rights
+  // (then this user may not open its nodes), or gone between the listing and the opening.
   if (!entry.measurementHandle || !entry.parameterHandle) {
-    return "the instrument " + SerialNumberText(entry.serialNumber) +
-           " is there but this user may not open it: " + kUdevRuleHint;
+    if (!context.inaccessibleNodes().empty()) {
+      return "the instrument " + SerialNumberText(entry.serialNumber) +
+             " is there but this user may not open it: " + kUdevRuleHint;
+    }
+    // One that went away while it was listed may not have told its serial number.
+    const std::string which =
+        entry.serialNumber != 0 ? " " + SerialNumberText(entry.serialNumber) : std::string();
+    return "the instrument" + which +
+           " was found but could not be opened: it may have gone away (see lr51 list)";
   }
   return {};
 }

@@ -279,6 +279,13 @@ TEST(CliCommands, RefusalsAndFaultsGiveOneLineAndNonZeroStatus) {
     h.nodes = {{"/dev/hidraw3", "Photometer", "0001A2B3", "Permission denied"},
                {"/dev/hidraw4", "LR51 Parameters", "0001A2B3", "Permission denied"}};
   };
+  // Listed, then gone before its interfaces were opened (an unplug at that moment): no
+  // node that this user may not open.
+  const auto goneWhileOpened = [](CliHarness& h) {
+    SimInstrument& i = h.AddSteady();
+    i.SetOpenFault(SimInterface::kMeasurement, SimOpenFault::kWorkingOpenFails);
+    i.SetOpenFault(SimInterface::kParameter, SimOpenFault::kWorkingOpenFails);
+  };
   const auto silent = [](CliHarness& h) { h.AddSteady().SetNoAnswer(true); };
   const auto shortReports = [](CliHarness& h) { h.AddSteady().SetReportLength(6); };
   const auto refusesStartup = [](CliHarness& h) { h.AddSteady().SetStartupStatus(1); };
@@ -330,6 +337,13 @@ TEST(CliCommands, RefusalsAndFaultsGiveOneLineAndNonZeroStatus) {
        1,
        "",
        "lr51: the instrument 0001A2B3 is there but this user may not open it: " + hint + "\n"},
+      {"gone while opened",
+       goneWhileOpened,
+       {"stage", "3", "--startup"},
+       1,
+       "",
+       "lr51: the instrument 0001A2B3 was found but could not be opened: it may have gone away "
+       "(see lr51 list)\n"},
       {"no configuration",
        silent,
        {"info"},
