@@ -181,6 +181,7 @@ TEST(IntervalRun, EveryReadingCountsInTheRowOfItsInterval) {
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[0], "utc_time,elapsed_s,stage,count,min,max,mean,stddev,saturated");
     std::uint64_t counted = 0;
+    std::uint64_t countedInWhole = 0;  // in the intervals before the last, which are whole
     for (std::size_t i = 1; i < lines.size(); ++i) {
       const auto f = Fields(lines[i]);
       ASSERT_EQ(f.size(), 9u) << lines[i];
@@ -188,12 +189,15 @@ TEST(IntervalRun, EveryReadingCountsInTheRowOfItsInterval) {
       EXPECT_EQ(f[2], "0");
       EXPECT_EQ(f[4], "20");
       EXPECT_EQ(f[5], "20");
-      if (i + 1 < lines.size()) {
-        EXPECT_NEAR(std::stod(f[3]), 400, 40) << lines[i];
-      }
       counted += std::stoull(f[3]);
+      if (i + 1 < lines.size()) countedInWhole += std::stoull(f[3]);
     }
     EXPECT_EQ(counted, 2000u);
+    // An interval of 100 ms holds 400 readings at 4000 a second, on average: a reading the
+    // loop takes late (a loaded machine) counts in the interval it was taken in, so one
+    // interval may hold fewer and the next more (333 and more, beside 10 busy loops).
+    const double whole = static_cast<double>(lines.size() - 2);
+    EXPECT_NEAR(static_cast<double>(countedInWhole) / whole, 400, 20) << toFile;
   }
 }
 
