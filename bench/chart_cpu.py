@@ -41,22 +41,16 @@ def measure(build_dir, name, seconds, rate):
 
 
 def main():
-    args = sys.argv[1:]
-    if not args:
-        print(__doc__)
-        return 2
-    seconds = int(args[1]) if len(args) > 1 else 20
-    rates = [int(r) for r in args[2:]] or [1000, 8000]
-    try:
+    def run(args):
+        seconds = int(args[1]) if len(args) > 1 else 20
+        rates = [int(r) for r in args[2:]] or [1000, 8000]
         for name in COMMANDS:
             for rate in rates:
                 used, wall = measure(args[0], name, seconds, rate)
                 print("%-10s %5d reports/s: %6.2f s CPU in %.1f s = %5.1f %% of one core" %
                       (name, rate, used, wall, 100 * used / wall), flush=True)
-    except e.Failure as failure:
-        print("FAILED: %s" % failure)
-        return 1
-    return 0
+
+    return e.measure_main(__doc__, run, 1, len(sys.argv))
 
 
 if __name__ == "__main__":

@@ -66,15 +66,7 @@ def measure(build_dir, count):
 
 
 def main():
-    args = sys.argv[1:]
-    if not 1 <= len(args) <= 2:
-        print(__doc__)
-        return 2
-    try:
-        return 0 if measure(args[0], int(args[1]) if len(args) > 1 else 100) else 1
-    except e.Failure as failure:
-        print("FAILED: %s" % failure)
-        return 1
+    return e.measure_main(__doc__, lambda a: measure(a[0], int(a[1]) if len(a) > 1 else 100), 1, 2)
 
 
 if __name__ == "__main__":

@@ -571,6 +571,22 @@ class Session:
         return int(v["X"]), int(v["Y"]), int(v["WIDTH"]), int(v["HEIGHT"])
 
 
+def measure_main(doc, measure, least, most, argv=None):
+    """main() of a measuring script given `least` to `most` arguments: its usage (`doc`)
+    and 2 for another number of them; 1 when `measure(args)` returns False or one of its
+    checks failed; else 0."""
+    argv = sys.argv[1:] if argv is None else argv
+    if not least <= len(argv) <= most:
+        print(doc)
+        return 2
+    try:
+        held = measure(argv)
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    return 1 if held is False else 0
+
+
 def main(test, argv=None):
     """Runs `test(build_dir)` as a CTest case: 0 passed, 1 failed, SKIP skipped."""
     argv = sys.argv[1:] if argv is None else argv

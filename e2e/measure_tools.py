@@ -88,18 +88,11 @@ def measure(build_dir, seconds, rate, with_monitor):
 
 
 def main():
-    args = [a for a in sys.argv[1:] if a != "--monitor"]
-    if not 1 <= len(args) <= 3:
-        print(__doc__)
-        return 2
-    seconds = int(args[1]) if len(args) > 1 else 30
-    rate = int(args[2]) if len(args) > 2 else 8000
-    try:
-        measure(args[0], seconds, rate, "--monitor" in sys.argv[1:])
-    except e.Failure as failure:
-        print("FAILED: %s" % failure)
-        return 1
-    return 0
+    def run(args):
+        measure(args[0], int(args[1]) if len(args) > 1 else 30,
+                int(args[2]) if len(args) > 2 else 8000, "--monitor" in sys.argv[1:])
+
+    return e.measure_main(__doc__, run, 1, 3, [a for a in sys.argv[1:] if a != "--monitor"])
 
 
 if __name__ == "__main__":
