@@ -27,15 +27,9 @@ bool IsPlain(char16_t u) {
   return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
 }
 
-}  // namespace
-
-std::string InstrumentLockTurnPath(std::u16string_view serial) {
-  std::string path = InstrumentLockPath(serial);
-  path.replace(path.size() - 4, 4, "turn");
-  return path;
-}
-
-std::string InstrumentLockPath(std::u16string_view serial) {
+// <runtime folder>/instrument-<serial><ending>, the serial's letters and digits as they
+// are and every other unit spelled as _XXXX.
+std::string InstrumentFilePath(std::u16string_view serial, const char* ending) {
   std::string name = "instrument-";
   for (const char16_t u : serial) {
     if (IsPlain(u)) {
@@ -46,7 +40,17 @@ std::string InstrumentLockPath(std::u16string_view serial) {
       name += spelled;
     }
   }
-  return RuntimeFolder() + "/" + name + ".lock";
+  return RuntimeFolder() + "/" + name + ending;
+}
+
+}  // namespace
+
+std::string InstrumentLockPath(std::u16string_view serial) {
+  return InstrumentFilePath(serial, ".lock");
+}
+
+std::string InstrumentLockTurnPath(std::u16string_view serial) {
+  return InstrumentFilePath(serial, ".turn");
 }
 
 InstrumentLock InstrumentLock::Take(std::u16string_view serial, std::chrono::milliseconds wait) {
