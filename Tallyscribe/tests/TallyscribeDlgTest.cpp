@@ -3,6 +3,8 @@
 // medium that fills up, the refusals before a run and the runtime field with its spin.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -17,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <csignal>
+#include <filesystem>
 #include <memory>
 
 #include "Tallyscribe/CTallyscribeDlg.h"
@@ -564,6 +567,40 @@ TEST_F(TallyscribeDlgTest, RefusedChecksChangeNothing) {
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"taken.csv"}));
   EXPECT_EQ(ReadBytes(folder.File("taken.csv")), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
   EXPECT_FALSE(test.debug.Contains("Success: Thread: 'StartThread_Data' gestartet\n"));
+}
+
+// Regression: in a folder others may write to, another user made the log's name a link to
+// a file of their choosing, and the run created and filled the link's target. The name is
+// taken: a run never writes through a link, whatever it leads to or whether it leads
+// anywhere, and says so as for any file that is there already.
+TEST_F(TallyscribeDlgTest, APlantedLinkAtTheLogsNameIsRefusedAndNothingGoesThroughIt) {
+  const std::string shared = folder.File("shared");
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  const std::string victim = folder.File("victim.csv");
+  const std::vector<std::uint8_t> victimBytes = {'m', 'i', 'n', 'e'};
+  testing::WriteBytes(victim, victimBytes);
+  const std::string pipe = folder.File("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+  const std::string nowhere = folder.File("made-by-the-link.csv");
+  for (const std::string& target : {victim, std::string("/dev/zero"), pipe, nowhere}) {
+    SCOPED_TRACE(target);
+    const std::string link = shared + "/run1.csv";
+    ::unlink(link.c_str());
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    test.messages.Clear();
+    Type(kIdcFolder, QString::fromStdString(shared));
+    Type(kIdcFileName, QStringLiteral("run1"));
+    Click(kIdcRun);
+    ASSERT_EQ(test.messages.Count(), 1u);
+    EXPECT_EQ(test.messages.Box(0).caption, QStringLiteral("File error"));
+    EXPECT_EQ(test.messages.Box(0).text,
+              QStringLiteral("The specified file already exists. Please change the file name."));
+    EXPECT_TRUE(Idle());
+  }
+  EXPECT_FALSE(dlg->DataThreadAlive());
+  EXPECT_EQ(ReadBytes(victim), victimBytes);
+  EXPECT_FALSE(std::filesystem::exists(nowhere)) << "the dangling link's target was made";
 }
 
 TEST_F(TallyscribeDlgTest, RuntimeFieldAndSpinRules) {

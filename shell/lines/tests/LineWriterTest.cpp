@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "shell/lines/LineWriter.h"
+#include "shell/testing/FileSizeLimit.h"
 
 namespace lr51 {
 namespace {
@@ -55,25 +55,6 @@ Bytes operator+(Bytes a, const Bytes& b) {
   return a;
 }
 
-// A file-size limit that stands in for a medium filling up: beyond it the system writes
-// short, then refuses. SIGXFSZ keeps its default: the writer must not be killed by it.
-class SizeLimit {
- public:
-  explicit SizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limited = old_;
-    limited.rlim_cur = bytes;
-    ok_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
-  }
-  ~SizeLimit() { Lift(); }
-  void Lift() { ::setrlimit(RLIMIT_FSIZE, &old_); }
-  bool Ok() const { return ok_; }
-
- private:
-  rlimit old_{};
-  bool ok_ = false;
-};
-
 struct RefusalRow {
   const char* name;
   LineUnit unit;
@@ -106,7 +87,7 @@ TEST_P(RefusedWriteTest, KeepsTheWholeLinesThatFitAndNoPartOfTheNext) {
   const Bytes first = Encode(row.unit, "14:05:09.042;1234\r\n");
   const Bytes second = Encode(row.unit, "14:05:09.043;1235\r\n");
   const Bytes third = Encode(row.unit, "14:05:09.044;1236\r\n");
-  SizeLimit limit(before.size() + first.size() + second.size() / 2);
+  FileSizeLimit limit(before.size() + first.size() + second.size() / 2);
   ASSERT_TRUE(limit.Ok());
   const Bytes block = first + second + third;
   EXPECT_EQ(writer.Write(block), first.size());
