@@ -168,6 +168,37 @@ TEST_F(RunTest, UnpluggedInstrumentEndsTheRunWithADeviceError) {
   EXPECT_EQ(context.messages.Box(1).caption, QStringLiteral("Device Error"));
 }
 
+// The row the user clicked stays selected on its value while new values come in before
+// it during the run and at Stop, which rebuild the list with the row further down.
+// (Unseen before: with the row looked up by a wrong comparison, the selection vanished.)
+TEST_F(RunTest, TheSelectedRowFollowsItsValueWhenNewValuesComeBeforeIt) {
+  const auto selectedValues = [this] {
+    std::vector<std::string> values;
+    for (const QModelIndex& row : List()->selectionModel()->selectedRows()) {
+      values.push_back(row.data().toString().toStdString());
+    }
+    return values;
+  };
+  Trigger(kRunCommand);
+  ASSERT_TRUE(WaitForTake(0));
+  Emit({512, 3});
+  ASSERT_TRUE(WaitForTake(2));
+  ASSERT_TRUE(RowsBecome({"3|1|" + kSeen + "|50.000", "512|1|" + kSeen + "|50.000"}));
+  const QRect second = List()->visualRect(Model()->index(1, 0));
+  QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, second.center());
+  ASSERT_EQ(selectedValues(), (std::vector<std::string>{"512"}));
+
+  Emit({7});
+  ASSERT_TRUE(WaitForTake(3));
+  ASSERT_TRUE(RowsBecome(
+      {"3|1|" + kSeen + "|33.333", "7|1|" + kSeen + "|33.333", "512|1|" + kSeen + "|33.333"}));
+  EXPECT_EQ(selectedValues(), (std::vector<std::string>{"512"})) << "during the run";
+
+  StopWith(1);
+  ASSERT_EQ(Model()->rowCount(), 4);
+  EXPECT_EQ(selectedValues(), (std::vector<std::string>{"512"})) << "at Stop";
+}
+
 TEST_F(RunTest, KeptBinsShowADashUntilTheNewRunHasAReading) {
   RunWith({5}, 5);
   Trigger(kRunCommand);
