@@ -30,6 +30,7 @@
 #include "shell/CSystemMenu.h"
 #include "shell/CWaitDlg.h"
 #include "shell/DialogUnits.h"
+#include "shell/testing/FileSizeLimit.h"
 #include "shell/testing/TestContext.h"
 #include "shell/testing/WaitUntil.h"
 #include "sim/SimPlatform.h"
@@ -533,6 +534,56 @@ TEST_F(TallyscribeDlgTest, RefusedWritesAreToldAtOnceAndCountedAtTheEndExactByte
                               QStringLiteral(" readings could not be written to the log file."));
   EXPECT_EQ(summary.icon, MessageIcon::kError);
   EXPECT_TRUE(Idle());
+}
+
+// One reading refused and the next ones taken again (a medium that had a moment's trouble):
+// the user is told at once and at the end, where "1" is counted. (Unseen before: with the
+// checks asking for more than one refused line, a run that lost one reading ended as if
+// it had lost none.)
+TEST_F(TallyscribeDlgTest, ASingleRefusedReadingIsToldAtOnceAndCountedAtTheEnd) {
+  constexpr std::size_t kLine = 2 * (sizeof kSteadyLine - 1 + 2);
+  ChooseLog("one");
+  Type(kIdcRuntime, QStringLiteral("0"));
+  Click(kIdcRun);
+  ASSERT_TRUE(Running());
+  // Each batch is sent while the thread waits in a read, no more than the queue holds;
+  // back in a read, the thread has written the line of every report before.
+  std::uint64_t sent = 0;
+  const auto taken = [&] {
+    return WaitUntil(
+        [&] { return instrument.Counters().delivered == sent && instrument.ReadsInFlight() == 1; });
+  };
+  const auto send = [&](std::uint64_t reports) {
+    while (reports > 0) {
+      if (!taken()) return false;
+      const std::uint64_t batch = std::min<std::uint64_t>(50, reports);
+      instrument.Emit(batch);
+      sent += batch;
+      reports -= batch;
+    }
+    return taken();
+  };
+  ASSERT_TRUE(send(kWarmUpReports + 3));
+  {
+    const FileSizeLimit full(6 + 3 * kLine);  // line 1 and three readings
+    ASSERT_TRUE(full.Ok());
+    ASSERT_TRUE(send(1));
+  }
+  ASSERT_EQ(dlg->logFile.FailedLines(), 1u);
+  ASSERT_TRUE(test.messages.WaitForBoxes(1)) << "the refused reading was not told";
+  ASSERT_TRUE(send(2));
+  QTimer::singleShot(20, dlg.get(), [this] { instrument.Emit(1); });  // for the read Stop awaits
+  Click(kIdcStop);
+  ASSERT_TRUE(Idle());
+
+  EXPECT_EQ(ReadBytes(folder.File("one.csv")),
+            Utf16Lines({"0", kSteadyLine, kSteadyLine, kSteadyLine, kSteadyLine, kSteadyLine,
+                        kSteadyLine}));
+  ASSERT_EQ(test.messages.Count(), 2u);
+  EXPECT_EQ(test.messages.Box(0).caption.toStdString(), "File error");
+  EXPECT_EQ(test.messages.Box(1).caption.toStdString(), "File error");
+  EXPECT_EQ(test.messages.Box(1).text.toStdString(),
+            "1 readings could not be written to the log file.");
 }
 
 // A refused check shows its box and changes nothing: no file, no thread, still idle.
