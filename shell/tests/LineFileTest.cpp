@@ -58,6 +58,25 @@ TEST_F(LineFileTest, LinesAreUtf16LittleEndianWithCrLfAndNoByteOrderMark) {
   EXPECT_EQ(ReadBytes(file.fileName), expected);
 }
 
+// A line goes to the system from one buffer: on the stack up to 254 characters (512 bytes
+// with CR LF), from the heap beyond. Around that length every character goes in, and
+// nothing beside it (a line one unit too long for the stack buffer would overrun it).
+TEST_F(LineFileTest, LinesAroundTheLengthOfTheStackBufferGoInWhole) {
+  CLineFile file;
+  file.fileName = PathOf("long.csv");
+  ASSERT_EQ(file.Open(), 1);
+  Bytes expected;
+  for (const int length : {253, 254, 255, 256, 1000}) {
+    const char digit = static_cast<char>('0' + length % 10);
+    ASSERT_TRUE(file.WriteLine(QString(length, QLatin1Char(digit)))) << length;
+    for (int i = 0; i < length; ++i)
+      expected.insert(expected.end(), {static_cast<unsigned char>(digit), 0});
+    expected.insert(expected.end(), {0x0D, 0, 0x0A, 0});
+  }
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(ReadBytes(file.fileName), expected);
+}
+
 TEST_F(LineFileTest, OpenKeepsExistingContentAndAppendsAtTheEnd) {
   const QString path = PathOf("existing.csv");
   WriteBytes(path, {'a', 0, 0x0D, 0, 0x0A, 0});
