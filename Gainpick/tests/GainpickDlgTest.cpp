@@ -157,18 +157,14 @@ TEST_F(GainpickDlgTest, SetAsStartupStoresTheStageAndSaysHowItWent) {
 // nothing: Set says so, and no start-up command follows, with the box set or clear.
 // (Unseen before: a short write counted as a switch whenever it was not a failure.)
 TEST_F(GainpickDlgTest, ASwitchWrittenOnlyInPartIsAFailureAndNothingFollowsIt) {
+  SimInstrument& instrument = AddInstrument();
+  instrument.SetWriteLimit(SimInterface::kMeasurement, 1);
+  Open();
   for (const bool asStartup : {false, true}) {
     SCOPED_TRACE(asStartup ? "Set as Startup" : "Set");
-    SimPlatform platform;
-    SimInstrument& instrument = platform.AddInstrument();
-    instrument.SetPacing(SimPacing::kFreeRunning);
-    instrument.SetWriteLimit(SimInterface::kMeasurement, 1);
-    TestContext testContext{platform};
-    CGainpickDlg window(testContext.Context());
-    window.show();
-    window.findChild<QComboBox*>(QString::number(kIdcStage))->setCurrentIndex(4);
-    window.findChild<QCheckBox*>(QString::number(kIdcSetAsStartup))->setChecked(asStartup);
-    window.findChild<QPushButton*>(QString::number(kIdcSet))->click();
+    instrument.ClearWritten();
+    context.messages.Clear();
+    Press(4, asStartup);
 
     const std::vector<SimWrittenReport> expected = {
         {SimInterface::kParameter, kReadConfig},
@@ -177,11 +173,11 @@ TEST_F(GainpickDlgTest, ASwitchWrittenOnlyInPartIsAFailureAndNothingFollowsIt) {
     EXPECT_EQ(instrument.Written(), expected);
     EXPECT_EQ(instrument.ActiveStage(), 0);
     EXPECT_EQ(instrument.StartupStage(), 0);
-    ASSERT_EQ(testContext.messages.Count(), 1u);
-    EXPECT_EQ(testContext.messages.Box(0).text.toStdString(),
+    ASSERT_EQ(context.messages.Count(), 1u);
+    EXPECT_EQ(context.messages.Box(0).text.toStdString(),
               "Error: Can not set amplification as actual value");
-    EXPECT_EQ(testContext.messages.Box(0).caption.toStdString(), "Write Error");
-    EXPECT_EQ(testContext.messages.Box(0).icon, MessageIcon::kError);
+    EXPECT_EQ(context.messages.Box(0).caption.toStdString(), "Write Error");
+    EXPECT_EQ(context.messages.Box(0).icon, MessageIcon::kError);
   }
 }
 
