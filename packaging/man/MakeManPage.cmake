@@ -45,9 +45,18 @@ if(COMMANDS)
   list(APPEND includes -i ${OUT}/${NAME}-commands.h2m)
 endif()
 
+# The page is the program file's (a tool's --version names the tool, "Monitor 1.0.2.0",
+# and its file is lumenrider51-monitor): NAME, the title and the version line say NAME
+# and the version, the last word --version prints.
+execute_process(COMMAND ${PROGRAM} --version OUTPUT_VARIABLE version RESULT_VARIABLE status
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+string(REGEX MATCH "[^ \n]+$" version "${version}")
+if(NOT status EQUAL 0 OR NOT version)
+  message(FATAL_ERROR "${PROGRAM} --version failed (${status}) or printed no version")
+endif()
 execute_process(
   COMMAND ${HELP2MAN} --no-info --no-discard-stderr --section=1 --name=${SUMMARY} ${includes}
-          --output=${OUT}/${NAME}.1 ${PROGRAM}
+          "--version-string=${NAME} ${version}" --output=${OUT}/${NAME}.1 ${PROGRAM}
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "help2man ${PROGRAM} failed (${status})")
