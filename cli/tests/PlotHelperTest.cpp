@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -50,7 +51,7 @@ TEST_P(PlotHelperEnd, GivesThePictureOrOneLineOfWhy) {
     expected.replace(at, 6, folder);
   }
   EXPECT_EQ(DrawWithHelper(helper, request), expected);
-  std::system(("rm -rf " + folder).c_str());
+  std::filesystem::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(
