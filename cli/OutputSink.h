@@ -17,7 +17,9 @@ class OutputSink {
 };
 
 // A file descriptor the sink does not own (1, 2, or a file that another object closes).
-// Writes are complete: a short write is continued, an interrupted one retried.
+// Writes are complete: a short write is continued, an interrupted one retried. A file
+// (standard output sent to one) that takes only part of a text, full or at its size
+// limit, ends with the last whole line that went in: the part of a line is cut off.
 class FdSink final : public OutputSink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}
