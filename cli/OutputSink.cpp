@@ -20,7 +20,8 @@ bool FdSink::Write(std::string_view text) {
     } else {
       error_ = n < 0 ? errno : ENOSPC;
       const std::size_t lineEnd = text.substr(0, done).rfind('\n');
-      CutOffWrittenPart(fd_, done - (lineEnd == std::string_view::npos ? 0 : lineEnd + 1));
+      kept_ = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
+      CutOffWrittenPart(fd_, done - kept_);
       return false;
     }
   }
