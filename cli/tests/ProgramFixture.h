@@ -66,7 +66,7 @@ inline Process Start(const std::vector<std::string>& args, const std::string& ou
 
 // Standard output into a pipe whose reading end is returned in `readFd`.
 inline Process StartIntoPipe(const std::vector<std::string>& args, int& readFd,
-                      const std::string& errPath) {
+                             const std::string& errPath) {
   int fds[2];
   EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
   posix_spawn_file_actions_t actions;

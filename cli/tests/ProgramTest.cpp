@@ -2,7 +2,6 @@
 // output and exit status, and runs whose line count is checked against what the service
 // says it sent. Both programs find each other through the runtime folder of the test.
 
-
 #include <gtest/gtest.h>
 
 #include <signal.h>
