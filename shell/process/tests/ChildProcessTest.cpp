@@ -29,8 +29,10 @@ TEST(ChildProcess, StartsWithTheDefaultMaskAndActions) {
 
   int fds[2];
   ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-  const pid_t pid =
-      StartChild("/bin/sh", {"sh", "-c", "grep -E '^Sig(Blk|Ign)' /proc/self/status >&2"}, fds[1]);
+  // Not a shell: it sets its own mask.
+  const pid_t pid = StartChild(
+      "/usr/bin/awk", {"awk", "/^Sig(Blk|Ign)/ { print > \"/dev/stderr\" }", "/proc/self/status"},
+      fds[1]);
   close(fds[1]);
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   signal(SIGPIPE, pipeBefore);
