@@ -23,11 +23,11 @@ struct DBusError {
   unsigned int dummy;
   void* padding;
 };
-constexpr int kSystemBus = 1;        // DBUS_BUS_SYSTEM
-constexpr int kTypeUint64 = 't';     // DBUS_TYPE_UINT64
-constexpr int kTypeUint32 = 'u';     // DBUS_TYPE_UINT32
-constexpr int kTypeInvalid = 0;      // DBUS_TYPE_INVALID
-constexpr int kReplyWaitMs = 1000;   // rtkit answers at once, or not at all
+constexpr int kSystemBus = 1;               // DBUS_BUS_SYSTEM
+constexpr int kTypeUint64 = 't';            // DBUS_TYPE_UINT64
+constexpr int kTypeUint32 = 'u';            // DBUS_TYPE_UINT32
+constexpr int kTypeInvalid = 0;             // DBUS_TYPE_INVALID
+constexpr int kReplyWaitMs = 1000;          // rtkit answers at once, or not at all
 constexpr rlim_t kRealtimeCpuUs = 200'000;  // the most rtkit grants a thread without a pause
 
 struct DBus {
@@ -106,8 +106,8 @@ bool AskRtkit(std::uint64_t tid, std::string& why) {
   std::uint64_t thread = tid;
   std::uint32_t priority = kReadingRealtimePriority;
   bool ok = false;
-  if (call != nullptr && dbus.appendArgs(call, kTypeUint64, &thread, kTypeUint32, &priority,
-                                         kTypeInvalid) != 0) {
+  if (call != nullptr &&
+      dbus.appendArgs(call, kTypeUint64, &thread, kTypeUint32, &priority, kTypeInvalid) != 0) {
     void* reply = dbus.sendWithReplyAndBlock(bus, call, kReplyWaitMs, &error);
     if (reply != nullptr) {
       ok = true;
