@@ -98,8 +98,9 @@ std::optional<EmulatorCommandLine> ParseEmulatorCommandLine(const std::vector<st
   }
   line.sim = *parsed.options;
   if (line.sim.foreignBetween) {
-    error = "--foreign-between cannot be shown on hidraw: the kernel lists the interfaces of "
-            "one device one after the other";
+    error =
+        "--foreign-between cannot be shown on hidraw: the kernel lists the interfaces of "
+        "one device one after the other";
     return std::nullopt;
   }
   if (line.sim.IsControl() && !line.command.empty()) {

@@ -54,8 +54,8 @@ HidrawBus::Device& HidrawBus::AddDevice(UsbDeviceFacts facts, std::vector<NodeFu
   Device& device = devices_.emplace_back();
   for (std::size_t k = 0; k < functions.size(); ++k) {
     const std::string devnode = "/dev/hidraw" + std::to_string(facts.interfaces[k].hidraw);
-    nodes_.push_back(std::make_unique<HidrawNode>(devnode, std::move(functions[k]),
-                                                  [this] { Wake(); }, options_.logWrites));
+    nodes_.push_back(std::make_unique<HidrawNode>(
+        devnode, std::move(functions[k]), [this] { Wake(); }, options_.logWrites));
     device.nodes.push_back(nodes_.back().get());
   }
   device.facts = std::move(facts);
@@ -88,9 +88,8 @@ bool HidrawBus::Start(std::string& error) {
       UsbInterfaceFacts i;
       i.number = number;
       i.interfaceString = Ascii(SimInstrument::ProductString(interface));
-      i.descriptor = measurement
-                         ? VendorReportDescriptor(0x01, kMeasurementIn, kMeasurementOut)
-                         : VendorReportDescriptor(0x02, kParameterBytes, kParameterBytes);
+      i.descriptor = measurement ? VendorReportDescriptor(0x01, kMeasurementIn, kMeasurementOut)
+                                 : VendorReportDescriptor(0x02, kParameterBytes, kParameterBytes);
       i.hidraw = nextHidraw_++;
       facts.interfaces.push_back(i);
       functions.push_back({&instrument, interface, i.descriptor, kVendorId, kProductId});
@@ -111,8 +110,8 @@ bool HidrawBus::Start(std::string& error) {
     i.descriptor = VendorReportDescriptor(0x03, kParameterBytes, kParameterBytes);
     i.hidraw = nextHidraw_++;
     facts.interfaces.push_back(i);
-    AddDevice(std::move(facts), {{nullptr, SimInterface::kParameter, i.descriptor, kVendorId,
-                                  kProductId}});
+    AddDevice(std::move(facts),
+              {{nullptr, SimInterface::kParameter, i.descriptor, kVendorId, kProductId}});
   }
   std::lock_guard lock(busMutex_);
   for (auto& node : nodes_) {
@@ -235,8 +234,8 @@ bool HidrawBus::ForeignDeviceArrives(std::uint16_t vendorId, std::uint16_t produ
   i.descriptor = VendorReportDescriptor(0x01, 8, 1);
   i.hidraw = nextHidraw_++;
   facts.interfaces.push_back(i);
-  Device& device = AddDevice(std::move(facts), {{nullptr, SimInterface::kMeasurement,
-                                                 i.descriptor, vendorId, productId}});
+  Device& device = AddDevice(
+      std::move(facts), {{nullptr, SimInterface::kMeasurement, i.descriptor, vendorId, productId}});
   std::string error;
   if (!device.nodes[0]->Attach(testbed_, error) || !Show(device, error)) {
     std::fprintf(stderr, "lr51-hidraw-emu: %s\n", error.c_str());

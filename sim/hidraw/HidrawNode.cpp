@@ -24,11 +24,11 @@ struct HidrawNode::OpenFile {
   std::shared_ptr<SimHandle> handle;  // nullptr: a function that sends nothing, or gone
   std::uint64_t generation = 0;
   std::uint64_t read = 0;
-  std::uint64_t discarded = 0;  // waiting in the queue when the instrument went away
+  std::uint64_t discarded = 0;             // waiting in the queue when the instrument went away
   UMockdevIoctlClient* waiting = nullptr;  // a read that waits, with a reference held
   Clock::time_point holdEnd{};
   std::optional<Clock::time_point> lastEmpty;  // when the last read found nothing
-  std::optional<OpenFileCounts> final;  // once closed
+  std::optional<OpenFileCounts> final;         // once closed
 };
 
 namespace {
@@ -57,6 +57,10 @@ HidrawNode::~HidrawNode() {
     file->waiting = nullptr;
   }
   ClosePtyLocked();
+  for (const RetiredPty& pty : retired_) {
+    close(pty.slave);
+    close(pty.master);
+  }
   if (handler_) g_object_unref(handler_);
 }
 
@@ -92,7 +96,7 @@ bool HidrawNode::Plug(std::optional<uid_t> owner, std::optional<gid_t> group, mo
   }
   slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   struct stat node {};
-  termios raw {};
+  termios raw{};
   if (slave_ < 0 || fstat(slave_, &node) != 0 || tcgetattr(slave_, &raw) != 0) {
     error = std::string("cannot open ") + name + ": " + std::strerror(errno);
     ClosePtyLocked();
@@ -101,8 +105,8 @@ bool HidrawNode::Plug(std::optional<uid_t> owner, std::optional<gid_t> group, mo
   // Raw: the one wake byte is readable at once, and nothing is echoed back.
   cfmakeraw(&raw);
   tcsetattr(slave_, TCSANOW, &raw);
-  if ((owner || group) &&
-      chown(name, owner.value_or(static_cast<uid_t>(-1)), group.value_or(static_cast<gid_t>(-1))) != 0) {
+  if ((owner || group) && chown(name, owner.value_or(static_cast<uid_t>(-1)),
+                                group.value_or(static_cast<gid_t>(-1))) != 0) {
     error = std::string("cannot hand ") + name + " over: " + std::strerror(errno);
     ClosePtyLocked();
     return false;
@@ -131,7 +135,27 @@ void HidrawNode::Unplug() {
       file->waiting = nullptr;
     }
   }
-  ClosePtyLocked();
+  // The pty stays open while a file of it is: a program that opened the node as a
+  // session leader has it as its terminal, and a hang-up would send it SIGHUP, which
+  // hidraw never does. The byte left in it wakes every reader, whose read() fails.
+  if (master_ >= 0) {
+    char byte = 'r';
+    if (!awake_) awake_ = write(master_, &byte, 1) == 1;
+    retired_.push_back({master_, slave_, generation_});
+    master_ = slave_ = -1;
+    awake_ = false;
+  }
+}
+
+void HidrawNode::CloseRetiredLocked() {
+  std::erase_if(retired_, [this](const RetiredPty& pty) {
+    for (const auto& [client, file] : files_) {
+      if (file->generation == pty.generation) return false;
+    }
+    close(pty.slave);
+    close(pty.master);
+    return true;
+  });
 }
 
 void HidrawNode::ClosePtyLocked() {
@@ -187,6 +211,7 @@ void HidrawNode::Vanish(UMockdevIoctlClient* client) {
     file->waiting = nullptr;
     file->final = CountsOf(*file);
     KeepWakeLocked();
+    CloseRetiredLocked();
   }
   // The handle goes here, outside the node's lock: the model takes its own.
   file->handle.reset();
@@ -250,8 +275,8 @@ void HidrawNode::Read(UMockdevIoctlClient* client) {
 
 void HidrawNode::Write(UMockdevIoctlClient* client) {
   UMockdevIoctlData* buffer = umockdev_ioctl_client_get_arg(client);
-  const std::span<const std::uint8_t> report(buffer->data,
-                                             static_cast<std::size_t>(std::max(buffer->data_len, 0)));
+  const std::span<const std::uint8_t> report(
+      buffer->data, static_cast<std::size_t>(std::max(buffer->data_len, 0)));
   std::shared_ptr<OpenFile> file;
   bool alive = false;
   {

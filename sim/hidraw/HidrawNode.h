@@ -20,17 +20,19 @@
 // kReadHold for a report of its own (hidraw would block until one came) and then ends
 // with EAGAIN too.
 //
-// Unplugging. The node's pty is hung up (poll() reports POLLHUP), a read waiting or
-// made afterwards ends with EIO and a write with ENODEV, as hidraw does for a device
-// that is gone; files opened before a plug-in stay dead after it.
+// Unplugging. Every reader of the node wakes, a read waiting or made afterwards ends
+// with EIO and a write with ENODEV, as hidraw does for a device that is gone; files
+// opened before a plug-in stay dead after it. The pty is not hung up while a file of it
+// is open: a program that opened the node as a session leader has the pty as its
+// terminal, and would get SIGHUP.
 
 #include <umockdev.h>
 
 #include <sys/types.h>
 
 #include <chrono>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -86,7 +88,7 @@ class HidrawNode {
             std::string& error);
   const std::string& PtyPath() const { return ptyPath_; }
   dev_t PtyDevice() const { return ptyDevice_; }
-  // Hangs the pty up; waiting reads end with EIO.
+  // The instrument is gone: waiting reads end with EIO, and so does every read after.
   void Unplug();
 
   // Answers the waiting reads that have a report now or whose hold is over, and keeps
@@ -114,6 +116,7 @@ class HidrawNode {
   bool AnswerLocked(OpenFile& file, UMockdevIoctlClient* client);
   void KeepWakeLocked();
   void ClosePtyLocked();
+  void CloseRetiredLocked();  // the ptys of unplugs that no open file uses any more
   OpenFileCounts CountsOf(const OpenFile& file) const;
 
   const std::string devnode_;
@@ -130,6 +133,12 @@ class HidrawNode {
   int master_ = -1;
   int slave_ = -1;  // the emulation's own end, from which the wake byte is taken back
   bool awake_ = false;
+  struct RetiredPty {
+    int master = -1;
+    int slave = -1;
+    std::uint64_t generation = 0;
+  };
+  std::vector<RetiredPty> retired_;
   std::string ptyPath_;
   dev_t ptyDevice_ = 0;
 };

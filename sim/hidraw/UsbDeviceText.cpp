@@ -47,8 +47,8 @@ UsbDevicePaths PathsOf(const UsbDeviceFacts& f) {
   unsigned sequence = f.hidSequence;
   for (const UsbInterfaceFacts& i : f.interfaces) {
     const std::string interface = p.device + "/" + port + Format(":1.%d", i.number);
-    const std::string hid = interface + Format("/0003:%04X:%04X.%04X", f.vendorId, f.productId,
-                                               sequence++);
+    const std::string hid =
+        interface + Format("/0003:%04X:%04X.%04X", f.vendorId, f.productId, sequence++);
     p.interfaces.push_back(interface);
     p.hid.push_back(hid);
     p.hidraw.push_back(hid + Format("/hidraw/hidraw%d", i.hidraw));
@@ -104,19 +104,19 @@ std::string UsbDeviceText(const UsbDeviceFacts& f) {
 std::vector<std::uint8_t> VendorReportDescriptor(std::uint8_t usage, std::uint8_t inputBytes,
                                                  std::uint8_t outputBytes) {
   return {
-      0x06, 0x00, 0xFF,        // Usage Page (vendor defined 0xFF00)
-      0x09, usage,             // Usage
-      0xA1, 0x01,              // Collection (Application)
-      0x15, 0x00,              //   Logical Minimum (0)
-      0x26, 0xFF, 0x00,        //   Logical Maximum (255)
-      0x75, 0x08,              //   Report Size (8 bits)
-      0x95, inputBytes,        //   Report Count
-      0x09, usage,             //   Usage
-      0x81, 0x02,              //   Input (Data, Variable, Absolute)
-      0x95, outputBytes,       //   Report Count
-      0x09, usage,             //   Usage
-      0x91, 0x02,              //   Output (Data, Variable, Absolute)
-      0xC0,                    // End Collection
+      0x06, 0x00,        0xFF,  // Usage Page (vendor defined 0xFF00)
+      0x09, usage,              // Usage
+      0xA1, 0x01,               // Collection (Application)
+      0x15, 0x00,               //   Logical Minimum (0)
+      0x26, 0xFF,        0x00,  //   Logical Maximum (255)
+      0x75, 0x08,               //   Report Size (8 bits)
+      0x95, inputBytes,         //   Report Count
+      0x09, usage,              //   Usage
+      0x81, 0x02,               //   Input (Data, Variable, Absolute)
+      0x95, outputBytes,        //   Report Count
+      0x09, usage,              //   Usage
+      0x91, 0x02,               //   Output (Data, Variable, Absolute)
+      0xC0,                     // End Collection
   };
 }
 

@@ -102,8 +102,8 @@ int StatusOf(int status) {
 
 int main(int argc, char** argv) {
   std::string error;
-  const auto parsed =
-      lr51::hidraw::ParseEmulatorCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+  const auto parsed = lr51::hidraw::ParseEmulatorCommandLine(
+      std::vector<std::string>(argv + 1, argv + argc), error);
   if (!parsed) Fail(error);
   const lr51::vbus::SimOptions& o = parsed->sim;
   if (o.help) {
@@ -163,11 +163,11 @@ int main(int argc, char** argv) {
   const long instruments = o.instruments;
   std::printf("%s: programs find it with LD_PRELOAD=%s UMOCKDEV_DIR=%s\n", kProgram, kPreload,
               bus.RootDir().c_str());
-  std::printf("%s: ready, serving %ld instrument%s (serial %s) at %g reports/s on %s in "
-              "UMOCKDEV_DIR=%s (control socket %s)%s\n",
-              kProgram, instruments, instruments == 1 ? "" : "s", bus.Serials().c_str(), o.rate,
-              nodes.c_str(), bus.RootDir().c_str(), socketPath.c_str(),
-              o.unplugged ? " (unplugged)" : "");
+  std::printf(
+      "%s: ready, serving %ld instrument%s (serial %s) at %g reports/s on %s in "
+      "UMOCKDEV_DIR=%s (control socket %s)%s\n",
+      kProgram, instruments, instruments == 1 ? "" : "s", bus.Serials().c_str(), o.rate,
+      nodes.c_str(), bus.RootDir().c_str(), socketPath.c_str(), o.unplugged ? " (unplugged)" : "");
   std::fflush(stdout);
 
   int status = 0;
