@@ -175,7 +175,7 @@ class Sim:
         self.lines = []  # (monotonic time, text)
         self._cond = threading.Condition()
         self.proc = subprocess.Popen(
-            [session.program(self.program), "--socket", session.socket] + list(args),
+            [session.program(self.program), "--socket", session.socket] + [str(a) for a in args],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=session.env,
             start_new_session=True, text=True, bufsize=1)
         session.sim = self  # stopped by the session from here on, whatever follows

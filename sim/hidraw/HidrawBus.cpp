@@ -115,7 +115,7 @@ bool HidrawBus::Start(std::string& error) {
   }
   std::lock_guard lock(busMutex_);
   for (auto& node : nodes_) {
-    if (!node->Attach(testbed_, error)) return false;
+    if (!Attach(*node, error)) return false;
   }
   for (Device& device : devices_) {
     if (device.instrument && !device.instrument->Plugged()) continue;
@@ -138,6 +138,19 @@ std::vector<std::string> HidrawBus::Nodes() const {
     for (const HidrawNode* node : device.nodes) all.push_back(node->Devnode());
   }
   return all;
+}
+
+bool HidrawBus::Attach(HidrawNode& node, std::string& error) {
+  if (!node.Attach(testbed_, error)) return false;
+  // umockdev's preload connects every program that opens a node, or any other file in
+  // /dev, to the emulation's socket for it, also when the open itself was refused, and
+  // ends a program that may not connect: every user may, and the node's own mode says
+  // who may open it.
+  for (const std::string& socket :
+       {RootDir() + "/ioctl" + node.Devnode(), RootDir() + "/ioctl/_default"}) {
+    chmod(socket.c_str(), 0666);
+  }
+  return true;
 }
 
 bool HidrawBus::Show(Device& device, std::string& error) {
@@ -187,6 +200,13 @@ void HidrawBus::Hide(Device& device) {
   }
   umockdev_testbed_uevent(testbed_, paths.device.c_str(), "remove");
   for (HidrawNode* node : device.nodes) node->Unplug();
+  // One by one, children first: each takes its own /sys/class and /sys/bus links along,
+  // which a plug-in makes again.
+  for (std::size_t k = paths.hidraw.size(); k-- > 0;) {
+    umockdev_testbed_remove_device(testbed_, paths.hidraw[k].c_str());
+    umockdev_testbed_remove_device(testbed_, paths.hid[k].c_str());
+    umockdev_testbed_remove_device(testbed_, paths.interfaces[k].c_str());
+  }
   umockdev_testbed_remove_device(testbed_, paths.device.c_str());
   device.present = false;
 }
@@ -237,7 +257,7 @@ bool HidrawBus::ForeignDeviceArrives(std::uint16_t vendorId, std::uint16_t produ
   Device& device = AddDevice(
       std::move(facts), {{nullptr, SimInterface::kMeasurement, i.descriptor, vendorId, productId}});
   std::string error;
-  if (!device.nodes[0]->Attach(testbed_, error) || !Show(device, error)) {
+  if (!Attach(*device.nodes[0], error) || !Show(device, error)) {
     std::fprintf(stderr, "lr51-hidraw-emu: %s\n", error.c_str());
     return false;
   }

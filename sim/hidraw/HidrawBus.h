@@ -76,6 +76,7 @@ class HidrawBus {
     bool present = false;
   };
   Device& AddDevice(UsbDeviceFacts facts, std::vector<NodeFunction> functions);
+  bool Attach(HidrawNode& node, std::string& error);
   bool Show(Device& device, std::string& error);  // under busMutex_
   void Hide(Device& device);                      // under busMutex_
   void Wake();
