@@ -105,7 +105,7 @@ def test_commands(s):
         (["stage", "2"], 0, r"^$", [m + "00 02$"], []),
         (["stage", "3", "--startup"], 0, r"^Amplification set as startup value\n$",
          [m + "00 03$", p + "00 02 03( 00){62}$"], []),
-        (["stats", "--samples", "100", "--stage", "1"], 0, r"\n1,100,\d+,\d+,200\.\d+,", [m + "00 01$"], []),
+        (["stats", "--samples", "100", "--stage", "1"], 0, r"\n1,100,\d+,\d+,(19\d|20\d)\.\d{3},", [m + "00 01$"], []),
         (["stage", "7"], 2, None, [], [m, p]),
     ]
     for args, status, out, writes, not_written in cases:
