@@ -150,12 +150,7 @@ int main(int argc, char** argv) {
   int wake[2];
   if (pipe2(wake, O_CLOEXEC) != 0) Fail("pipe failed");
   gWakeFd = wake[1];
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGUSR1, &action, nullptr);
-  signal(SIGPIPE, SIG_IGN);
+  lr51::vbus::CatchServerSignals(OnSignal);
 
   std::thread pump([&bus] { bus.Run(); });
   std::string nodes;

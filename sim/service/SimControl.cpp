@@ -1,5 +1,7 @@
 #include "sim/service/SimControl.h"
 
+#include <signal.h>
+
 #include "sim/service/BusService.h"
 
 namespace lr51::vbus {
@@ -21,6 +23,15 @@ bool SendControlOf(const SimOptions& o, const std::string& socketPath) {
   return SendControl(socketPath, op(ControlOp::kLightLevel),
                      static_cast<std::uint8_t>(o.controlInstrument),
                      static_cast<std::int32_t>(o.controlLight * 1000));
+}
+
+void CatchServerSignals(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGUSR1, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace lr51::vbus

@@ -12,4 +12,8 @@ namespace lr51::vbus {
 // true when it was carried out.
 bool SendControlOf(const SimOptions& options, const std::string& socketPath);
 
+// The signals a server is stopped (SIGINT, SIGTERM) and asked for its counts (SIGUSR1)
+// with go to `handler`; a client that goes away (SIGPIPE) ends nothing.
+void CatchServerSignals(void (*handler)(int));
+
 }  // namespace lr51::vbus

@@ -83,12 +83,7 @@ int main(int argc, char** argv) {
   int wake[2];
   if (pipe(wake) != 0) Fail("pipe failed");
   gWakeFd = wake[1];
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGUSR1, &action, nullptr);
-  signal(SIGPIPE, SIG_IGN);
+  lr51::vbus::CatchServerSignals(OnSignal);
 
   // Counts are asked for while the service runs (a test waits on them); anything else
   // that comes through the pipe stops it.
