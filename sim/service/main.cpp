@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "devicelib/vbus/BusConnection.h"
+#include "shell/process/StopSignals.h"
 #include "sim/SimPlatform.h"
 #include "sim/service/BusService.h"
 #include "sim/service/SimControl.h"
@@ -23,11 +25,11 @@
 namespace {
 
 int gWakeFd = -1;
-constexpr char kStopRequest = 1;
+constexpr char kEndRequest = 1;
 constexpr char kCountRequest = 2;
 
 void OnSignal(int signal) {
-  const char c = signal == SIGUSR1 ? kCountRequest : kStopRequest;
+  const char c = signal == SIGUSR1 ? kCountRequest : kEndRequest;
   [[maybe_unused]] ssize_t n = write(gWakeFd, &c, 1);
 }
 
@@ -50,6 +52,12 @@ void PrintStats(const lr51::vbus::BusService& service) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First, before any thread: SIGINT, SIGTERM and SIGHUP stop the service once it serves,
+  // and end every phase before at once.
+  std::atomic<lr51::vbus::BusService*> serving{nullptr};
+  lr51::StopSignals signals([&serving] {
+    if (lr51::vbus::BusService* service = serving.load()) service->Stop();
+  });
   const auto parsed =
       lr51::vbus::ParseSimCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.options) Fail(parsed.error);
@@ -77,26 +85,29 @@ int main(int argc, char** argv) {
 
   lr51::vbus::BusService service(platform, socketPath);
   service.SetLogWrites(o.logWrites);
+  serving.store(&service);
+  // The service, once it has its socket, stops as asked and removes it.
+  const lr51::StopSignals::Answering answering;
   std::string error;
   if (!service.Start(error)) Fail(error);
 
   int wake[2];
   if (pipe(wake) != 0) Fail("pipe failed");
   gWakeFd = wake[1];
-  lr51::vbus::CatchServerSignals(OnSignal);
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigaction(SIGUSR1, &action, nullptr);
 
-  // Counts are asked for while the service runs (a test waits on them); anything else
-  // that comes through the pipe stops it.
-  std::thread stopper([&] {
+  // Counts are asked for while the service runs (a test waits on them), until the end.
+  std::thread counter([&] {
     for (;;) {
-      char c = kStopRequest;
+      char c = kEndRequest;
       if (read(wake[0], &c, 1) < 0 && errno == EINTR) continue;
       if (c != kCountRequest) break;
       PrintStats(service);
       std::printf("lr51-sim: counted\n");
       std::fflush(stdout);
     }
-    service.Stop();
   });
 
   std::printf("lr51-sim: ready, serving %ld instrument%s (serial %s) at %g reports/s on %s%s\n",
@@ -106,8 +117,9 @@ int main(int argc, char** argv) {
 
   service.Run();
   OnSignal(0);
-  stopper.join();
+  counter.join();
   if (o.stats) PrintStats(service);
   std::printf("lr51-sim: stopped\n");
-  return 0;
+  std::fflush(stdout);
+  return signals.Signal() != 0 ? signals.Status() : 0;
 }
