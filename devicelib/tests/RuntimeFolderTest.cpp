@@ -164,7 +164,7 @@ TEST_F(PrivateFolderTest, AFolderOthersCouldMoveAwayIsRefusedWhetherMadeOrThere)
     struct stat st {};
     EXPECT_EQ(lstat(folder.c_str(), &st) == 0, row.reason == nullptr)
         << "made where it is refused, or not made where it is fine";
-    // A private folder made there before, as the issue found it: refused the same.
+    // A private folder made there before (by this user, in the same place): refused the same.
     mkdir(folder.c_str(), 0700);
     error.clear();
     EXPECT_EQ(CheckPrivateFolder(folder, error), row.reason == nullptr) << error;
