@@ -23,4 +23,9 @@ struct RunSetup {
 std::string PrepareRun(const CliCommand& command, CliContext& context, DeviceTable& table,
                        RunSetup& setup);
 
+// The same for the instrument already in entry 0: the settings of the command's run, its
+// dark record and stage table.
+std::string PrepareSettings(const CliCommand& command, CliContext& context, DeviceTable& table,
+                            RunSetup& setup);
+
 }  // namespace lr51::cli
