@@ -33,12 +33,12 @@ def test_dark_readings_are_those_of_the_record_lr51_dark_stored(instrument):
     with open(os.path.join(folder, name)) as f:
         record = json.load(f)
     with lr.open() as inst:
-        inst.stage = 1
-        r = inst.read(2000, dark=True, stage=1)
-        figures = inst.stats(1000, dark=True, stage=1)
-    offset = record["stages"][1]["mean"]
+        r = inst.read(2000, dark=True, stage=3)
+        figures = inst.stats(1000, dark=True, stage=3)
+    offset = record["stages"][3]["mean"]  # some 10 counts
+    assert offset > 5
     assert r.dark_record == figures["darkRecord"] == name
-    assert (r.stages == 1).all()
+    assert (r.stages == 3).all()
     assert numpy.array_equal(r.corrected, r.values - offset)
     assert figures["stages"][0]["dark"] == offset
 
