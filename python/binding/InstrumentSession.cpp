@@ -11,14 +11,23 @@
 namespace lr51::script {
 namespace {
 
+// The other instruments' interfaces would only fill their queues.
+void KeepEntryZeroOnly(DeviceTable& table) {
+  for (std::size_t k = 1; k < table.entries.size(); ++k) {
+    table.entries[k].measurementHandle.reset();
+    table.entries[k].parameterHandle.reset();
+  }
+}
+
 Problem ConfigProblem(const std::string& message, bool lockNotHad) {
   return {lockNotHad ? ProblemKind::kBusy : ProblemKind::kSilent, message};
 }
 
 }  // namespace
 
-InstrumentSession::InstrumentSession() : context_{system_.Hid(), sink_, sink_, stop_} {
-  system_.Wire(context_);
+InstrumentSession::InstrumentSession(std::unique_ptr<cli::SystemAccess> system, HidPlatform& hid)
+    : system_(std::move(system)), hid_(hid), context_{hid, sink_, sink_, stop_} {
+  if (system_) system_->Wire(context_);
 }
 
 InstrumentSession::~InstrumentSession() { CloseDevices(table_); }
@@ -34,17 +43,28 @@ std::string InstrumentSession::ListingJson() {
 
 std::shared_ptr<InstrumentSession> InstrumentSession::Open(std::optional<std::uint32_t> serial,
                                                            Problem& problem) {
-  std::shared_ptr<InstrumentSession> session(new InstrumentSession());
+  auto system = std::make_unique<cli::SystemAccess>();
+  HidPlatform& hid = system->Hid();
+  return Select(std::shared_ptr<InstrumentSession>(new InstrumentSession(std::move(system), hid)),
+                serial, problem);
+}
+
+std::shared_ptr<InstrumentSession> InstrumentSession::Open(HidPlatform& hid,
+                                                           std::optional<std::uint32_t> serial,
+                                                           Problem& problem) {
+  return Select(std::shared_ptr<InstrumentSession>(new InstrumentSession(nullptr, hid)), serial,
+                problem);
+}
+
+std::shared_ptr<InstrumentSession> InstrumentSession::Select(
+    std::shared_ptr<InstrumentSession> session, std::optional<std::uint32_t> serial,
+    Problem& problem) {
   const std::string why = cli::SelectInstrument(session->context_, session->table_, serial);
   if (!why.empty()) {
     problem = {ProblemKind::kNotFound, why};
     return nullptr;
   }
-  // The other instruments' interfaces would only fill their queues.
-  for (std::size_t k = 1; k < session->table_.entries.size(); ++k) {
-    session->table_.entries[k].measurementHandle.reset();
-    session->table_.entries[k].parameterHandle.reset();
-  }
+  KeepEntryZeroOnly(session->table_);
   session->serialNumber_ = session->table_.entries[0].serialNumber;
   return session;
 }
@@ -101,10 +121,7 @@ Problem InstrumentSession::Reopen() {
   CloseDevices(table_);
   const std::string why = cli::SelectInstrument(context_, table_, serialNumber_);
   if (!why.empty()) return {ProblemKind::kGone, why};
-  for (std::size_t k = 1; k < table_.entries.size(); ++k) {
-    table_.entries[k].measurementHandle.reset();
-    table_.entries[k].parameterHandle.reset();
-  }
+  KeepEntryZeroOnly(table_);
   return {};
 }
 
@@ -157,7 +174,7 @@ Problem InstrumentSession::Prepare(const RunRequest& request, PreparedRun& run) 
 
 cli::RunOutcome InstrumentSession::Acquire(const PreparedRun& run,
                                            const cli::ReadingConsumer& consume) {
-  cli::RunInstrument instrument(system_.Hid(), table_);
+  cli::RunInstrument instrument(hid_, table_);
   cli::RunOutcome outcome = cli::Acquire(instrument, run.settings, stop_, consume);
   if (outcome.end == cli::RunEnd::kUnplugged || outcome.end == cli::RunEnd::kSilent) {
     findAgain_ = true;

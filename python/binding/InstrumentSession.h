@@ -48,9 +48,13 @@ struct PreparedRun {
 
 class InstrumentSession {
  public:
-  // The one instrument, or the one with `serial`; empty with the problem when none can be
-  // opened.
+  // The one instrument, or the one with `serial`, on this machine's platforms; empty with
+  // the problem when none can be opened.
   static std::shared_ptr<InstrumentSession> Open(std::optional<std::uint32_t> serial,
+                                                 Problem& problem);
+  // The same on `hid`, which outlives the session (simulated instruments in-process).
+  static std::shared_ptr<InstrumentSession> Open(HidPlatform& hid,
+                                                 std::optional<std::uint32_t> serial,
                                                  Problem& problem);
   ~InstrumentSession();
   InstrumentSession(const InstrumentSession&) = delete;
@@ -83,11 +87,15 @@ class InstrumentSession {
   void Close();
 
  private:
-  InstrumentSession();
+  InstrumentSession(std::unique_ptr<cli::SystemAccess> system, HidPlatform& hid);
+  static std::shared_ptr<InstrumentSession> Select(std::shared_ptr<InstrumentSession> session,
+                                                   std::optional<std::uint32_t> serial,
+                                                   Problem& problem);
   Problem Exchange(DeviceTable& table);  // a table of its own for the instrument
   Problem Reopen();
 
-  cli::SystemAccess system_;
+  std::unique_ptr<cli::SystemAccess> system_;  // none on a platform of the caller's
+  HidPlatform& hid_;
   NullSink sink_;
   std::atomic<bool> stop_{false};  // of the run; the context's stop, which exchanges never see set
   cli::CliContext context_;

@@ -79,10 +79,9 @@ class MappedColumn {
 
   void Resize(std::size_t count) {
     if (count > (static_cast<std::size_t>(-1) / 2) / sizeof(T)) throw std::bad_alloc();
-    void* memory = data_ == nullptr
-                       ? mmap(nullptr, Bytes(count), PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                       : mremap(data_, Bytes(capacity_), Bytes(count), MREMAP_MAYMOVE);
+    void* memory = data_ == nullptr ? mmap(nullptr, Bytes(count), PROT_READ | PROT_WRITE,
+                                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                                    : mremap(data_, Bytes(capacity_), Bytes(count), MREMAP_MAYMOVE);
     if (memory == MAP_FAILED) throw std::bad_alloc();
     data_ = static_cast<T*>(memory);
     capacity_ = Bytes(count) / sizeof(T);

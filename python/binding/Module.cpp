@@ -248,7 +248,8 @@ PYBIND11_MODULE(_lumenrider51, m) {
                   "Finds the one instrument, or the one with this serial number (hexadecimal "
                   "text), as lr51 finds it; raises InstrumentNotFound with lr51's words.")
       .def_property_readonly(
-          "serial", [](const InstrumentSession& s) { return lr51::SerialNumberText(s.SerialNumber()); },
+          "serial",
+          [](const InstrumentSession& s) { return lr51::SerialNumberText(s.SerialNumber()); },
           "The instrument's serial number, as lr51 shows it (eight hexadecimal digits).")
       .def(
           "info_json",

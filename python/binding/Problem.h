@@ -8,12 +8,12 @@ namespace lr51::script {
 
 enum class ProblemKind {
   kNone,
-  kNotFound,     // no instrument (with that serial number), several, or one not to be opened
-  kGone,         // the instrument went away
-  kSilent,       // it sent no reading, or no answer, within the read bound
-  kRefused,      // it refused what was asked (a stage, a start-up stage)
-  kBusy,         // its lock could not be had
-  kReadFailed,   // reports of a wrong length, a failed read
+  kNotFound,      // no instrument (with that serial number), several, or one not to be opened
+  kGone,          // the instrument went away
+  kSilent,        // it sent no reading, or no answer, within the read bound
+  kRefused,       // it refused what was asked (a stage, a start-up stage)
+  kBusy,          // its lock could not be had
+  kReadFailed,    // reports of a wrong length, a failed read
   kNoDarkRecord,  // a read less the dark readings, and none stored
   kOther,         // anything else lr51 would refuse (a stage table that cannot range)
   kNoMemory,      // no memory for the readings

@@ -13,7 +13,8 @@
 namespace lr51::script {
 
 // Raises the exception of lumenrider51 that tells `problem`, carrying `readings`.
-[[noreturn]] void Raise(const Problem& problem, const pybind11::object& readings = pybind11::none());
+[[noreturn]] void Raise(const Problem& problem,
+                        const pybind11::object& readings = pybind11::none());
 
 // lumenrider51.Readings over the columns, whose memory the arrays take over.
 pybind11::object ReadingsObject(ReadingColumns& columns, const PreparedRun& run);

@@ -27,8 +27,8 @@ void ReadingColumns::Reserve(std::size_t count) {
 void ReadingColumns::Append(const cli::Reading& reading, const cli::LogFormat& format) {
   const int stage = AmplificationStage(reading.code);
   const bool staged = stage >= 0 && stage < kStageCount;
-  utc.Push(std::chrono::duration_cast<std::chrono::nanoseconds>(reading.utc.time_since_epoch())
-               .count());
+  utc.Push(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(reading.utc.time_since_epoch()).count());
   elapsed.Push(static_cast<double>(reading.elapsed.count()) / 1e6);
   values.Push(reading.value);
   stages.Push(static_cast<std::int8_t>(staged ? stage : -1));

@@ -15,12 +15,12 @@
 namespace lr51::script {
 
 struct ReadingColumns {
-  std::uint64_t firstIndex = 0;             // the index of the first reading in its run
-  MappedColumn<std::int64_t> utc;           // ns since 1970 UTC, when its read returned
-  MappedColumn<double> elapsed;             // s since the run's first reading, monotonic
-  MappedColumn<std::uint16_t> values;       // the raw reading
-  MappedColumn<std::int8_t> stages;         // 0..5, or -1
-  MappedColumn<std::uint8_t> saturated;     // 1 at the top of the range (65535)
+  std::uint64_t firstIndex = 0;                   // the index of the first reading in its run
+  MappedColumn<std::int64_t> utc;                 // ns since 1970 UTC, when its read returned
+  MappedColumn<double> elapsed;                   // s since the run's first reading, monotonic
+  MappedColumn<std::uint16_t> values;             // the raw reading
+  MappedColumn<std::int8_t> stages;               // 0..5, or -1
+  MappedColumn<std::uint8_t> saturated;           // 1 at the top of the range (65535)
   std::optional<MappedColumn<double>> corrected;  // with dark: value less the dark reading
   std::optional<MappedColumn<double>> level;      // with auto-range: corrected / factor
 

@@ -52,8 +52,7 @@ RunEnding EndingOf(const ReadingRun& run) {
   } else if (!ending.stopped && report.status == cli::kExitFailure) {
     // A run of its limit with reports of a wrong length left out is a failure too.
     const ProblemKind kind = KindOf(outcome.end);
-    ending.problem = {kind == ProblemKind::kNone ? ProblemKind::kReadFailed : kind,
-                      report.message};
+    ending.problem = {kind == ProblemKind::kNone ? ProblemKind::kReadFailed : kind, report.message};
   }
   return ending;
 }
