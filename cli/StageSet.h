@@ -18,7 +18,7 @@ enum class StageSetEnd {
 
 struct StageSetOutcome {
   StageSetEnd end = StageSetEnd::kSet;
-  std::string message;     // lr51's words for anything but kSet
+  std::string message;      // lr51's words for anything but kSet
   bool lockNotHad = false;  // kNoConfig because the instrument's lock could not be had
 };
 

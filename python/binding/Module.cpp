@@ -3,7 +3,7 @@
 // the instrument session, the runs and the exceptions' texts. Readings reach Python as
 // NumPy arrays over the columns the reading thread filled, never as an object each.
 // Every call that waits (a run, an exchange, a listing) lets go of the GIL meanwhile;
-// a run's caller answers its signals (Ctrl-C) every 20 ms while it waits.
+// a run's caller answers its signals (Ctrl-C) every 50 ms while it waits.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -97,15 +97,19 @@ PreparedRun Prepare(const Session& session, const RunRequest& request) {
   return prepared;
 }
 
-// What a run's end means for its caller: the notes as warnings, then its problem raised;
-// a run stopped by another thread's close as the instrument closed.
-void Conclude(const ReadingRun& run, const py::object& readings) {
-  const RunEnding ending = EndingOf(run);
+// What a run's end means for its caller, once its thread is gone: the notes as warnings,
+// then its problem raised; a run stopped by another thread's close as the instrument
+// closed.
+void Conclude(std::unique_ptr<ReadingRun>& run, const py::object& readings) {
+  const RunEnding ending = EndingOf(*run);
+  const bool limited = run->Prepared().settings.limit.kind != cli::LimitKind::kContinuous;
+  const std::uint64_t read = run->Outcome().readings;
+  Release(run);
   for (const std::string& note : ending.notes) WarnSaturated(note);
   if (ending.problem) Raise(ending.problem, readings);
-  if (ending.stopped && run.Prepared().settings.limit.kind != cli::LimitKind::kContinuous) {
+  if (ending.stopped && limited) {
     Raise({ProblemKind::kClosed, "the instrument was closed during the run; stopped after " +
-                                     std::to_string(run.Outcome().readings) + " readings"},
+                                     std::to_string(read) + " readings"},
           readings);
   }
 }
@@ -123,8 +127,7 @@ py::object Read(const Session& session, std::optional<std::uint64_t> samples,
     throw;
   }
   const py::object readings = ReadingsObject(part, prepared);
-  Conclude(*run, readings);
-  Release(run);
+  Conclude(run, readings);
   return readings;
 }
 
@@ -139,12 +142,11 @@ std::string Stats(const Session& session, std::optional<std::uint64_t> samples,
     Release(run);
     throw;
   }
-  Conclude(*run, py::none());
   std::optional<cli::StatsDark> darkRows;
   if (prepared.format.dark) darkRows = cli::StatsDarkOf(*prepared.format.dark);
   std::string json = cli::StatsJson(prepared.serialNumber, run->Figures(),
                                     darkRows ? &*darkRows : nullptr, nullptr);
-  Release(run);
+  Conclude(run, py::none());
   return json;
 }
 
@@ -177,8 +179,7 @@ class ScriptStream {
     }
     if (next == ReadingRun::Next::kPart) return ReadingsObject(part, run_->Prepared());
     std::unique_ptr<ReadingRun> ended = std::move(run_);
-    Conclude(*ended, py::none());
-    Release(ended);
+    Conclude(ended, py::none());
     return py::none();
   }
 

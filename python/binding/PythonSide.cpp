@@ -11,7 +11,9 @@ namespace py = pybind11;
 namespace lr51::script {
 namespace {
 
-constexpr std::chrono::milliseconds kSignalSlice{20};
+// Often enough for Ctrl-C to be answered well within a read bound; each wake costs the
+// waiting thread some 50 us, at 20 ms slices a tenth of what a read at 8000/s cost.
+constexpr std::chrono::milliseconds kSignalSlice{50};
 
 const char* ErrorName(ProblemKind kind) {
   switch (kind) {

@@ -26,7 +26,7 @@ void AttachReadings(const pybind11::object& error, const pybind11::object& readi
 void WarnSaturated(const std::string& note);
 
 // ReadingRun::Take until a part comes or the run ends, with the GIL let go of; between
-// slices of 20 ms the signal handlers run (PyErr_CheckSignals), and an exception one of
+// slices of 50 ms the signal handlers run (PyErr_CheckSignals), and an exception one of
 // them raises (KeyboardInterrupt) is thrown as error_already_set.
 ReadingRun::Next AwaitPart(ReadingRun& run, ReadingColumns& part);
 

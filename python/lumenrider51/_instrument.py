@@ -4,6 +4,7 @@ import datetime
 import json
 import math
 import numbers
+import weakref
 
 from . import _lumenrider51
 from ._errors import InstrumentClosed
@@ -95,7 +96,7 @@ class Instrument:
         """Instruments are made by :func:`lumenrider51.open`."""
         self._session = session
         self._serial = session.serial
-        self._streams = []
+        self._streams = weakref.WeakSet()  # the runs of streams not yet let go of
         self._closed = False
 
     # --- what it is
@@ -191,10 +192,11 @@ class Instrument:
         self._check_open()
         run = self._session.stream(int(chunk), _stage(stage, auto_range), bool(auto_range),
                                    bool(dark))
+        # Its run reads from now on; close() ends it, also before the loop has begun.
+        self._streams.add(run)
         return self._parts(run)
 
     def _parts(self, run):
-        self._streams.append(run)
         try:
             while True:
                 part = run.next()
@@ -203,7 +205,7 @@ class Instrument:
                 yield part
         finally:
             run.close()
-            self._streams.remove(run)
+            self._streams.discard(run)
 
     def stats(self, samples=None, *, duration=None, stage=None, auto_range=False, dark=False):
         """The figures of ``lr51 stats --json`` over ``samples`` readings (or ``duration``):

@@ -6,8 +6,8 @@ the emulated hidraw path joins it where the build has one.
 """
 
 import json
-import signal
 import os
+import signal
 import subprocess
 import sys
 
@@ -22,23 +22,6 @@ import lr51e2e  # noqa: E402
 BACKENDS = ["vbus"]
 
 
-class Place:
-    """The runtime folder, environment and artifacts that lr51e2e.Sim runs in."""
-
-    def __init__(self, runtime, config, artifacts):
-        self.runtime = runtime
-        self.socket = os.path.join(runtime, "lumenrider51", "bus.sock")
-        self.artifacts = artifacts
-        self.env = dict(os.environ, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=config)
-        self.sim = None
-
-    def program(self, name):
-        sub = {"lr51-sim": "sim/service", "lr51": "cli"}[name]
-        path = os.path.join(BUILD, sub, name)
-        lr51e2e.check(os.access(path, os.X_OK), "%s is not built (%s)" % (name, path))
-        return path
-
-
 class Instrument:
     """A simulated instrument served to the test, and lr51 beside the script."""
 
@@ -48,7 +31,7 @@ class Instrument:
 
     def start(self, *args):
         """lr51-sim with these options (and --stats); its ready line awaited."""
-        self.sim = lr51e2e.Sim(self.place, ("--stats",) + tuple(str(a) for a in args))
+        self.sim = self.place.start_sim("--stats", *args)
         return self
 
     def control(self, *args):
@@ -90,24 +73,13 @@ class Instrument:
         assert status == 0, err
         return json.loads(out)
 
-    def stop(self):
-        if self.sim is not None:
-            self.sim.stop()
-
 
 @pytest.fixture(params=BACKENDS)
 def instrument(request, tmp_path, monkeypatch):
     """A place for an instrument, started with instrument.start(options): the script and
     lr51 find it there and nowhere else (a runtime folder and a configuration folder of
     the test's own)."""
-    runtime = tmp_path / "runtime"
-    runtime.mkdir(mode=0o700)
-    config = tmp_path / "config"
-    config.mkdir()
-    artifacts = tmp_path / "artifacts"
-    artifacts.mkdir()
-    monkeypatch.setenv("XDG_RUNTIME_DIR", str(runtime))
-    monkeypatch.setenv("XDG_CONFIG_HOME", str(config))
-    served = Instrument(Place(str(runtime), str(config), str(artifacts)))
-    yield served
-    served.stop()
+    with lr51e2e.Runtime(BUILD, str(tmp_path)) as place:
+        for name in ("XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"):
+            monkeypatch.setenv(name, place.env[name])
+        yield Instrument(place)
