@@ -643,47 +643,6 @@ class Session:
         return int(v["X"]), int(v["Y"]), int(v["WIDTH"]), int(v["HEIGHT"])
 
 
-class Runtime:
-    """A runtime folder and a configuration folder (for dark records) of their own, and
-    the environment that points lr51-sim, lr51 and the Python module at them: for tests
-    and measurements without an X display. As a context manager it makes the folders in
-    a new temporary folder, or in `folder`, and at its end stops the service it started
-    and removes what it made."""
-
-    def __init__(self, build_dir, folder=None):
-        self.build_dir = os.path.abspath(build_dir)
-        self._made = folder is None
-        self.folder = folder or tempfile.mkdtemp(prefix="lr51-runtime-")
-        self.runtime = os.path.join(self.folder, "runtime")
-        self.artifacts = os.path.join(self.folder, "artifacts")
-        self.socket = os.path.join(self.runtime, "lumenrider51", "bus.sock")
-        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime,
-                        XDG_CONFIG_HOME=os.path.join(self.folder, "config"))
-        self.sim = None
-
-    def __enter__(self):
-        os.makedirs(self.runtime, mode=0o700)
-        os.chmod(self.runtime, 0o700)
-        os.makedirs(self.artifacts, exist_ok=True)
-        return self
-
-    def __exit__(self, kind, value, trace):
-        if self.sim is not None:
-            self.sim.stop()
-        if self._made:
-            shutil.rmtree(self.folder, ignore_errors=True)
-        return False
-
-    def program(self, name):
-        sub = {"lr51-sim": "sim/service", "lr51": "cli"}.get(name, name)
-        path = os.path.join(self.build_dir, sub, name)
-        check(os.access(path, os.X_OK), "%s is not built (%s)" % (name, path))
-        return path
-
-    def start_sim(self, *args):
-        return Sim(self, [str(a) for a in args])
-
-
 def measure_main(doc, measure, least, most, argv=None):
     """main() of a measuring script given `least` to `most` arguments: its usage (`doc`)
     and 2 for another number of them; 1 when `measure(args)` returns False or one of its

@@ -6,11 +6,13 @@ import os
 
 import numpy
 
+from conftest import FAST_RATE
+
 import lumenrider51 as lr
 
 
 def test_instruments_info_and_stats_are_the_documents_of_lr51(instrument):
-    instrument.start("--rate", 8000, "--serial", "0001A2B3", "--instruments", 2)
+    instrument.start("--rate", FAST_RATE, "--serial", "0001A2B3", "--instruments", 2)
     assert lr.instruments() == instrument.lr51_json("list", "--json")["instruments"]
     with lr.open(serial="0001a2b4") as inst:
         assert inst.serial == "0001A2B4"
@@ -25,10 +27,10 @@ def test_instruments_info_and_stats_are_the_documents_of_lr51(instrument):
 
 def test_dark_readings_are_those_of_the_record_lr51_dark_stored(instrument):
     # The sensor covered: a hundredth of a count at stage 0, a thousand at stage 5.
-    instrument.start("--rate", 8000, "--light-level", 0.01)
+    instrument.start("--rate", FAST_RATE, "--light-level", 0.01)
     status, _, err = instrument.lr51("dark", "--yes", "--samples", 100)
     assert status == 0, err
-    folder = os.path.join(instrument.place.env["XDG_CONFIG_HOME"], "lumenrider51")
+    folder = os.path.join(instrument.env["XDG_CONFIG_HOME"], "lumenrider51")
     (name,) = os.listdir(folder)
     with open(os.path.join(folder, name)) as f:
         record = json.load(f)

@@ -8,22 +8,22 @@ import pytest
 
 import lumenrider51 as lr
 
-# (lr51-sim's options or None for no service, what the script does, the exception, the
-# lr51 command that meets the same case)
+# (the server's options or None for none, what the script does: open(serial) for a text
+# or None, else a call on the instrument it opened; the exception, the lr51 command that
+# meets the same case)
 CASES = [
-    (None, lambda: lr.open(), lr.InstrumentNotFound, ["info"]),
-    ((), lambda: lr.open(serial="1A2B3C4D"), lr.InstrumentNotFound,
-     ["--serial", "1A2B3C4D", "info"]),
-    (("--instruments", 2), lambda: lr.open(), lr.InstrumentNotFound, ["info"]),
-    (("--refuse", "stage"), lambda: setattr(lr.open(), "stage", 3), lr.Refused, ["stage", 3]),
-    (("--refuse-startup",), lambda: lr.open().set_startup_stage(3), lr.Refused,
+    (None, None, lr.InstrumentNotFound, ["info"]),
+    ((), "1A2B3C4D", lr.InstrumentNotFound, ["--serial", "1A2B3C4D", "info"]),
+    (("--instruments", 2), None, lr.InstrumentNotFound, ["info"]),
+    (("--refuse", "stage"), lambda inst: setattr(inst, "stage", 3), lr.Refused, ["stage", 3]),
+    (("--refuse-startup",), lambda inst: inst.set_startup_stage(3), lr.Refused,
      ["stage", 3, "--startup"]),
-    (("--refuse", "stage"), lambda: lr.open().read(10, stage=2), lr.Refused,
+    (("--refuse", "stage"), lambda inst: inst.read(10, stage=2), lr.Refused,
      ["log", "--samples", 10, "--stage", 2]),
-    (("--unanswered", "read-config"), lambda: lr.open().info, lr.InstrumentSilent, ["info"]),
-    ((), lambda: lr.open().read(10, dark=True), lr.NoDarkRecord,
+    (("--unanswered", "read-config"), lambda inst: inst.info, lr.InstrumentSilent, ["info"]),
+    ((), lambda inst: inst.read(10, dark=True), lr.NoDarkRecord,
      ["log", "--samples", 10, "--dark"]),
-    ((), lambda: lr.open().stats(10, auto_range=True, stage=1), ValueError, None),
+    ((), lambda inst: inst.stats(10, auto_range=True, stage=1), ValueError, None),
 ]
 
 
@@ -31,8 +31,12 @@ CASES = [
 def test_each_failure_raises_its_exception_in_lr51s_words(instrument, options, call, error, lr51):
     if options is not None:
         instrument.start(*options)
-    with pytest.raises(error) as raised:
-        call()
+    if call is None or isinstance(call, str):
+        with pytest.raises(error) as raised:
+            lr.open(serial=call)
+    else:
+        with lr.open() as inst, pytest.raises(error) as raised:
+            call(inst)
     if lr51 is not None:
         assert str(raised.value) == instrument.lr51_message(*lr51)
     else:
@@ -41,9 +45,8 @@ def test_each_failure_raises_its_exception_in_lr51s_words(instrument, options, c
 
 def test_an_exchange_whose_lock_another_program_holds_raises_instrument_busy(instrument):
     instrument.start("--serial", "0001A2B3")
-    inst = lr.open()
-    folder = os.path.join(instrument.place.runtime, "lumenrider51")
-    with open(os.path.join(folder, "instrument-0001A2B3.lock"), "a") as lock:
+    folder = os.path.join(instrument.runtime, "lumenrider51")
+    with lr.open() as inst, open(os.path.join(folder, "instrument-0001A2B3.lock"), "a") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         for exchange in (lambda: inst.info, lambda: setattr(inst, "stage", 2)):
             with pytest.raises(lr.InstrumentBusy) as busy:
@@ -51,7 +54,7 @@ def test_an_exchange_whose_lock_another_program_holds_raises_instrument_busy(ins
             assert str(busy.value).startswith(
                 "the instrument's lock cannot be had, so nothing was asked of it: ")
         lr51_said = instrument.lr51_message("info")
-    assert str(busy.value) == lr51_said + "; nothing was set"
-    # Let go of, the lock is the script's again.
-    assert inst.info["serialNumber"] == "0001A2B3"
-    inst.close()
+        assert str(busy.value) == lr51_said + "; nothing was set"
+        # Let go of, the lock is the script's again.
+        fcntl.flock(lock, fcntl.LOCK_UN)
+        assert inst.info["serialNumber"] == "0001A2B3"

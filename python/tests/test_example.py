@@ -8,7 +8,7 @@ import sys
 
 import pytest
 
-from conftest import BUILD, ROOT
+from conftest import BUILD, FAST_RATE, ROOT
 
 EXAMPLE = os.path.join(ROOT, "python", "examples", "stage_sweep.py")
 PAGE = os.path.join(ROOT, "docs", "python.md")
@@ -18,8 +18,8 @@ def test_the_worked_example_is_the_pages_and_draws_its_sweep(instrument, tmp_pat
     pytest.importorskip("matplotlib", reason="python3-matplotlib draws the example")
     with open(PAGE) as page, open(EXAMPLE) as example:
         assert "```python\n%s```" % example.read() in page.read()
-    instrument.start("--rate", 8000, "--light-level", 20)
-    env = dict(instrument.place.env, PYTHONPATH=os.path.join(BUILD, "python"), MPLBACKEND="Agg")
+    instrument.start("--rate", FAST_RATE, "--light-level", 20)
+    env = dict(instrument.env, PYTHONPATH=os.path.join(BUILD, "python"), MPLBACKEND="Agg")
     run = subprocess.run([sys.executable, EXAMPLE], cwd=tmp_path, env=env, capture_output=True,
                          text=True, timeout=120)
     assert run.returncode == 0, run.stderr

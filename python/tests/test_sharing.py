@@ -4,6 +4,8 @@ stream of the script goes on beside its exchanges."""
 
 import threading
 
+from conftest import FAST_RATE
+
 import lumenrider51 as lr
 
 SERIAL = "0001A2B3"
@@ -13,7 +15,7 @@ ROUNDS = 40
 def test_a_script_beside_lr51_loops_gets_no_crossed_answer(instrument):
     # The start-up stage is always refused: a refusal read as a success, or a
     # configuration with another serial number, is an answer meant for the other program.
-    instrument.start("--refuse-startup", "--serial", SERIAL, "--rate", 8000)
+    instrument.start("--refuse-startup", "--serial", SERIAL, "--rate", FAST_RATE)
     stop = threading.Event()
     lr51_runs = {"info": [], "stage": []}
 
