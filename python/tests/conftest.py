@@ -24,9 +24,13 @@ sys.path.insert(0, os.path.join(ROOT, "e2e"))
 import lr51e2e  # noqa: E402
 
 BACKEND = os.environ.get("LR51_PYTHON_BACKEND", "vbus")
-# The fastest rate a test reads at: one reader of the emulated nodes tops out near 7500
-# reports a second on a loaded machine, every call a round trip to the emulator.
-FAST_RATE = {"vbus": 8000, "hidraw": 4000}[BACKEND]
+# The fastest rate a test reads at: every call on an emulated node is a round trip to the
+# emulator, which serves one reader some 7500 reports a second on a quiet machine and far
+# fewer beside a loaded test run (the emulation's own tests read at 2000).
+FAST_RATE = {"vbus": 8000, "hidraw": 2000}[BACKEND]
+# What a run's drop of waiting reports takes on an emulated node, counted there as read:
+# the queue, and what arrives while the drop goes on.
+MOST_DROPPED_BEFORE_RUN = 63 + 16
 
 
 def under_preload():
@@ -84,13 +88,14 @@ class Instrument:
     def check_runs_hold(self, held, runs=1):
         """The readings the script holds of its `runs` runs are every reading the server
         handed to its reader for them: exactly, on the virtual bus; on the emulated nodes,
-        which do not tell the drop before a run from its reads, up to a queue (63) more
-        for each run."""
+        which do not tell the drop before a run from its reads, up to what a drop takes
+        more for each run."""
         read = self.readings_of_runs()
         if self.backend == "vbus":
             assert read == held, "the service handed out %d, the script holds %d" % (read, held)
         else:
-            assert held <= read <= held + 63 * runs, "%d read, %d held" % (read, held)
+            assert held <= read <= held + MOST_DROPPED_BEFORE_RUN * runs, \
+                "%d read, %d held" % (read, held)
 
     def lr51(self, *args, timeout=60):
         """lr51 run beside the script: (status, standard output, standard error)."""

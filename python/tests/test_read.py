@@ -1,5 +1,5 @@
 """Reads and streams: every reading the server sent, once, in arrays of the designed
-types (at 8000 a second on the virtual bus, 4000 on the emulated nodes); a duration of T holds T x R readings; an unplug raises InstrumentGone with the
+types (at 8000 a second on the virtual bus, 2000 on the emulated nodes); a duration of T holds T x R readings; an unplug raises InstrumentGone with the
 readings before it; the GIL is let go while a run waits; Ctrl-C ends a run within one
 read bound and leaves the instrument usable."""
 
@@ -13,7 +13,7 @@ import time
 import lr51e2e
 import numpy
 import pytest
-from conftest import FAST_RATE
+from conftest import FAST_RATE, MOST_DROPPED_BEFORE_RUN
 
 import lumenrider51 as lr
 
@@ -71,7 +71,7 @@ def test_an_unplug_raises_instrument_gone_with_every_reading_before_it(instrumen
                     parts.append(part)
         unplugging.join()
     taken = len(gone.value.readings) if how == "read" else sum(len(p) for p in parts)
-    assert taken >= FAST_RATE - 63
+    assert taken >= FAST_RATE - MOST_DROPPED_BEFORE_RUN
     instrument.check_runs_hold(taken)
     assert str(gone.value) == "the instrument went away after %d readings" % taken
     # Every part of the stream in its place in the run, none lost or twice.
@@ -97,8 +97,9 @@ def test_a_run_lets_go_of_the_gil_while_it_waits(instrument):
         ended = time.monotonic()
         done.set()
         counter.join()
+    # Held by the read, the GIL would let the other thread run not once meanwhile.
     during = [t for t in ticks if began + 0.1 < t < ended - 0.1]
-    assert len(during) > 100, "the other thread ran %d times in %.1f s of reading" % (
+    assert len(during) > 10, "the other thread ran %d times in %.1f s of reading" % (
         len(during), ended - began - 0.2)
 
 
