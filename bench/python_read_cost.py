@@ -62,7 +62,7 @@ def measure(args):
     build = os.path.abspath(args[0])
     n = int(args[1]) if len(args) > 1 else 1_000_000
     rate = int(args[2]) if len(args) > 2 else 8000
-    with e.Runtime(build) as place:
+    with e.Session(build, "python_read_cost", display=False, backend="vbus") as place:
         sim = place.start_sim("--stats", "--rate", rate)
         log = subprocess.Popen([place.program("lr51"), "log", "--continuous", "--every", "1s"],
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=place.env)
