@@ -43,7 +43,11 @@ def test_a_read_holds_every_reading_the_server_sent_at_8000_a_second(instrument)
 def test_a_duration_of_t_holds_t_times_r_readings(instrument, duration, held):
     instrument.start("--rate", 100)
     with lr.open() as inst:
-        assert len(inst.read(duration=duration)) == held
+        got = len(inst.read(duration=duration))
+    # A reading's time is its arrival. On the emulated nodes, where every read is a round
+    # trip to the emulator, one that comes a few ms late beside a loaded test run brings
+    # the next ones early: the last period may hold one reading more or less.
+    assert abs(got - held) <= (0 if instrument.backend == "vbus" else 1), got
 
 
 def unplug_after(instrument, readings):

@@ -10,6 +10,7 @@ import lumenrider51 as lr
 
 SERIAL = "0001A2B3"
 ROUNDS = 40
+CHUNK = FAST_RATE // 10  # a tenth of a second of the stream a round
 
 
 def test_a_script_beside_lr51_loops_gets_no_crossed_answer(instrument):
@@ -31,7 +32,7 @@ def test_a_script_beside_lr51_loops_gets_no_crossed_answer(instrument):
     taken = []
     try:
         with lr.open() as inst:
-            parts = inst.stream(chunk=800)
+            parts = inst.stream(chunk=CHUNK)
             for _ in range(ROUNDS):
                 try:
                     inst.set_startup_stage(3)
@@ -45,7 +46,7 @@ def test_a_script_beside_lr51_loops_gets_no_crossed_answer(instrument):
         for thread in loops:
             thread.join()
     assert (refused, serials) == (ROUNDS, ROUNDS)
-    assert [(p.first_index, len(p)) for p in taken] == [(800 * i, 800) for i in range(ROUNDS)]
+    assert [(p.first_index, len(p)) for p in taken] == [(CHUNK * i, CHUNK) for i in range(ROUNDS)]
     infos = [out for status, out, _ in lr51_runs["info"]]
     assert infos and all('"serialNumber": "%s"' % SERIAL in out for out in infos)
     stages = lr51_runs["stage"]
