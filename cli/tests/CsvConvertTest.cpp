@@ -142,9 +142,10 @@ TEST(CsvConvert, DerezaroriExportKeepsBothTablesAndRoundTripsByteForByte) {
 TEST(CsvConvert, LogWithoutReadingsAndFieldsThatNeedQuotes) {
   EXPECT_EQ(Convert(Utf16Le(u"5\r\n")), "5\n");
   // Not written by Tallyscribe, but a field's text is never changed: quoted per RFC 4180.
-  const std::string source = Utf16Le(u"0\r\n12:00:00.000;a,\"b\"\r\n");
+  // A quote alone needs the quotes as much as a comma does.
+  const std::string source = Utf16Le(u"0\r\n12:00:00.000;a,\"b\"\r\n12:00:00.001;a\"b\r\n");
   const std::string csv = Convert(source);
-  EXPECT_EQ(csv, "0\n12:00:00.000,\"a,\"\"b\"\"\"\n");
+  EXPECT_EQ(csv, "0\n12:00:00.000,\"a,\"\"b\"\"\"\n12:00:00.001,\"a\"\"b\"\n");
   EXPECT_EQ(BackToLog(ReadCsv(csv)), source);
 }
 
