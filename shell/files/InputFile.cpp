@@ -134,6 +134,8 @@ ssize_t InputFile::Read(std::span<char> out) {
   }
 }
 
+bool InputFile::Rewind() { return ::lseek(fd_, 0, SEEK_SET) == 0; }
+
 bool InputFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
   std::size_t done = 0;
   while (done < out.size()) {

@@ -46,6 +46,8 @@ class InputFile {
   std::uint64_t Size() const { return size_; }
   // The next bytes into `out`: how many, 0 at the end of the file, -1 on a failure (errno).
   ssize_t Read(std::span<char> out);
+  // Back to the first byte, for another pass over the same file.
+  bool Rewind();
   // Exactly `out.size()` bytes at `offset`; false when they cannot all be read.
   bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const;
 

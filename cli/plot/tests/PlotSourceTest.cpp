@@ -179,7 +179,8 @@ TEST(PlotSource, RefusesWhatItCannotDrawAndSaysWhere) {
        "x,0,0,5,20,21,20,0,0,-0.02\n",
        false, "line 2: a level that is not the mean by a stage's factor"},
       {"tally.csv", Wide("3\r\n14:05:09.042;12\r\n14:05:09;13\r\n"), false,
-       "line 3: not a line of a Tallyscribe log (time;reading)"},
+       "line 3: not a line of a Tallyscribe log (time;reading): no time of day (HH:MM:SS.mmm) "
+       "before the reading"},
       {"cut.csv", Wide("3\r\n14:05:09.042;12"), false,
        "line 2: the file ends inside a line (no CR LF after it); is it still being written?"},
   };
