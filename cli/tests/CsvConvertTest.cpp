@@ -187,6 +187,11 @@ std::string ExportRow(const std::u16string& row) {
 const std::string kNoReading =
     "line 2: not a line of a Tallyscribe log (time;reading): no reading from 0 to 65535 after "
     "the time";
+const std::string kNoTime =
+    "line 2: not a line of a Tallyscribe log (time;reading): no time of day (HH:MM:SS.mmm) before "
+    "the reading";
+const std::string kNoStamp =
+    "line 2: not a row of a Derezarori export: no time stamp (DD.MM.YYYY HH:MM:SS mmm)";
 const std::string kNoShare =
     "line 2: not a row of a Derezarori export: no percentage (0.000 to 100.000)";
 
@@ -218,10 +223,14 @@ TEST(CsvConvert, RefusesWhatIsNotOneOfTheTwoFilesAndSaysWhere) {
        "line 2: not a line of quoted fields of a Derezarori export"},
       // A line of a log is a time of day and a reading, as lr51 plot reads it; nothing
       // else passes as one (a field of its own comma or quote included).
-      {"no stage", Utf16Le(u"7\r\n"), "line 1: not the stage of a Tallyscribe log (0 to 5)"},
+      {"no stage", Utf16Le(u"6\r\n"), "line 1: not the stage of a Tallyscribe log (0 to 5)"},
       {"time past midnight", Utf16Le(u"3\r\n99:99:99.999;5\r\n"),
        "line 2: not a line of a Tallyscribe log (time;reading): no time of day (HH:MM:SS.mmm) "
        "before the reading"},
+      {"minute 60", Utf16Le(u"3\r\n12:60:00.000;5\r\n"), kNoTime},
+      {"time with a dash", Utf16Le(u"3\r\n12:00-00.000;5\r\n"), kNoTime},
+      {"time with a letter", Utf16Le(u"3\r\n12:00:00.00x;5\r\n"), kNoTime},
+      {"second 60", Utf16Le(u"3\r\n12:00:60.000;5\r\n"), kNoTime},
       {"time with a sign", Utf16Le(u"3\r\n+1:00:00.000;5\r\n"),
        "line 2: not a line of a Tallyscribe log (time;reading): no time of day (HH:MM:SS.mmm) "
        "before the reading"},
@@ -246,11 +255,18 @@ TEST(CsvConvert, RefusesWhatIsNotOneOfTheTwoFilesAndSaysWhere) {
        "line 2: not a row of a Derezarori export: no count"},
       {"export month 13", ExportRow(u"\"5\",\"1\",\"05.13.2024 07:08:09 012\",\"-\""),
        "line 2: not a row of a Derezarori export: no time stamp (DD.MM.YYYY HH:MM:SS mmm)"},
+      {"export day 0", ExportRow(u"\"5\",\"1\",\"00.03.2024 07:08:09 012\",\"-\""), kNoStamp},
+      {"export day 32", ExportRow(u"\"5\",\"1\",\"32.03.2024 07:08:09 012\",\"-\""), kNoStamp},
+      {"export month 0", ExportRow(u"\"5\",\"1\",\"05.00.2024 07:08:09 012\",\"-\""), kNoStamp},
+      {"export second 60", ExportRow(u"\"5\",\"1\",\"05.03.2024 07:08:60 012\",\"-\""), kNoStamp},
       {"export hour 24", ExportRow(u"\"5\",\"1\",\"05.03.2024 24:08:09 012\",\"-\""),
        "line 2: not a row of a Derezarori export: no time stamp (DD.MM.YYYY HH:MM:SS mmm)"},
       {"export share nan", ExportRow(u"\"5\",\"1\",\"\",\"nan\""), kNoShare},
       {"export share above 100 %", ExportRow(u"\"5\",\"1\",\"\",\"100.001\""), kNoShare},
       {"line longer than 64 KiB of UTF-8", LogWithLongLine(u"7", 64 * 1024 + 1),
+       "line 2: a line longer than either file format has"},
+      // Read in one piece, a line far beyond the bound is never held beyond it.
+      {"line of a megabyte", LogWithLongLine(u"7", 1 << 20),
        "line 2: a line longer than either file format has"},
       // Characters beyond the BMP arrive as surrogate pairs; the bound holds for them too,
       // else a file of them without a line end grows the line without limit.

@@ -57,6 +57,10 @@ TEST(DarkRecord, TextReadsBackAndNamesTheInstrumentAndTheTime) {
     EXPECT_EQ(back->stages[static_cast<std::size_t>(stage)].count, 1000u);
     EXPECT_EQ(back->stages[static_cast<std::size_t>(stage)].stddev, 0.25);
   }
+  // A covered sensor may read 0 throughout: a mean of 0 is a dark reading.
+  const auto zero = ParseDarkRecord(DarkRecordText(Record(0x0001A2B3, 1709622489, 0)), error);
+  ASSERT_TRUE(zero) << error;
+  EXPECT_EQ(zero->Offset(0), 0.0);
   const struct {
     std::string text;
     std::string error;
