@@ -1,7 +1,9 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -20,18 +22,56 @@ namespace {
 constexpr std::size_t kPiece = 1 << 20;
 constexpr char kStandardInput[] = "-";
 
-// The converted text of standard input, kept until all of it has been checked.
-class TextSink final : public OutputSink {
+// The converted text of standard input, kept until all of it has been checked: in a file
+// without a name in the folder of temporary files, so that a long input takes no more
+// memory than a file does, and nothing is left behind whatever ends the program.
+class SpoolSink final : public OutputSink {
  public:
-  bool Write(std::string_view text) override {
-    text_.append(text);
-    return true;
+  SpoolSink() {
+    const char* folder = std::getenv("TMPDIR");
+    folder_ = folder != nullptr && folder[0] == '/' ? folder : "/tmp";
+    fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0) error_ = errno;
   }
-  std::string ErrorText() const override { return {}; }
-  const std::string& Text() const { return text_; }
+  ~SpoolSink() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SpoolSink(const SpoolSink&) = delete;
+  SpoolSink& operator=(const SpoolSink&) = delete;
+
+  bool Write(std::string_view text) override {
+    if (fd_ < 0) return false;
+    FdSink file(fd_);
+    if (file.Write(text)) return true;
+    error_ = errno;
+    return false;
+  }
+  std::string ErrorText() const override { return std::strerror(error_); }
+  // "the spool of standard input in /tmp"
+  std::string Name() const { return "the spool of standard input in " + folder_; }
+  bool Opened() const { return fd_ >= 0; }
+
+  // Everything written, to `out`; false when the spool could not be read back (errno)
+  // or `out` refused it (its ErrorText).
+  bool CopyTo(OutputSink& out, bool& readFailed) {
+    readFailed = true;
+    if (::lseek(fd_, 0, SEEK_SET) != 0) return false;
+    std::vector<char> buffer(kPiece);
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) return true;
+      readFailed = false;
+      if (!out.Write(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return false;
+      readFailed = true;
+    }
+  }
 
  private:
-  std::string text_;
+  std::string folder_;
+  int fd_ = -1;
+  int error_ = 0;
 };
 
 // Reads the next bytes into `buffer`: how many, 0 at the end, -1 on a failure (errno).
@@ -100,13 +140,21 @@ int RunConvert(const CliCommand& command, CliContext& context) {
   if (command.outputPath.empty()) {
     // Standard output cannot be taken back: the whole input is checked before a byte of
     // it is written. A file is read twice; standard input, which can be read only once,
-    // is converted into memory.
+    // is converted into a spool first.
     const std::string toOut = "to standard output";
     if (fromStandardInput) {
-      TextSink text;
-      if (std::string problem = pass(&text, {}); !problem.empty()) return Fail(context, problem);
-      if (!context.out.Write(text.Text())) {
-        return Fail(context, "cannot write " + toOut + ": " + context.out.ErrorText());
+      SpoolSink spool;
+      if (!spool.Opened()) {
+        return Fail(context, "cannot create " + spool.Name() + ": " + spool.ErrorText());
+      }
+      if (std::string problem = pass(&spool, spool.Name()); !problem.empty()) {
+        return Fail(context, problem);
+      }
+      bool readFailed = false;
+      if (!spool.CopyTo(context.out, readFailed)) {
+        return Fail(context, readFailed ? "cannot read " + spool.Name() + ": " +
+                                              std::string(std::strerror(errno))
+                                        : "cannot write " + toOut + ": " + context.out.ErrorText());
       }
       return kExitOk;
     }
