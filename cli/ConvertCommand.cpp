@@ -31,7 +31,7 @@ class SpoolSink final : public OutputSink {
     const char* folder = std::getenv("TMPDIR");
     folder_ = folder != nullptr && folder[0] == '/' ? folder : "/tmp";
     fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd_ < 0) error_ = errno;
+    if (fd_ < 0) error_ = std::strerror(errno);
   }
   ~SpoolSink() override {
     if (fd_ >= 0) ::close(fd_);
@@ -43,10 +43,10 @@ class SpoolSink final : public OutputSink {
     if (fd_ < 0) return false;
     FdSink file(fd_);
     if (file.Write(text)) return true;
-    error_ = errno;
+    error_ = file.ErrorText();
     return false;
   }
-  std::string ErrorText() const override { return std::strerror(error_); }
+  std::string ErrorText() const override { return error_; }
   // "the spool of standard input in /tmp"
   std::string Name() const { return "the spool of standard input in " + folder_; }
   bool Opened() const { return fd_ >= 0; }
@@ -71,7 +71,7 @@ class SpoolSink final : public OutputSink {
  private:
   std::string folder_;
   int fd_ = -1;
-  int error_ = 0;
+  std::string error_;
 };
 
 // Reads the next bytes into `buffer`: how many, 0 at the end, -1 on a failure (errno).

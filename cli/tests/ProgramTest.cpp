@@ -307,7 +307,12 @@ TEST_F(ProgramTest, PlotOfALogGivesAPicture) {
 // size of a file, not in memory: 76 MB of a log took more than 100 MB of memory, and a
 // longer one all there was.
 TEST_F(ProgramTest, ConvertOfStandardInputTakesLittleMemoryWhateverItsLength) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define LR51_SHADOW_MEMORY 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(LR51_SHADOW_MEMORY)
   GTEST_SKIP() << "a sanitizer's shadow memory does not fit a limit of the address space";
 #else
   const std::string log = folder_ / "long.csv";
