@@ -70,10 +70,12 @@ const char* TallyscribeReadingProblem(std::string_view time, std::string_view re
                                       TallyscribeReading& out) {
   // Every character at once, without a branch for each: the check runs for every line of
   // a log.
+  const auto is = [](bool b) { return static_cast<unsigned>(b); };
+  const auto digit = [&is](char c) { return is(Digit(c)); };
   const bool ok = time.size() == 12 &&
-                  ((time[2] == ':') & (time[5] == ':') & (time[8] == '.') & Digit(time[0]) &
-                   Digit(time[1]) & Digit(time[3]) & Digit(time[4]) & Digit(time[6]) &
-                   Digit(time[7]) & Digit(time[9]) & Digit(time[10]) & Digit(time[11]));
+                  (is(time[2] == ':') & is(time[5] == ':') & is(time[8] == '.') & digit(time[0]) &
+                   digit(time[1]) & digit(time[3]) & digit(time[4]) & digit(time[6]) &
+                   digit(time[7]) & digit(time[9]) & digit(time[10]) & digit(time[11])) != 0;
   if (!ok || !ClockTime(Number(time, 0, 2), Number(time, 3, 2), Number(time, 6, 2))) {
     return "no time of day (HH:MM:SS.mmm) before the reading";
   }
