@@ -49,6 +49,11 @@ std::optional<std::chrono::system_clock::time_point> ParseUtc(const std::string&
   // timegm carries what is out of range into the next field: a moment is one only when it
   // reads back as it was written.
   const std::time_t seconds = timegm(&utc);
+  // The clock's own range (some 292 years either side of 1970) bounds what it can hold.
+  constexpr auto kMostSeconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::duration::max())
+          .count();
+  if (seconds > kMostSeconds || seconds < -kMostSeconds) return std::nullopt;
   const auto moment = std::chrono::system_clock::from_time_t(seconds);
   if (UtcText(moment, "%Y-%m-%dT%H:%M:%SZ") != text) return std::nullopt;
   return moment;

@@ -48,6 +48,9 @@ void OnPaintingPool(Work&& work) {
     return;
   }
   done.acquire();
+  // The pool's threads end here, and with them what the painting kept per thread (the
+  // fonts' caches), which a thread left idle until the program ends would never free.
+  QThreadPool::globalInstance()->waitForDone();
 }
 
 QByteArray Paint(const PlotData& data, cli::PictureFormat format, QSize size) {

@@ -78,6 +78,9 @@ TEST(DarkRecord, TextReadsBackAndNamesTheInstrumentAndTheTime) {
       // Values no instrument and no clock can give.
       {Replaced(text, "2024-03-05T07:08:09Z", "2999-13-45T99:99:99Z"),
        "the time '2999-13-45T99:99:99Z' is not one"},
+      // A date, but beyond what the clock holds (its nanoseconds overflowed).
+      {Replaced(text, "2024-03-05T07:08:09Z", "2999-12-31T23:59:59Z"),
+       "the time '2999-12-31T23:59:59Z' is not one"},
       {Replaced(text, "2024-03-05T07:08:09Z", "2023-02-29T07:08:09Z"),
        "the time '2023-02-29T07:08:09Z' is not one"},
       {Replaced(text, "2024-03-05T07:08:09Z", "+024-03-05T07:08:09Z"),
