@@ -205,17 +205,20 @@ constexpr char kConvert[] = R"(Usage: lr51 convert FILE [-o OUT] [--crlf]
 
 Turns a Tallyscribe log or a Derezarori export (UTF-16LE, CR LF) into CSV in UTF-8
 (RFC 4180 fields, a line feed after every line), which spreadsheets open as they are.
-Every line and every field is kept as it stands; nothing is read as a number or a time:
-  Tallyscribe log     line 1, the stage, stays one field; "14:05:09.042;1234" becomes
-                      14:05:09.042,1234
-  Derezarori export   the quoted fields stay quoted, both tables of a file saved twice stay
+Every line is checked as lr51 plot reads it, then kept as it stands: only the encoding,
+the separator and the line end change:
+  Tallyscribe log     line 1, the stage (0 to 5), stays one field; "14:05:09.042;1234" (a
+                      time of day and a reading from 0 to 65535) becomes 14:05:09.042,1234
+  Derezarori export   the quoted fields (value, count, time stamp, share) stay quoted,
+                      both tables of a file saved twice stay
 
   -o OUT        write to OUT, which must not exist yet; OUT appears only when complete
                 (default, and "-o -": standard output, written only once the whole file
                 has been checked)
   --crlf        end every line with CR LF, as RFC 4180 has it
 
-A FILE of "-" is standard input; to standard output, it is converted in memory first.
+A FILE of "-" is standard input; to standard output, it is converted first into a file
+without a name in TMPDIR (default /tmp), so that a long input takes little memory.
 
 A file that is neither format, or that ends inside a line, is refused with the line
 where it fails, and nothing is written.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <regex>
 #include <thread>
@@ -300,6 +301,39 @@ TEST_F(ProgramTest, PlotOfALogGivesAPicture) {
   const CliResult again = Lr51({"plot", folder_ / "run.csv", "-o", folder_ / "run.png"});
   EXPECT_EQ(again.status, 1);
   EXPECT_EQ(again.err, "lr51: cannot create " + (folder_ / "run.png") + ": File exists\n");
+}
+
+// Standard input is checked whole before a byte goes to standard output, in a spool the
+// size of a file, not in memory: 76 MB of a log took more than 100 MB of memory, and a
+// longer one all there was.
+TEST_F(ProgramTest, ConvertOfStandardInputTakesLittleMemoryWhateverItsLength) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define LR51_SHADOW_MEMORY 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(LR51_SHADOW_MEMORY)
+  GTEST_SKIP() << "a sanitizer's shadow memory does not fit a limit of the address space";
+#else
+  const std::string log = folder_ / "long.csv";
+  {
+    std::string text;
+    for (const char c : std::string("3\r\n")) text += {c, '\0'};
+    const std::string line = "14:05:09.042;1234\r\n";
+    std::string wide;
+    for (const char c : line) wide += {c, '\0'};
+    std::ofstream out(log, std::ios::binary);
+    out << text;
+    for (int i = 0; i < 2000000; ++i) out << wide;
+  }
+  // The limit fits lr51 and a few pieces of the file, not half of it.
+  Process p =
+      Start({"/bin/sh", "-c", "exec /usr/bin/prlimit --as=48000000 \"$0\" convert - < \"$1\"",
+             LR51_PROGRAM, log},
+            folder_ / "long-utf8.csv", folder_ / "convert.err");
+  EXPECT_EQ(Wait(p), 0) << ReadFile(p.errPath);
+  EXPECT_EQ(std::filesystem::file_size(p.outPath), 2u + 2000000u * 18u);
+#endif
 }
 
 // A write the system refuses ends the run with one line on standard error, never a signal,
