@@ -32,16 +32,18 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
     // Qt aborts once this returns: the platform did not start.
     std::vector<std::string> warnings;
     for (const Start::Held& h : gStart.held) {
-      if (h.type == QtWarningMsg || h.type == QtCriticalMsg) warnings.push_back(h.text.toStdString());
+      if (h.type == QtWarningMsg || h.type == QtCriticalMsg)
+        warnings.push_back(h.text.toStdString());
     }
-    const std::string line =
-        NoWindowLine(gStart.program, warnings, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+    const std::string line = NoWindowLine(gStart.program, warnings, std::getenv("DISPLAY"),
+                                          std::getenv("WAYLAND_DISPLAY"));
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
     std::_Exit(1);
   }
-  gStart.held.push_back({type, context.category ? context.category : "", context.file ? context.file : "",
-                         context.function ? context.function : "", context.line, text});
+  gStart.held.push_back({type, context.category ? context.category : "",
+                         context.file ? context.file : "", context.function ? context.function : "",
+                         context.line, text});
 }
 
 }  // namespace
@@ -66,7 +68,8 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv, const std:
   // Before the application object, so that the style a user names (-style,
   // QT_STYLE_OVERRIDE) still replaces it when the object is made: Fusion looks the same on
   // every desktop, as the system's own style does, and takes the desktop's palette.
-  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+    QApplication::setStyle(fusion);
   {
     std::lock_guard lock(gStart.mutex);
     gStart.program = program;

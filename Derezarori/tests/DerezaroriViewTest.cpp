@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -294,6 +295,23 @@ TEST_F(ViewTest, ChoosingTheFourthEntrySendsStage3) {
   ASSERT_FALSE(written.empty());
   EXPECT_EQ(written.back(), (std::vector<std::uint8_t>{0x00, 0x03}));
   EXPECT_EQ(instrument.ActiveStage(), 3);
+}
+
+// The desktop's keys for New and Save reach the commands (Exit's, Ctrl+Q where the
+// desktop has it, is tried under X11 by e2e/test_desktop_keys.py: the offscreen platform
+// has no key for it).
+TEST_F(ViewTest, TheDesktopsKeysReachNewAndSave) {
+  OpenWindow();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  for (const auto& [key, command] :
+       {std::pair{Qt::Key_N, kNewCommand}, std::pair{Qt::Key_S, kSaveCommand}}) {
+    QSignalSpy triggered(Command(command), &QAction::triggered);
+    QTest::keyClick(frame.get(), key, Qt::ControlModifier);
+    EXPECT_EQ(triggered.count(), 1) << command;
+  }
+  ASSERT_EQ(context.messages.Count(), 1u);
+  EXPECT_EQ(context.messages.Box(0).text, QStringLiteral("No data available")) << "Save ran";
 }
 
 TEST_F(ViewTest, SaveBeforeAnyRunReportsNoData) {
