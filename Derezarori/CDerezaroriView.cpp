@@ -126,7 +126,7 @@ void CDerezaroriView::CreateControls() {
       case Kind::kLabel: {
         auto* label = new QLabel(QString::fromUtf8(row.text), this);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        return {label};
+        return {label, FormFit::kWidenToText};
       }
       case Kind::kList:
         return {list_ = new COwnListCtrl(this)};

@@ -13,6 +13,7 @@
 #include "chart/ArgbColor.h"
 #include "shell/CDynamicLayout.h"
 #include "shell/DialogUnits.h"
+#include "shell/testing/TextFit.h"
 
 namespace lr51::derezarori {
 namespace {
@@ -82,6 +83,14 @@ TEST_F(ViewTest, FormControlsAtTheirPlacesAndFollowingTheirSharesOnResize) {
   }
   // The chart's scale follows its new height.
   EXPECT_DOUBLE_EQ(Chart()->scale, (Chart()->height() - 15) / 4095.0);
+}
+
+// Every text of the window fits its control; registered once more under the fonts the
+// setup installs at 96 and 120 dpi (FONTS in CMakeLists.txt).
+TEST_F(ViewTest, EveryTextFitsItsControl) {
+  if (const auto missing = SetupFontsMissing()) GTEST_SKIP() << *missing;
+  OpenWindow();
+  EXPECT_TRUE(EveryTextFits(*frame));
 }
 
 TEST_F(ViewTest, FrameMenuToolbarAndStatusBar) {

@@ -28,6 +28,7 @@
 #include "shell/CWaitDlg.h"
 #include "shell/DialogUnits.h"
 #include "shell/testing/TestContext.h"
+#include "shell/testing/TextFit.h"
 #include "shell/testing/WaitUntil.h"
 #include "sim/SimPlatform.h"
 
@@ -103,6 +104,14 @@ class TallyscribeDlgRealClockTest : public TallyscribeDlgTest {
  protected:
   TallyscribeDlgRealClockTest() : TallyscribeDlgTest(TestContext::ClockKind::kSystem) {}
 };
+
+// Every text of the window fits its control; registered once more under the fonts the
+// setup installs at 96 and 120 dpi (FONTS in CMakeLists.txt).
+TEST_F(TallyscribeDlgTest, EveryTextFitsItsControl) {
+  if (const auto missing = SetupFontsMissing()) GTEST_SKIP() << *missing;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+  EXPECT_TRUE(EveryTextFits(*dlg));
+}
 
 TEST_F(TallyscribeDlgTest, TemplateControlsTextsPlacesAndTips) {
   const DialogUnits units = DialogUnits::Dialog();
