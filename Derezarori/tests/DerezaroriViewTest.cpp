@@ -49,10 +49,16 @@ QWidget* FindControl(QWidget* view, const FormRow& row) {
   return nullptr;
 }
 
-// The place the template gives; a closed drop-down list is as high as its font needs.
+// The place the template gives; a closed drop-down list is as high as its font needs, and
+// a label is never narrower than its template, nor than its text.
 QRect TemplateRect(QWidget* control, const FormRow& row) {
   QRect rect = DialogUnits::Dialog().Rect(row.x, row.y, row.cx, row.cy);
   if (qobject_cast<QComboBox*>(control)) rect.setHeight(control->sizeHint().height());
+  if (qobject_cast<QLabel*>(control)) {
+    EXPECT_GE(control->width(), rect.width()) << row.text;
+    EXPECT_GE(control->width(), control->sizeHint().width()) << row.text;
+    rect.setWidth(control->width());
+  }
   return rect;
 }
 

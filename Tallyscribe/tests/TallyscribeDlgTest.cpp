@@ -173,9 +173,13 @@ TEST_F(TallyscribeDlgTest, TemplateControlsTextsPlacesAndTips) {
     const QRect place = units.Rect(s.x, s.y, s.cx, s.cy);
     int found = 0;
     for (QLabel* label : dlg->findChildren<QLabel*>()) {
-      if (label->text() == QString::fromLatin1(s.text) && label->geometry() == place) {
+      // At its place and height; never narrower than its template, nor than its text.
+      if (label->text() == QString::fromLatin1(s.text) && label->pos() == place.topLeft() &&
+          label->height() == place.height()) {
         ++found;
         EXPECT_EQ(label->isVisible(), s.shown);
+        EXPECT_GE(label->width(), place.width());
+        EXPECT_GE(label->width(), label->sizeHint().width());
       }
     }
     EXPECT_EQ(found, 1);

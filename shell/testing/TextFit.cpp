@@ -62,7 +62,8 @@ int ButtonRoom(const QAbstractButton& button) {
     element = QStyle::SE_RadioButtonContents;
   } else if (const auto* push = qobject_cast<const QPushButton*>(&button); push != nullptr) {
     if (push->isFlat()) option.features |= QStyleOptionButton::Flat;
-    if (push->autoDefault() || push->isDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
+    if (push->autoDefault() || push->isDefault())
+      option.features |= QStyleOptionButton::AutoDefaultButton;
   }
   int room = button.style()->subElementRect(element, &option, &button).width();
   if (!button.icon().isNull()) room -= button.iconSize().width() + 4;
@@ -83,7 +84,8 @@ void CheckControl(std::vector<std::string>& cut, const QWidget& control) {
   if (const auto* label = qobject_cast<const QLabel*>(&control)) {
     if (label->wordWrap() || label->textFormat() == Qt::RichText) return;
     const int indent = label->indent() > 0 ? label->indent() : 0;
-    Check(cut, control, label->text(), label->contentsRect().width() - 2 * label->margin() - indent);
+    Check(cut, control, label->text(),
+          label->contentsRect().width() - 2 * label->margin() - indent);
   } else if (const auto* button = qobject_cast<const QAbstractButton*>(&control)) {
     // A tool button of a toolbar shows its icon; its text is the tooltip.
     if (button->inherits("QToolButton")) return;
@@ -96,8 +98,8 @@ void CheckControl(std::vector<std::string>& cut, const QWidget& control) {
     option.initFrom(group);
     option.text = group->title();
     option.subControls = QStyle::SC_GroupBoxLabel;
-    const QRect frame =
-        group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, group);
+    const QRect frame = group->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                       QStyle::SC_GroupBoxFrame, group);
     Check(cut, control, group->title(), frame.width());
   } else if (const auto* header = qobject_cast<const QHeaderView*>(&control)) {
     const QAbstractItemModel* model = header->model();
