@@ -80,12 +80,46 @@ int ComboRoom(const QComboBox& box) {
       .width();
 }
 
+// Where a label paints its text, in its parent's coordinates.
+QRect LabelTextRect(const QLabel& label) {
+  const int indent = label.indent() > 0 ? label.indent() : 0;
+  const QRect room =
+      label.contentsRect().adjusted(label.margin() + indent, 0, -label.margin() - indent, 0);
+  const int needed = Needed(label.fontMetrics(), label.text());
+  QRect text(room.left(), room.top(), needed, room.height());
+  if (label.alignment() & Qt::AlignHCenter)
+    text.moveLeft(room.left() + (room.width() - needed) / 2);
+  if (label.alignment() & Qt::AlignRight) text.moveRight(room.right());
+  return text.translated(label.pos());
+}
+
+// A label that keeps its whole text by running wider than its template must not run into
+// the control beside it.
+void CheckNeighbours(std::vector<std::string>& cut, const QLabel& label) {
+  if (label.text().isEmpty() || label.parentWidget() == nullptr) return;
+  const QRect text = LabelTextRect(label);
+  for (const QObject* object : label.parentWidget()->children()) {
+    const auto* other = qobject_cast<const QWidget*>(object);
+    if (other == nullptr || other == &label || other->isWindow() || !other->isVisible() ||
+        qobject_cast<const QGroupBox*>(other) != nullptr) {
+      continue;
+    }
+    const QRect overlap = text.intersected(other->geometry());
+    if (!overlap.isEmpty()) {
+      cut.push_back(Name(label, label.text()) + ": runs " + std::to_string(overlap.width()) +
+                    " px into " + other->metaObject()->className() +
+                    (other->objectName().isEmpty() ? "" : " " + other->objectName().toStdString()));
+    }
+  }
+}
+
 void CheckControl(std::vector<std::string>& cut, const QWidget& control) {
   if (const auto* label = qobject_cast<const QLabel*>(&control)) {
     if (label->wordWrap() || label->textFormat() == Qt::RichText) return;
     const int indent = label->indent() > 0 ? label->indent() : 0;
     Check(cut, control, label->text(),
           label->contentsRect().width() - 2 * label->margin() - indent);
+    CheckNeighbours(cut, *label);
   } else if (const auto* button = qobject_cast<const QAbstractButton*>(&control)) {
     // A tool button of a toolbar shows its icon; its text is the tooltip.
     if (button->inherits("QToolButton")) return;

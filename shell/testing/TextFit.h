@@ -18,6 +18,8 @@ namespace lr51 {
 // Walked: labels, buttons and check boxes (their text beside the indicator), group box
 // titles, every item of a drop-down list against its field, and list header sections.
 // Field contents the user types or the program fills in later are not texts of the window.
+// Also one line for every label whose text runs into a control beside it (a group box
+// around it aside): "QLabel 'Amplification': runs 9 px into QComboBox 1001".
 std::vector<std::string> CutTexts(const QWidget& window);
 
 // CutTexts(window) is empty; a failure names every cut text, the dialog font and the dpi.

@@ -70,6 +70,28 @@ TEST(CutTexts, EachKindFitsFromItsWidthOnAndIsCutOnePixelShort) {
   }
 }
 
+// A label that fits by running wider than its place must not cover the control beside it;
+// a group box around it is no neighbour.
+TEST(CutTexts, ALabelsTextRunningIntoTheControlBesideItIsTold) {
+  QWidget window;
+  window.resize(400, 100);
+  auto* group = new QGroupBox(&window);
+  group->setGeometry(0, 0, 400, 100);
+  auto* label = new QLabel(QStringLiteral("Amplification"), &window);
+  auto* box = new QComboBox(&window);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const int text = label->fontMetrics().horizontalAdvance(label->text());
+  label->setGeometry(10, 10, text + 40, 20);
+  box->setGeometry(10 + text + 2, 10, 60, 20);
+  EXPECT_EQ(CutTexts(window), std::vector<std::string>{});
+  box->move(10 + text - 5, 10);
+  EXPECT_EQ(CutTexts(window),
+            (std::vector<std::string>{"QLabel 'Amplification': runs 5 px into QComboBox"}));
+  box->move(10 + text - 5, 31);
+  EXPECT_EQ(CutTexts(window), std::vector<std::string>{}) << "below it";
+}
+
 // A list's column titles count as the list's texts.
 TEST(CutTexts, AListsColumnTitleNarrowerThanItsTextIsCut) {
   QTableView view;
