@@ -86,8 +86,8 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def missing_programs():
-    return [p for p in ("Xvfb", "xdotool", "import") if shutil.which(p) is None]
+def missing_programs(needs=()):
+    return [p for p in ("Xvfb", "xdotool", "import") + tuple(needs) if shutil.which(p) is None]
 
 
 def _stop_group(proc, sig=signal.SIGTERM, grace=5.0):
@@ -438,9 +438,10 @@ class Places:
 class Session:
     """Runtime folder, Xvfb, lr51-sim and tools of one test; a context manager."""
 
-    def __init__(self, build_dir, name, screen=SCREEN, display=None, artifacts=None):
+    def __init__(self, build_dir, name, screen=SCREEN, display=None, artifacts=None, needs=()):
         """With `display`, the session uses that X display and the runtime folder of the
-        environment (the demo made both) instead of its own."""
+        environment (the demo made both) instead of its own. `needs` names the programs
+        the test runs beside those every session runs; without one the test skips."""
         self.build_dir = os.path.abspath(build_dir)
         self.name = name
         self.screen = screen
@@ -451,6 +452,7 @@ class Session:
         self.xvfb = None
         self.runtime = None
         self._places = {}
+        self.needs = tuple(needs)
 
     def program(self, name):
         sub = {"lr51-sim": "sim/service"}.get(name, name)
@@ -461,7 +463,7 @@ class Session:
         return path
 
     def __enter__(self):
-        missing = missing_programs()
+        missing = missing_programs(self.needs)
         if missing:
             print("SKIP: %s not installed (scripts/setup installs them)" % ", ".join(missing))
             sys.exit(SKIP)
