@@ -10,6 +10,7 @@
 #include "cli/ProgressLine.h"
 #include "cli/RunMessages.h"
 #include "cli/RunSetup.h"
+#include "shell/process/StopSignals.h"
 
 namespace lr51::cli {
 namespace {
@@ -113,6 +114,8 @@ int RunLog(const CliCommand& command, CliContext& context) {
   if (const std::string problem = PrepareRun(command, context, table, setup); !problem.empty()) {
     return Fail(context, problem);
   }
+  // From here on a stop request ends the run after a whole line, its file kept.
+  const StopSignals::Answering answering;
   LogFormat format;
   format.lineEnd = command.lineEnd;
   format.dark = setup.dark;

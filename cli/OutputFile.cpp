@@ -7,7 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+
+#include "shell/process/TemporaryFiles.h"
 
 namespace lr51::cli {
 namespace {
@@ -79,10 +80,9 @@ std::unique_ptr<CompleteFile> CompleteFile::Create(const std::string& path, std:
   }
   const auto slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  std::string pattern = (slash == std::string::npos ? std::string("./") : folder) + ".lr51-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  std::string name = (slash == std::string::npos ? std::string("./") : folder) + ".lr51-XXXXXX";
+  // Registered, so that a program ended by a signal removes it too.
+  const int fd = MakeTemporaryFile(name);
   if (fd < 0) {
     error = "cannot create " + path + ": " + std::strerror(errno);
     return nullptr;
@@ -91,12 +91,15 @@ std::unique_ptr<CompleteFile> CompleteFile::Create(const std::string& path, std:
   const mode_t mask = umask(0);
   umask(mask);
   fchmod(fd, 0666 & ~mask);
-  return std::unique_ptr<CompleteFile>(new CompleteFile(fd, path, name.data()));
+  return std::unique_ptr<CompleteFile>(new CompleteFile(fd, path, std::move(name)));
 }
 
 CompleteFile::~CompleteFile() {
   if (fd_ >= 0) ::close(fd_);
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty()) {
+    ::unlink(temporary_.c_str());
+    ForgetTemporaryFile(temporary_);
+  }
 }
 
 bool CompleteFile::Write(std::string_view text) { return fd_ >= 0 && WriteAll(fd_, text, error_); }
@@ -114,6 +117,7 @@ bool CompleteFile::Commit() {
   fd_ = -1;
   if (ok && !GiveName(temporary_, path_, error_)) ok = false;
   ::unlink(temporary_.c_str());
+  ForgetTemporaryFile(temporary_);
   temporary_.clear();
   return ok;
 }

@@ -4,6 +4,7 @@
 #include "cli/RunSetup.h"
 #include "cli/StageStats.h"
 #include "devicelib/ShownForms.h"
+#include "shell/process/StopSignals.h"
 
 namespace lr51::cli {
 
@@ -13,6 +14,8 @@ int RunStats(const CliCommand& command, CliContext& context) {
   if (const std::string problem = PrepareRun(command, context, table, setup); !problem.empty()) {
     return Fail(context, problem);
   }
+  // From here on a stop request ends the run, and the figures of what was read are shown.
+  const StopSignals::Answering answering;
   const std::uint32_t serial = table.entries[0].serialNumber;
   std::optional<StatsDark> dark;
   if (setup.dark) {

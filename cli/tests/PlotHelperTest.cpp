@@ -49,7 +49,8 @@ TEST_P(PlotHelperEnd, GivesThePictureOrOneLineOfWhy) {
   for (std::size_t at; (at = expected.find("FOLDER")) != std::string::npos;) {
     expected.replace(at, 6, folder);
   }
-  EXPECT_EQ(DrawWithHelper(helper, request), expected);
+  const std::atomic<bool> stop{false};
+  EXPECT_EQ(DrawWithHelper(helper, request, stop), expected);
   std::system(("rm -rf " + folder).c_str());
 }
 
