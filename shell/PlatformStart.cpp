@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <QPointer>
+#include <QStyle>
 #include <QStyleFactory>
 #include <cstdio>
 #include <cstdlib>
@@ -68,8 +70,8 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv, const std:
   // Before the application object, so that the style a user names (-style,
   // QT_STYLE_OVERRIDE) still replaces it when the object is made: Fusion looks the same on
   // every desktop, as the system's own style does, and takes the desktop's palette.
-  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-    QApplication::setStyle(fusion);
+  QPointer<QStyle> fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+  if (fusion) QApplication::setStyle(fusion);
   {
     std::lock_guard lock(gStart.mutex);
     gStart.program = program;
@@ -77,6 +79,9 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv, const std:
     gStart.previous = qInstallMessageHandler(Hold);
   }
   auto app = std::make_unique<QApplication>(argc, argv);
+  // Set before there was an application to own it, a Fusion that the user's style
+  // replaced is nobody's.
+  if (fusion && QApplication::style() != fusion) delete fusion;
   std::vector<Start::Held> held;
   QtMessageHandler previous = nullptr;
   {
