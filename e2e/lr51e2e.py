@@ -31,6 +31,12 @@ SKIP = 77  # CTest's SKIP_RETURN_CODE for the e2e tests
 
 TOOLS = ("Tallyscribe", "Monitor", "Derezarori", "Sensorsheet", "Gainpick")
 
+
+def tool_program(tool):
+    """A tool's program file, named as its desktop entry: lumenrider51-monitor."""
+    return "lumenrider51-" + tool.lower()
+
+
 # Where each tool's window is put, so that no window covers another: a screenshot of a
 # window shows what is on the screen in its place.
 SCREEN = "2400x1400x24"
@@ -508,10 +514,14 @@ class Session:
         self.needs = tuple(needs)
 
     def program(self, name):
-        sub = PROGRAM_FOLDERS.get(name, name)
-        path = os.path.join(self.build_dir, sub, name)
-        if name.startswith("places_"):
+        """The built program of a tool (by the tool's name, "Monitor"), of a server, of lr51
+        or of a places_ program."""
+        if name in TOOLS:
+            path = os.path.join(self.build_dir, name, tool_program(name))
+        elif name.startswith("places_"):
             path = os.path.join(self.build_dir, "e2e", name)
+        else:
+            path = os.path.join(self.build_dir, PROGRAM_FOLDERS.get(name, name), name)
         check(os.access(path, os.X_OK), "%s is not built (%s)" % (name, path))
         return path
 

@@ -2,7 +2,7 @@
 """The five programs answer their command line as lr51 does, without a display: -V and
 --version print the version, an unknown option is refused in one line with status 2,
 and with no display the program says so in one line and ends with 1 (Qt aborted with
-134 after lines of its own)."""
+134 after lines of its own). Each calls itself by the name of its file."""
 
 import os
 import re
@@ -22,11 +22,12 @@ def test(build_dir):
     s = e.Session(build_dir, "command_line")  # for the programs' places only: no display
     env = {k: v for k, v in os.environ.items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE")}
-    for name in e.TOOLS:
-        program = s.program(name)
+    for tool in e.TOOLS:
+        program = s.program(tool)
+        name = os.path.basename(program)  # the program calls itself by its file's name
         for asked in ("-V", "--version"):
             status, out, err = run(program, [asked], env)
-            e.check((status, err) == (0, "") and re.fullmatch(r"%s \d+\.\d+\.\d+\.\d+\n" % name, out),
+            e.check((status, err) == (0, "") and re.fullmatch(r"%s \d+\.\d+\.\d+\.\d+\n" % re.escape(name), out),
                     "%s %s: %d %r %r" % (name, asked, status, out, err))
         status, out, err = run(program, ["--bogus"], env)
         e.check((status, out, err) ==

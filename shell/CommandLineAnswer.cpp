@@ -98,7 +98,7 @@ std::string ProgramName(const char* argv0, ToolId tool) {
   std::string name = argv0 != nullptr ? argv0 : "";
   if (const std::size_t slash = name.rfind('/'); slash != std::string::npos)
     name.erase(0, slash + 1);
-  return name.empty() ? ToolName(tool) : name;
+  return name.empty() ? DesktopFileName(tool) : name;
 }
 
 std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string>& arguments,

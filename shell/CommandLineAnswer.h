@@ -18,7 +18,8 @@ struct CommandLineAnswer {
 };
 
 // The program's own name for its help and messages: the base name of `argv0` (the
-// installed program may be named otherwise than the tool), or the tool's name.
+// installed program is named as its desktop entry, a build's as the tool), or the name of
+// the installed file.
 std::string ProgramName(const char* argv0, ToolId tool);
 
 // `arguments` without the program's name. What to print and end with, or nothing when

@@ -213,8 +213,8 @@ TEST(AnswerCommandLine, HelpVersionRefusalsAndQtsOwnOptions) {
     EXPECT_EQ(answer->status, 2) << shown;
   }
   EXPECT_EQ(ProgramName("/usr/bin/lumenrider51-monitor", ToolId::kMonitor), "lumenrider51-monitor");
-  EXPECT_EQ(ProgramName("", ToolId::kMonitor), "Monitor");
-  EXPECT_EQ(ProgramName(nullptr, ToolId::kGainpick), "Gainpick");
+  EXPECT_EQ(ProgramName("", ToolId::kMonitor), "lumenrider51-monitor");
+  EXPECT_EQ(ProgramName(nullptr, ToolId::kGainpick), "lumenrider51-gainpick");
 }
 
 // The start of a tool seen from outside: what it prints, where, and its status; the style
