@@ -350,6 +350,7 @@ TEST_F(ProgramTest, ARefusedWriteEndsTheRunAndTheMessageSaysWhatTheFileHolds) {
     std::string path;  // the file as lr51 names it
     std::string kept;  // where it is after the run
     const char* reason;
+    std::vector<std::string> probe;  // must succeed, or the machine lacks what the row needs
   };
   const Row rows[] = {
       {"size limit",
@@ -357,7 +358,8 @@ TEST_F(ProgramTest, ARefusedWriteEndsTheRunAndTheMessageSaysWhatTheFileHolds) {
         folder_ / "limited.csv"},
        folder_ / "limited.csv",
        folder_ / "limited.csv",
-       "File too large"},
+       "File too large",
+       {}},
       {"full disk",
        {"/usr/bin/unshare", "-rm", "/bin/sh", "-c",
         "mount -t tmpfs -o size=64k lr51-full \"$1\" || exit 77; \"$2\" log --continuous -o "
@@ -365,19 +367,34 @@ TEST_F(ProgramTest, ARefusedWriteEndsTheRunAndTheMessageSaysWhatTheFileHolds) {
         "sh", mount, LR51_PROGRAM, folder_ / "full.csv"},
        mount + "/full.csv",
        folder_ / "full.csv",
-       "No space left on device"},
+       "No space left on device",
+       // A container, a chroot, a hardened kernel or its settings may refuse this user
+       // the namespaces ("unshare failed: Operation not permitted").
+       {"/usr/bin/unshare", "-rm", "/bin/true"}},
   };
+  // What this machine could not give a row: the rows it could give still run and count.
+  std::string skipped;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     if (::access(row.args[0].c_str(), X_OK) != 0) {
-      std::cout << row.name << ": skipped, no " << row.args[0] << "\n";
+      skipped += std::string(row.name) + ": no " + row.args[0] + "; ";
       continue;
+    }
+    if (!row.probe.empty()) {
+      Process probe = Start(row.probe, folder_ / "probe.out", folder_ / "probe.err");
+      if (const int status = Wait(probe); status != 0) {
+        std::string err = ReadFile(probe.errPath);
+        while (!err.empty() && err.back() == '\n') err.pop_back();
+        skipped += std::string(row.name) + ": the system refuses a user and mount namespace (" +
+                   err + ", status " + std::to_string(status) + "); ";
+        continue;
+      }
     }
     Process run = Start(row.args, folder_ / "run.out", folder_ / "run.err");
     const int status = Wait(run);
     const std::string err = ReadFile(run.errPath);
     if (status == 77) {
-      std::cout << row.name << ": skipped, no file system of its own here: " << err;
+      skipped += std::string(row.name) + ": no file system of its own here: " + err + "; ";
       continue;
     }
     EXPECT_EQ(status, 1) << err;
@@ -392,6 +409,7 @@ TEST_F(ProgramTest, ARefusedWriteEndsTheRunAndTheMessageSaysWhatTheFileHolds) {
                        std::to_string(lines + 1) + " readings (" + std::to_string(lines) +
                        " of them in " + row.path + ")\n");
   }
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 // Two programs on one instrument: every open parameter interface receives every answer.
