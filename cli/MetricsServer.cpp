@@ -32,7 +32,8 @@ int AnswerPage(mg_connection* connection) {
     return 0;
   }
   mg_send_http_ok(connection, "text/html; charset=utf-8", sizeof kPage - 1);
-  if (std::strcmp(request->request_method, "HEAD") != 0) mg_write(connection, kPage, sizeof kPage - 1);
+  if (std::strcmp(request->request_method, "HEAD") != 0)
+    mg_write(connection, kPage, sizeof kPage - 1);
   return 200;
 }
 

@@ -95,8 +95,10 @@ std::vector<MetricFamily> ServeMetrics::Collect() const {
   ClientMetric info;
   info.label = {{"version", version_}};
   info.gauge.value = 1;
-  families.push_back({"lr51_build_info", "The version of lr51 that serves these metrics.",
-                      MetricType::Gauge, {info}});
+  families.push_back({"lr51_build_info",
+                      "The version of lr51 that serves these metrics.",
+                      MetricType::Gauge,
+                      {info}});
   families.push_back(Single("lr51_instrument_present",
                             "1 while the instrument is there, 0 while lr51 serve --reconnect "
                             "waits for it to come back.",

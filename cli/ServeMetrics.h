@@ -82,7 +82,7 @@ class ServeMetrics : public prometheus::Collectable {
 
   mutable std::mutex mutex_;
   mutable Figures figures_;
-  std::uint64_t droppedBefore_ = 0;  // by the interfaces the run read before this one
+  std::uint64_t droppedBefore_ = 0;              // by the interfaces the run read before this one
   std::optional<std::uint64_t> droppedAtFirst_;  // by this one before its first reading
 };
 
