@@ -333,9 +333,10 @@ TEST(CliArgs, RefusesWhatCannotBeCarriedOutWithOneClearLine) {
   };
   // What the web server would read as something else than an address (a name to look up,
   // a port with its letters for TLS or a redirection, a second address) is no address.
-  for (const char* listen : {"example.org:9851", "127.0.0.1:65536", "::1:9851", "127.0.0.1:80s",
-                             "127.0.0.1:80r", "127.0.0.1:80,127.0.0.1:81", "[::1]9851", ":9851",
-                             "127.0.0.1:", "1.2.3:9851", "[fe80::1%eth0]:9851"}) {
+  for (const char* listen :
+       {"example.org:9851", "127.0.0.1:65536", "127.0.0.1:4294967296", "::1:9851", "127.0.0.1:80s",
+        "127.0.0.1:80r", "127.0.0.1:80,127.0.0.1:81", "[::1]9851", ":9851",
+        "127.0.0.1:", "1.2.3:9851", "[fe80::1%eth0]:9851"}) {
     const auto outcome = ParseCommandLine({"serve", "--listen", listen});
     EXPECT_FALSE(outcome.command) << listen;
     EXPECT_EQ(outcome.error,

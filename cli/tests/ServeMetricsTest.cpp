@@ -66,8 +66,8 @@ TEST(ServeMetrics, TheFiguresOfARunInEachShapeOfTheReadings) {
        std::nullopt},
       {"--auto-range", false, true, "lr51_level", 3, 0.1 + 6.5535 + 0.005, 0.005, 6.5535,
        std::nullopt, 0.005},
-      {"--dark --auto-range", true, true, "lr51_level", 3, 0.099 + 6.5525 + 0.0048, 0.0048,
-       6.5525, 480, 0.0048},
+      {"--dark --auto-range", true, true, "lr51_level", 3, 0.099 + 6.5525 + 0.0048, 0.0048, 6.5525,
+       480, 0.0048},
   };
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.what);
@@ -165,8 +165,8 @@ TEST(ServeMetrics, LabelsInTheTextFormat) {
         simulated ? R"({serial="0001A2B3",simulated="true"})" : R"({serial="0001A2B3"})";
     for (const std::string& line : std::vector<std::string>{
              "lr51_build_info{version=\"1.2.3\"} 1\n", "lr51_readings_total" + labels + " 1\n",
-          "lr51_instrument_present" + labels + " 1\n", "lr51_last_value" + labels + " 42\n",
-          "lr51_value_count" + labels + " 1\n"}) {
+             "lr51_instrument_present" + labels + " 1\n", "lr51_last_value" + labels + " 42\n",
+             "lr51_value_count" + labels + " 1\n"}) {
       EXPECT_NE(text.find(line), std::string::npos) << line << " not in\n" << text;
     }
   }
