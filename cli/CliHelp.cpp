@@ -247,7 +247,7 @@ constexpr char kServe[] =
     R"(Usage: lr51 serve [--listen ADDR:PORT] [--stage K | --auto-range] [--reconnect]
                   [--dark] [--serial HEX]
 
-Measures without pause, as lr51 log --continuous does, and answers GET /metrics in the
+Measures without pause, as a continuous lr51 log does, and answers GET /metrics in the
 text format of Prometheus (and / with a page that links there), until Ctrl-C or SIGTERM.
 Every sample carries the instrument's serial number (label serial) and, where lr51-sim
 serves it, simulated="true":
@@ -282,7 +282,7 @@ scraped: give the instrument one Prometheus, or read them from one.
   --serial HEX  the instrument to use when several are connected (see lr51 list)
 
 A port in use, or an address that is not this machine's, is refused with one line and
-status 1 before the instrument is opened. Exit status as for lr51 log --continuous: 0
+status 1 before the instrument is opened. Exit status as for a continuous lr51 log: 0
 after Ctrl-C or SIGTERM, 3 when it took saturated readings, 1 when the instrument went
 away (without --reconnect) or failed.
 )";
