@@ -255,7 +255,7 @@ serves it, simulated="true":
                 readings taken, and of them at the top of the range (counters)
   lr51_dropped_reports_total
                 reports the platform dropped because they were not read in time, where
-                it can tell (the virtual bus; not hidraw)
+                it can tell (hidraw cannot: it drops them without a word)
   lr51_instrument_present
                 1, or 0 while --reconnect waits for the instrument to come back
   lr51_stage, lr51_last_value

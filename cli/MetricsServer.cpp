@@ -9,9 +9,12 @@
 #include <civetweb.h>
 #include <prometheus/exposer.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <exception>
+#include <thread>
 
 namespace lr51::cli {
 namespace {
@@ -37,33 +40,52 @@ int AnswerPage(mg_connection* connection) {
   return 200;
 }
 
-// The web server says only that it could not listen; the system says why, asked the
-// same way (the web server reuses an address that lingers after a close as well).
-std::string WhyNotListening(const ListenAddress& address) {
-  const int family = address.ipv6 ? AF_INET6 : AF_INET;
-  const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return std::strerror(errno);
-  const int on = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  int result = -1;
+// A socket address of `address`; a wildcard address (every network of the machine) is
+// reached on the loopback address of its family.
+socklen_t SocketAddress(const ListenAddress& address, sockaddr_storage& storage) {
+  storage = {};
   if (address.ipv6) {
-    sockaddr_in6 a{};
+    auto& a = reinterpret_cast<sockaddr_in6&>(storage);
     a.sin6_family = AF_INET6;
     a.sin6_port = htons(address.port);
     inet_pton(AF_INET6, address.host.c_str(), &a.sin6_addr);
-    result = bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a);
-  } else {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(address.port);
-    inet_pton(AF_INET, address.host.c_str(), &a.sin_addr);
-    result = bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+    return sizeof a;
   }
+  auto& a = reinterpret_cast<sockaddr_in&>(storage);
+  a.sin_family = AF_INET;
+  a.sin_port = htons(address.port);
+  inet_pton(AF_INET, address.host.c_str(), &a.sin_addr);
+  return sizeof a;
+}
+
+// The web server says only that it could not listen; the system says why, asked the
+// same way (the web server reuses an address that lingers after a close as well).
+std::string WhyNotListening(const ListenAddress& address) {
+  const int fd = socket(address.ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return std::strerror(errno);
+  const int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_storage storage;
+  const socklen_t length = SocketAddress(address, storage);
+  const int result = bind(fd, reinterpret_cast<const sockaddr*>(&storage), length);
   const int error = errno;
   close(fd);
   if (result == 0) return "the web server could not start";
   if (error == EADDRINUSE) return "the port is in use; give another with --listen ADDR:PORT";
   return std::strerror(error);
+}
+
+// Connects to the server and lets go at once: its listening thread waits for a
+// connection up to a second before it looks whether it is to stop.
+void Knock(ListenAddress address) {
+  if (address.ipv6 && address.host == "::") address.host = "::1";
+  if (!address.ipv6 && address.host == "0.0.0.0") address.host = "127.0.0.1";
+  const int fd = socket(address.ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  sockaddr_storage storage;
+  const socklen_t length = SocketAddress(address, storage);
+  connect(fd, reinterpret_cast<const sockaddr*>(&storage), length);
+  close(fd);
 }
 
 }  // namespace
@@ -92,7 +114,21 @@ std::unique_ptr<MetricsServer> MetricsServer::Start(const ListenAddress& address
   return server;
 }
 
-MetricsServer::~MetricsServer() = default;
+MetricsServer::~MetricsServer() {
+  // The exposer stops once its listening thread has looked (civetweb joins its threads):
+  // a knock now and then makes it look at once, so that the program ends within about one
+  // read bound of a stop request, not a second later.
+  std::atomic<bool> stopped{false};
+  std::thread knocker([this, &stopped] {
+    while (!stopped.load()) {
+      Knock(address_);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  exposer_.reset();
+  stopped = true;
+  knocker.join();
+}
 
 void MetricsServer::Serve(const std::shared_ptr<prometheus::Collectable>& metrics) {
   metrics_ = metrics;

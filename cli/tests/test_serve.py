@@ -8,7 +8,7 @@ instrument of lr51-sim at 8000 reports a second:
   - present 0 within one scrape after an unplug, 1 again after the plug;
   - the text passes `promtool check metrics`, / links /metrics;
   - a second serve on the same port is refused with one line;
-  - SIGTERM ends it within one read bound, status 0.
+  - SIGTERM ends it at once, status 0.
 
 test_serve.py BUILD_DIR [BACKEND]: BACKEND is how lr51 reaches the instrument, "vbus"
 (lr51-sim's virtual bus, the default). Exit 77 where Prometheus is not installed."""
@@ -219,7 +219,11 @@ def test(build_dir, backend):
                                  if t > plugged), 10, "present 1 after the plug")
         e.check("the instrument was away for" in bench.text("serve"), bench.text("serve"))
 
-        # SIGTERM ends it within one read bound and a quarter of a second.
+        # SIGTERM ends it at once while the instrument streams: no read waits, and the web
+        # server stops without its listening thread's wait of a second (the last request
+        # has just begun a new one; Prometheus, which asked every 200 ms, is gone).
+        e._stop_group(prometheus.proc)
+        get(metrics)
         stopped = time.monotonic()
         serve.send_signal(signal.SIGTERM)
         try:
@@ -228,7 +232,7 @@ def test(build_dir, backend):
             status = None
         took = time.monotonic() - stopped
         e.check(status == 0, "serve ended with %r on SIGTERM: %s" % (status, bench.text("serve")))
-        e.check(took < 1.25, "serve took %.3f s to end on SIGTERM" % took)
+        e.check(took < 0.5, "serve took %.3f s to end on SIGTERM" % took)
         print("lr51 serve under Prometheus: %.1f s" % (time.monotonic() - began))
     finally:
         bench.close()
