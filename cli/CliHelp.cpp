@@ -12,10 +12,9 @@ Commands:
   list [--json]             the instruments found, and interfaces this user may not open
   info [--json]             what the instrument stores about itself (as Sensorsheet shows it)
   stage K [--startup]       switch to amplification stage K (0..5), as Gainpick's Set does
-  log LIMIT [--stage K | --auto-range] [--every T] [--reconnect] [--dark] [-o FILE]
-      [--crlf]              every reading as CSV (UTF-8), or a row per interval of T;
-                            LIMIT is --samples N, --time T or --continuous
-  stats LIMIT [--stage K | --auto-range] [--reconnect] [--dark] [--json | --crlf]
+  log LIMIT [STAGE] [--every T] [--reconnect] [--dark] [-o FILE] [--crlf]
+                            every reading as CSV (UTF-8), or a row per interval of T
+  stats LIMIT [STAGE] [--reconnect] [--dark] [--json | --crlf]
                             count, min, max, mean, standard deviation, peak to peak and
                             saturated readings, per stage
   dark [--samples N] [--yes]
@@ -29,6 +28,8 @@ Commands:
   serve [--listen ADDR:PORT] [--stage K | --auto-range] [--reconnect] [--dark]
                             measure without pause and answer Prometheus on /metrics
   help [COMMAND]            this help, or the command's
+
+LIMIT is --samples N, --time T or --continuous; STAGE is --stage K or --auto-range.
 
 Options, before or after the command:
   -h, --help                the command's help (also: lr51 help COMMAND), else this one

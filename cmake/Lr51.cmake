@@ -64,3 +64,14 @@ function(lr51_fuzz_target)
   set_target_properties(${F_NAME} PROPERTIES AUTOMOC OFF)
   set_property(GLOBAL APPEND PROPERTY LR51_FUZZ_TARGETS ${F_NAME})
 endfunction()
+
+# lr51_tool_program(target SOURCES...): the program of one of the five tools. Its file is
+# named as its desktop entry, lumenrider51-<target in lower case> (the target Monitor
+# builds lumenrider51-monitor), in the build as where it is installed, so that what the
+# tests start is what is installed; the window captions and the window class keep the
+# tool's own name.
+function(lr51_tool_program target)
+  add_executable(${target} ${ARGN})
+  string(TOLOWER ${target} lower)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME lumenrider51-${lower})
+endfunction()

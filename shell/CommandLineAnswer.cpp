@@ -22,9 +22,9 @@ std::optional<std::string> CommandLineAnswer(const QStringList& arguments, ToolI
   parser.parse(arguments);
   if (parser.isSet(help)) {
     // Without an application object (none is made yet, as it would want a display) the
-    // parser cannot know the program's name.
+    // parser cannot know the program's name: its file is named as its desktop entry.
     return parser.helpText()
-        .replace(QStringLiteral("<executable_name>"), QString::fromUtf8(ToolName(tool)))
+        .replace(QStringLiteral("<executable_name>"), QString::fromUtf8(DesktopFileName(tool)))
         .toStdString();
   }
   if (parser.isSet(version)) {

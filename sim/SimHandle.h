@@ -30,6 +30,8 @@ class SimHandle : public HidDevice {
   bool TakeQueued(const std::function<void(const InputReport&)>& take);
   // Reports lost because this handle's queue was full.
   std::uint64_t Dropped() const;
+  // Reports waiting in this handle's queue.
+  std::size_t Queued() const;
 
  private:
   std::shared_ptr<SimCore> core_;

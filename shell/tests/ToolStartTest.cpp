@@ -108,10 +108,11 @@ TEST_F(ToolStartTest, HelpAndVersionAreAnsweredBeforeAnyWindow) {
 }
 
 TEST(CommandLineAnswer, HelpAndVersionAloneAreAnswered) {
-  const auto help =
-      CommandLineAnswer({"/usr/bin/Monitor", "-platform", "xcb", "--help"}, ToolId::kMonitor);
+  const auto help = CommandLineAnswer(
+      {"/usr/bin/lumenrider51-monitor", "-platform", "xcb", "--help"}, ToolId::kMonitor);
   ASSERT_TRUE(help);
-  EXPECT_EQ(help->rfind("Usage: Monitor [options]\nThe running curve", 0), 0u) << *help;
+  EXPECT_EQ(help->rfind("Usage: lumenrider51-monitor [options]\nThe running curve", 0), 0u)
+      << *help;
   EXPECT_NE(help->find("  -h, --help "), std::string::npos) << *help;
   EXPECT_NE(help->find("  -v, --version "), std::string::npos) << *help;
   // The version of the program file's own record.

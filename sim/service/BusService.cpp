@@ -16,6 +16,7 @@
 #include "devicelib/RuntimeFolder.h"
 #include "devicelib/vbus/BusConnection.h"
 #include "sim/service/ServiceListener.h"
+#include "sim/service/SimReportLines.h"
 
 namespace lr51::vbus {
 namespace {
@@ -55,14 +56,7 @@ std::string Narrow(const std::u16string& s) {
 }
 
 void LogWrite(const std::string& path, const std::vector<std::uint8_t>& report, int result) {
-  std::string line = "lr51-sim: write " + path + ":";
-  char hex[4];
-  for (std::uint8_t b : report) {
-    std::snprintf(hex, sizeof hex, " %02X", b);
-    line += hex;
-  }
-  if (result < 0) line += " (refused)";
-  line += "\n";
+  const std::string line = WriteLine("lr51-sim", path, report, result);
   // One write per line, so lines never interleave with the counts printed meanwhile.
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);

@@ -17,7 +17,9 @@
 #include "shell/process/StopSignals.h"
 #include "sim/SimPlatform.h"
 #include "sim/service/BusService.h"
+#include "sim/service/SimControl.h"
 #include "sim/service/SimOptions.h"
+#include "sim/service/SimReportLines.h"
 #include "sim/service/SimSetup.h"
 
 namespace {
@@ -35,15 +37,9 @@ void OnSignal(int signal) {
 // printed meanwhile never cut into them.
 void PrintStats(const lr51::vbus::BusService& service) {
   for (const auto& s : service.Stats()) {
-    std::string read;
-    if (s.read) {
-      read = ", " + std::to_string(*s.read) + " read (" + std::to_string(s.readWithoutWaiting) +
-             " without waiting)";
-    }
-    std::printf("lr51-sim: %s: %llu reports made, %llu delivered, %llu dropped%s\n", s.path.c_str(),
-                static_cast<unsigned long long>(s.made),
-                static_cast<unsigned long long>(s.delivered),
-                static_cast<unsigned long long>(s.dropped), read.c_str());
+    lr51::vbus::InterfaceFigures f{s.path, s.made, s.delivered, s.dropped, s.read, {}};
+    if (s.read) f.readWithoutWaiting = s.readWithoutWaiting;
+    std::fputs(lr51::vbus::StatsLine("lr51-sim", f).c_str(), stdout);
   }
   std::fflush(stdout);
 }
@@ -79,23 +75,8 @@ int main(int argc, char** argv) {
 
   // A second invocation that tells the running service what to do.
   if (o.IsControl()) {
-    using lr51::vbus::ControlOp;
-    bool ok = true;
-    if (o.controlUnplug >= 0)
-      ok = lr51::vbus::SendControl(socketPath, static_cast<std::uint8_t>(ControlOp::kUnplug),
-                                   static_cast<std::uint8_t>(o.controlUnplug), 0);
-    else if (o.controlPlug >= 0)
-      ok = lr51::vbus::SendControl(socketPath, static_cast<std::uint8_t>(ControlOp::kPlug),
-                                   static_cast<std::uint8_t>(o.controlPlug), 0);
-    else if (o.controlForeign)
-      ok =
-          lr51::vbus::SendControl(socketPath, static_cast<std::uint8_t>(ControlOp::kForeignArrival),
-                                  0, static_cast<std::int32_t>(*o.controlForeign));
-    else
-      ok = lr51::vbus::SendControl(socketPath, static_cast<std::uint8_t>(ControlOp::kLightLevel),
-                                   static_cast<std::uint8_t>(o.controlInstrument),
-                                   static_cast<std::int32_t>(o.controlLight * 1000));
-    if (!ok) Fail("no running lr51-sim on " + socketPath + " carried that out");
+    if (!lr51::vbus::SendControlOf(o, socketPath))
+      Fail("no running lr51-sim on " + socketPath + " carried that out");
     return 0;
   }
 
