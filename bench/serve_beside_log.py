@@ -44,7 +44,7 @@ def measure(args):
     bench = t.Bench(build_dir)
     try:
         lr51 = bench.program("lr51")
-        sim = e.Sim(bench, ["--stats", "--rate", str(RATE), "--light-level", "20"])
+        bench.start_sim("--stats", "--rate", str(RATE), "--light-level", "20")
         serve = bench.start([lr51, "serve", "--listen", "127.0.0.1:0"], "serve")
         line = e.wait_until(lambda: bench.text("serve").strip(), 30, "serve's first line")
         url = line.split(" on ", 1)[1]

@@ -25,7 +25,7 @@ Commands:
   plot FILE -o PICTURE [--histogram]
                             a picture (PNG or SVG) of an lr51 log, a Tallyscribe log or a
                             Derezarori export
-  serve [--listen ADDR:PORT] [--stage K | --auto-range] [--reconnect] [--dark]
+  serve [--listen ADDR:PORT] [STAGE] [--reconnect] [--dark]
                             measure without pause and answer Prometheus on /metrics
   help [COMMAND]            this help, or the command's
 

@@ -11,10 +11,13 @@ instrument of lr51-sim at 8000 reports a second:
   - SIGTERM ends it at once, status 0.
 
 test_serve.py BUILD_DIR [BACKEND]: BACKEND is how lr51 reaches the instrument, "vbus"
-(lr51-sim's virtual bus, the default). Exit 77 where Prometheus is not installed."""
+(lr51-sim's virtual bus at 8000/s, the default) or "hidraw" (lr51-hidraw-emu's emulated
+USB bus at 2000/s, through hidapi, udev and /dev/hidrawN). Exit 77 where Prometheus, or
+for hidraw umockdev, is not installed."""
 
 import json
 import os
+import re
 import shutil
 import signal
 import socket
@@ -28,38 +31,42 @@ import urllib.request
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
 import lr51e2e as e  # noqa: E402
 
-RATE = 8000
+# Reports a second: lr51-sim's 8000, and on the emulated hidraw path what it serves well
+# on a loaded machine.
+RATES = {"vbus": 8000, "hidraw": 2000}
 SCRAPE = 0.2  # s, Prometheus's scrape interval
 PROMETHEUS = "/usr/bin/prometheus"
 PROMTOOL = "/usr/bin/promtool"
-BACKENDS = ("vbus",)
+BACKENDS = tuple(RATES)
 
 
 class Bench:
-    """What lr51e2e.Sim needs of a session, without a display: a private runtime folder
-    with the service's socket, the environment of the programs, a folder for their logs."""
+    """A session without a display (lr51e2e.Session) on one backend, and the programs it
+    starts with their output in files of its artifacts folder."""
 
-    def __init__(self, build_dir):
-        self.build_dir = os.path.abspath(build_dir)
-        self.artifacts = os.path.join(self.build_dir, "cli", "tests", "serve-artifacts")
-        shutil.rmtree(self.artifacts, ignore_errors=True)
-        os.makedirs(self.artifacts)
-        self.runtime = tempfile.mkdtemp(prefix="lr51-serve-")
-        os.chmod(self.runtime, 0o700)
-        self.socket = os.path.join(self.runtime, "lumenrider51", "bus.sock")
-        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime)
-        self.sim = None
+    def __init__(self, build_dir, backend="vbus"):
+        self.session = e.Session(build_dir, "serve", display=False, backend=backend)
+        self.session.__enter__()
+        self.backend = backend
+        self.artifacts = self.session.artifacts
         self.children = []
 
     def program(self, name):
-        path = os.path.join(self.build_dir, {"lr51-sim": "sim/service", "lr51": "cli"}[name], name)
-        e.check(os.access(path, os.X_OK), "%s is not built (%s)" % (name, path))
-        return path
+        return self.session.program(name)
 
-    def start(self, args, log):
+    def start_sim(self, *args):
+        return self.session.start_sim(*args)
+
+    @property
+    def env(self):
+        """The environment of the programs that reach the instrument."""
+        return self.session.instrument_env
+
+    def start(self, args, log, env=None):
         proc = subprocess.Popen(args, stdout=open(os.path.join(self.artifacts, log + ".out"), "w"),
                                 stderr=open(os.path.join(self.artifacts, log + ".err"), "w"),
-                                stdin=subprocess.DEVNULL, env=self.env, start_new_session=True)
+                                stdin=subprocess.DEVNULL, env=env or self.env,
+                                start_new_session=True)
         self.children.append(proc)
         return proc
 
@@ -70,9 +77,7 @@ class Bench:
     def close(self):
         for proc in self.children:
             e._stop_group(proc)
-        if self.sim is not None:
-            self.sim.stop()
-        shutil.rmtree(self.runtime, ignore_errors=True)
+        self.session.__exit__(None, None, None)
 
 
 def free_port():
@@ -101,7 +106,7 @@ class Prometheus:
             self.proc = bench.start(
                 [PROMETHEUS, "--config.file=" + config, "--storage.tsdb.path=" + folder + "/data",
                  "--web.listen-address=" + self.url[len("http://"):], "--log.level=warn"],
-                "prometheus")
+                "prometheus", env=bench.session.env)
             if e.wait_until(lambda: self._ready() or self.proc.poll() is not None, 60,
                             "Prometheus to be ready") and self.proc.poll() is None:
                 return
@@ -131,18 +136,22 @@ class Prometheus:
 
 
 def read_count(sim):
-    """What serve's reader of the measurement interface has read of the run so far: the
-    reports it read less those the drop before the run took (lr51-sim's --stats)."""
+    """What serve's reader of the measurement interface has read so far, as the server
+    counts it, and of that how many the drop before the run took at most: lr51-sim counts
+    them (reads that did not wait); the hidraw emulation cannot tell them apart, so up to
+    a queue (63) and what came while the drop took it."""
     mark = sim.mark()
     sim.proc.send_signal(signal.SIGUSR1)
-    sim.wait_line(r"^lr51-sim: counted$", 30, "its counts", mark)
+    sim.wait_line(r"^%s: counted$" % sim.program, 30, "its counts", mark)
     runs = []
-    for _, line in sim.find(r"^lr51-sim: sim:0:MI_00: ", mark):
+    for _, line in sim.find(r"^%s: %s: " % (sim.program, re.escape(sim.interface(0, 0))), mark):
         m = e.STATS_LINE.match(line)
         if m and m.group(5) is not None:
-            runs.append(int(m.group(5)) - int(m.group(6)))
-    e.check(runs, "lr51-sim counted no reader of sim:0:MI_00")
-    return max(runs)
+            read = int(m.group(5))
+            runs.append((read, int(m.group(6)) if m.group(6) is not None else None))
+    e.check(runs, "%s counted no reader of %s" % (sim.program, sim.interface(0, 0)))
+    read, without = max(runs)
+    return read, (without, without) if without is not None else (0, 63 + 16)
 
 
 def test(build_dir, backend):
@@ -151,11 +160,11 @@ def test(build_dir, backend):
         print("SKIP: Prometheus is not installed (%s, %s; scripts/setup installs the package "
               "prometheus)" % (PROMETHEUS, PROMTOOL))
         sys.exit(e.SKIP)
-    bench = Bench(build_dir)
+    bench = Bench(build_dir, backend)
     try:
         began = time.monotonic()
         lr51 = bench.program("lr51")
-        sim = e.Sim(bench, ["--stats", "--rate", str(RATE), "--light-level", "20"])
+        sim = bench.start_sim("--stats", "--rate", str(RATES[backend]), "--light-level", "20")
         serve = bench.start([lr51, "serve", "--listen", "127.0.0.1:0", "--reconnect"], "serve")
         line = e.wait_until(lambda: bench.text("serve").strip() or serve.poll() is not None, 30,
                             "serve's first line")
@@ -171,7 +180,9 @@ def test(build_dir, backend):
                                text=True)
         e.check(check.returncode == 0, "promtool check metrics: %s%s\n%s" %
                 (check.stdout, check.stderr, text))
-        e.check('lr51_instrument_present{serial="FFFF0001",simulated="true"} 1' in text, text)
+        # simulated="true" only where the virtual bus serves the instrument.
+        labels = '{serial="FFFF0001",simulated="true"}' if backend == "vbus" else '{serial="FFFF0001"}'
+        e.check("lr51_instrument_present%s 1" % labels in text, text)
         e.check('href="/metrics"' in get("http://%s/" % address), "/ does not link /metrics")
 
         # A second one on the same port: one line, before the instrument is touched.
@@ -183,17 +194,17 @@ def test(build_dir, backend):
                 (second.returncode, second.stderr))
 
         prometheus = Prometheus(bench, address)
-        labels = '{serial="FFFF0001",simulated="true"}'
         prometheus.samples_after("lr51_readings_total" + labels, 0, 3)
 
         # The count Prometheus scraped before and after the service told its count.
         asked = time.time()
         before = prometheus.samples("lr51_readings_total")[-1]
-        counted = read_count(sim)
+        read, (least, most) = read_count(sim)
         after = prometheus.samples_after("lr51_readings_total", time.time())[0]
-        e.check(before[1] <= counted <= after[1],
-                "lr51-sim counted %d read, Prometheus scraped %d at %.3f and %d at %.3f" %
-                (counted, before[1], before[0], after[1], after[0]))
+        e.check(before[1] <= read - least and read - most <= after[1],
+                "%s counted %d read (%d to %d of them before the run), Prometheus scraped %d at "
+                "%.3f and %d at %.3f" % (sim.program, read, least, most, before[1], before[0],
+                                          after[1], after[0]))
         e.check(after[0] - before[0] <= 3 * SCRAPE,
                 "scrapes %.3f s apart around the count asked for at %.3f" %
                 (after[0] - before[0], asked))
