@@ -26,9 +26,7 @@ int RunServe(const CliCommand& command, CliContext& context) {
   }
   // From here on a stop request ends the run; the service stops answering with it.
   const StopSignals::Answering answering;
-  LogFormat format;
-  format.dark = setup.dark;
-  format.levels = setup.settings.autoRange;
+  const LogFormat format = ReadingsFormat(command, setup);
   const DeviceEntry& entry = table.entries[0];
   const std::string serial = SerialNumberText(entry.serialNumber);
   const auto metrics = std::make_shared<ServeMetrics>(
