@@ -114,8 +114,11 @@ bool BusService::Start(std::string& error) {
 }
 
 void BusService::Stop() {
-  if (stopping_.exchange(true)) return;
+  if (stopAsked_.exchange(true)) return;
+  // The loop ends, and the service may be destroyed with its descriptors, only once the
+  // wake-up has been written: Stop() on another thread never writes to a closed one.
   if (wakeFd_ >= 0) Signal(wakeFd_);
+  stopping_.store(true);
 }
 
 void BusService::Watch(int fd, std::uint32_t events, bool add) {
