@@ -35,4 +35,13 @@ std::string PrepareSettings(const CliCommand& command, CliContext& context, Devi
   return {};
 }
 
+LogFormat ReadingsFormat(const CliCommand& command, const RunSetup& setup) {
+  LogFormat format;
+  format.lineEnd = command.lineEnd;
+  format.dark = setup.dark;
+  format.levels = setup.settings.autoRange;
+  format.gaps = command.reconnect;
+  return format;
+}
+
 }  // namespace lr51::cli

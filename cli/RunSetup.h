@@ -9,6 +9,7 @@
 #include "cli/CliArgs.h"
 #include "cli/CliContext.h"
 #include "cli/DarkRecord.h"
+#include "cli/LogFormat.h"
 #include "devicelib/DeviceTable.h"
 
 namespace lr51::cli {
@@ -27,5 +28,9 @@ std::string PrepareRun(const CliCommand& command, CliContext& context, DeviceTab
 // dark record and stage table.
 std::string PrepareSettings(const CliCommand& command, CliContext& context, DeviceTable& table,
                             RunSetup& setup);
+
+// What the readings of the run turn into, as the options asked: the line end, the dark
+// record, the stage table of the levels, the gaps of --reconnect.
+LogFormat ReadingsFormat(const CliCommand& command, const RunSetup& setup);
 
 }  // namespace lr51::cli

@@ -163,8 +163,7 @@ Problem InstrumentSession::Prepare(const RunRequest& request, PreparedRun& run) 
                  why};
     } else {
       run.settings = setup.settings;
-      run.format.dark = setup.dark;
-      run.format.levels = setup.settings.autoRange;
+      run.format = cli::ReadingsFormat(command, setup);
       run.serialNumber = serialNumber_;
     }
   }

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "devicelib/RuntimeFolder.h"
 #include "devicelib/vbus/BusConnection.h"
@@ -81,6 +82,8 @@ BusService::BusService(SimPlatform& platform, std::string socketPath)
 
 BusService::~BusService() {
   Stop();
+  // A Stop() of another thread (a signal's) writes its wake-up before the descriptors go.
+  while (!stopDone_.load()) std::this_thread::yield();
   // Each client takes its signal back from the instrument before the descriptors go.
   clients_.clear();
   arrivals_.reset();
@@ -115,10 +118,9 @@ bool BusService::Start(std::string& error) {
 
 void BusService::Stop() {
   if (stopAsked_.exchange(true)) return;
-  // The loop ends, and the service may be destroyed with its descriptors, only once the
-  // wake-up has been written: Stop() on another thread never writes to a closed one.
-  if (wakeFd_ >= 0) Signal(wakeFd_);
   stopping_.store(true);
+  if (wakeFd_ >= 0) Signal(wakeFd_);
+  stopDone_.store(true);
 }
 
 void BusService::Watch(int fd, std::uint32_t events, bool add) {
