@@ -105,8 +105,9 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def missing_programs():
-    return [p for p in ("Xvfb", "xdotool", "import") if shutil.which(p) is None]
+def missing_programs(needs=(), display=True):
+    every = ("Xvfb", "xdotool", "import") if display else ()
+    return [p for p in every + tuple(needs) if shutil.which(p) is None]
 
 
 def _stop_group(proc, sig=signal.SIGTERM, grace=5.0):
@@ -490,11 +491,12 @@ class Session:
     """Runtime folder, Xvfb, lr51-sim and tools of one test; a context manager."""
 
     def __init__(self, build_dir, name, screen=SCREEN, display=None, artifacts=None,
-                 backend=None):
+                 backend=None, needs=()):
         """With `display`, the session uses that X display and the runtime folder of the
         environment (the demo made both) instead of its own; display=False starts none,
         for programs without windows. `backend` (default: LR51_E2E_BACKEND, else "vbus")
-        is how the programs reach the instrument."""
+        is how the programs reach the instrument. `needs` names the programs the test runs
+        beside those every session runs; without one the test skips."""
         self.backend = backend or os.environ.get("LR51_E2E_BACKEND") or "vbus"
         check(self.backend in SERVERS, "no backend %r (%s)" % (self.backend, ", ".join(SERVERS)))
         self.build_dir = os.path.abspath(build_dir)
@@ -509,6 +511,7 @@ class Session:
         self.xvfb = None
         self.runtime = None
         self._places = {}
+        self.needs = tuple(needs)
 
     def program(self, name):
         """The built program of a tool (by the tool's name, "Monitor"), of a server, of lr51
@@ -523,7 +526,7 @@ class Session:
         return path
 
     def __enter__(self):
-        missing = missing_programs() if self.given_display is not False else []
+        missing = missing_programs(self.needs, display=self.given_display is not False)
         if missing:
             print("SKIP: %s not installed (scripts/setup installs them)" % ", ".join(missing))
             sys.exit(SKIP)
