@@ -1,6 +1,7 @@
 // A script's run on a thread of its own: its parts hold every reading the instrument
-// handed out, once and in their places, a stop ends it and frees the session; the
-// columns keep every value as they grow.
+// handed out, once and in their places, a stop ends it and frees the session; a session
+// finds its instrument anew after it went away; the columns keep every value as they
+// grow.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -53,7 +54,7 @@ TEST(ReadingRun, AStreamHandsOverEveryReadingOnceInItsPlaceAndAStopEndsIt) {
       ++parts;
     }
     stopper.join();
-    EXPECT_EQ(run.Outcome().end, cli::RunEnd::kStopped);
+    EXPECT_EQ(run.Outcome().reason, cli::EndReason::kStopped);
     EXPECT_EQ(run.Outcome().readings, taken);
   }
   const SimCounters counters = instrument.Counters();
@@ -62,6 +63,38 @@ TEST(ReadingRun, AStreamHandsOverEveryReadingOnceInItsPlaceAndAStopEndsIt) {
   // The session is free for the next run.
   EXPECT_FALSE(session->Prepare(request, prepared));
   session->Finish();
+}
+
+// Once a run ended with the instrument gone, the next run finds it anew: the old
+// interfaces answer nothing for good, and the instrument, plugged in again, is back on
+// new ones.
+TEST(InstrumentSession, ARunAfterTheInstrumentWentAwayFindsItAnew) {
+  SimPlatform platform;
+  SimInstrument& instrument = platform.AddInstrument();
+  instrument.SetPacing(SimPacing::kFreeRunning);
+  Problem problem;
+  const auto session = InstrumentSession::Open(platform, std::nullopt, problem);
+  ASSERT_TRUE(session) << problem.message;
+  RunRequest request;
+  request.limit.kind = cli::LimitKind::kSamples;
+  request.limit.samples = 10;
+  const auto take = [](const cli::Reading&) { return true; };
+
+  PreparedRun prepared;
+  ASSERT_FALSE(session->Prepare(request, prepared));
+  platform.Unplug(instrument);
+  const cli::RunOutcome gone = session->Acquire(prepared, take);
+  session->Finish();
+  EXPECT_EQ(gone.reason, cli::EndReason::kUnplugged);
+  EXPECT_EQ(gone.End(), RunEnd::kGone);
+
+  platform.Plug(instrument);
+  ASSERT_FALSE(session->Prepare(request, prepared));
+  const cli::RunOutcome back = session->Acquire(prepared, take);
+  session->Finish();
+  EXPECT_EQ(back.reason, cli::EndReason::kLimit);
+  EXPECT_EQ(back.End(), RunEnd::kStopped);
+  EXPECT_EQ(back.readings, 10u);
 }
 
 TEST(MappedColumn, GrowsKeepingEveryValueAndGivesUpTheWholePagesItNeeds) {
