@@ -1,5 +1,6 @@
 #include "sim/hidraw/HidrawBus.h"
 
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
@@ -333,6 +334,7 @@ void HidrawBus::Pump() {
 
 void HidrawBus::Run() {
   loopThread_ = std::this_thread::get_id();
+  pthread_setname_np(pthread_self(), "hidraw-bus");
   std::array<epoll_event, 64> events{};
   while (!stop_) {
     WatchNewNodes();
