@@ -78,7 +78,7 @@ bool AskRtkit(std::uint64_t tid, std::string& why) {
     return false;
   }
   DBus dbus{};
-  const auto unreachable = [&why] {
+  const auto unreachable = [] {
     gNoRtkit.store(true, std::memory_order_relaxed);
     return false;
   };
