@@ -21,7 +21,6 @@ using std::chrono::steady_clock;
 
 // About one read bound: what the user waits after a signal, at most.
 constexpr auto kBound = 1000ms;
-constexpr char kSerial[] = "FFFF0001";  // lr51-sim's instrument
 
 // The exit status of `p` if it ends within `bound`; otherwise it is killed and none.
 std::optional<int> EndsWithin(Process& p, std::chrono::milliseconds bound) {
