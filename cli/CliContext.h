@@ -4,7 +4,9 @@
 // main() wires the real ones; tests wire the simulated instrument and string sinks.
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,11 @@ struct CliContext {
   // virtual bus could not be used at the last listing (empty when it could).
   std::function<bool(const DeviceHandle&)> simulated = [](const DeviceHandle&) { return false; };
   std::function<std::string()> busProblem = [] { return std::string(); };
+  // The reports the platform dropped of an open interface since it was opened, because
+  // they were not read in time; none where it cannot tell (hidraw drops the newest
+  // beyond its queue without a word).
+  std::function<std::optional<std::uint64_t>(const DeviceHandle&)> droppedReports =
+      [](const DeviceHandle&) { return std::optional<std::uint64_t>(); };
   PlotDrawer drawPlot{};  // none: lr51 plot says it cannot draw
   // The status of a command cut short by the stop request: that of its signal.
   std::function<int()> stopStatus = [] { return kExitInterrupted; };

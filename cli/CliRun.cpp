@@ -36,6 +36,8 @@ int RunCommand(const std::vector<std::string>& args, CliContext& context) {
       return RunDark(command, context);
     case CommandKind::kPlot:
       return RunPlot(command, context);
+    case CommandKind::kServe:
+      return RunServe(command, context);
     case CommandKind::kTopHelp:
       break;
   }

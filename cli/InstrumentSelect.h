@@ -25,6 +25,10 @@ std::string ReadConfigProblem(DeviceTable& table);
 std::string SelectWithConfig(CliContext& context, DeviceTable& table,
                              std::optional<std::uint32_t> serial);
 
+// That no instrument (or none with `serial`) was found, and why the virtual bus could not
+// be asked where it could not: every command says it so.
+std::string NotFoundText(CliContext& context, std::optional<std::uint32_t> serial);
+
 // The hint for a user whose instrument is there but may not be opened.
 extern const char kUdevRuleHint[];
 

@@ -108,8 +108,7 @@ int RunList(const CliCommand& command, CliContext& context) {
     return Fail(context, "this user may not open the instrument: " + std::string(kUdevRuleHint));
   }
   if (!usable) {
-    return Fail(context, command.serial ? "no instrument with serial number " + wanted + " found"
-                                        : std::string("no Lumenrider51-K7 found"));
+    return Fail(context, NotFoundText(context, command.serial));
   }
   return kExitOk;
 }

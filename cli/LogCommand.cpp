@@ -116,11 +116,7 @@ int RunLog(const CliCommand& command, CliContext& context) {
   }
   // From here on a stop request ends the run after a whole line, its file kept.
   const StopSignals::Answering answering;
-  LogFormat format;
-  format.lineEnd = command.lineEnd;
-  format.dark = setup.dark;
-  format.levels = setup.settings.autoRange;
-  format.gaps = command.reconnect;
+  const LogFormat format = ReadingsFormat(command, setup);
 
   // The file is made only once the instrument is there, so a run that cannot start
   // leaves nothing behind; an existing file is never touched.

@@ -10,6 +10,8 @@
 
 #include "shell/process/TemporaryFiles.h"
 
+#include "shell/files/FileKind.h"
+
 namespace lr51::cli {
 namespace {
 
@@ -41,13 +43,23 @@ bool GiveName(const std::string& from, const std::string& to, int& error) {
 
 std::string Reason(int error) { return error != 0 ? std::strerror(error) : "write failed"; }
 
+// Why `path` cannot be created: where the name is taken by something else than a file,
+// what it is ("File exists" said nothing of a folder or a FIFO under the name).
+std::string CreateProblem(const std::string& path, int error) {
+  if (error == EEXIST) {
+    const std::string kind = FileKindAt(path);
+    if (!kind.empty() && kind != "a file") return kind + " of that name is there";
+  }
+  return std::strerror(error);
+}
+
 }  // namespace
 
 std::unique_ptr<NewFile> NewFile::Create(const std::string& path, std::string& error,
                                          FileSync sync) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
-    error = "cannot create " + path + ": " + std::strerror(errno);
+    error = "cannot create " + path + ": " + CreateProblem(path, errno);
     return nullptr;
   }
   std::unique_ptr<NewFile> file(new NewFile(path));
@@ -74,8 +86,9 @@ void NewFile::Remove() {
 
 std::unique_ptr<CompleteFile> CompleteFile::Create(const std::string& path, std::string& error) {
   // Refused early when the name is taken; Commit checks again without a race.
-  if (::access(path.c_str(), F_OK) == 0) {
-    error = "cannot create " + path + ": " + std::strerror(EEXIST);
+  struct stat taken {};
+  if (::lstat(path.c_str(), &taken) == 0) {
+    error = "cannot create " + path + ": " + CreateProblem(path, EEXIST);
     return nullptr;
   }
   const auto slash = path.rfind('/');

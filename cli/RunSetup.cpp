@@ -30,4 +30,13 @@ std::string PrepareRun(const CliCommand& command, CliContext& context, DeviceTab
   return {};
 }
 
+LogFormat ReadingsFormat(const CliCommand& command, const RunSetup& setup) {
+  LogFormat format;
+  format.lineEnd = command.lineEnd;
+  format.dark = setup.dark;
+  format.levels = setup.settings.autoRange;
+  format.gaps = command.reconnect;
+  return format;
+}
+
 }  // namespace lr51::cli

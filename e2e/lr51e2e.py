@@ -31,6 +31,12 @@ SKIP = 77  # CTest's SKIP_RETURN_CODE for the e2e tests
 
 TOOLS = ("Tallyscribe", "Monitor", "Derezarori", "Sensorsheet", "Gainpick")
 
+
+def tool_program(tool):
+    """A tool's program file, named as its desktop entry: lumenrider51-monitor."""
+    return "lumenrider51-" + tool.lower()
+
+
 # Where each tool's window is put, so that no window covers another: a screenshot of a
 # window shows what is on the screen in its place.
 SCREEN = "2400x1400x24"
@@ -99,8 +105,9 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def missing_programs():
-    return [p for p in ("Xvfb", "xdotool", "import") if shutil.which(p) is None]
+def missing_programs(needs=(), display=True):
+    every = ("Xvfb", "xdotool", "import") if display else ()
+    return [p for p in every + tuple(needs) if shutil.which(p) is None]
 
 
 def _stop_group(proc, sig=signal.SIGTERM, grace=5.0):
@@ -496,11 +503,12 @@ class Session:
     """Runtime folder, Xvfb, lr51-sim and tools of one test; a context manager."""
 
     def __init__(self, build_dir, name, screen=SCREEN, display=None, artifacts=None,
-                 backend=None):
+                 backend=None, needs=()):
         """With `display`, the session uses that X display and the runtime folder of the
         environment (the demo made both) instead of its own; display=False starts none,
         for programs without windows. `backend` (default: LR51_E2E_BACKEND, else "vbus")
-        is how the programs reach the instrument."""
+        is how the programs reach the instrument. `needs` names the programs the test runs
+        beside those every session runs; without one the test skips."""
         self.backend = backend or os.environ.get("LR51_E2E_BACKEND") or "vbus"
         check(self.backend in SERVERS, "no backend %r (%s)" % (self.backend, ", ".join(SERVERS)))
         self.build_dir = os.path.abspath(build_dir)
@@ -515,17 +523,22 @@ class Session:
         self.xvfb = None
         self.runtime = None
         self._places = {}
+        self.needs = tuple(needs)
 
     def program(self, name):
-        sub = PROGRAM_FOLDERS.get(name, name)
-        path = os.path.join(self.build_dir, sub, name)
-        if name.startswith("places_"):
+        """The built program of a tool (by the tool's name, "Monitor"), of a server, of lr51
+        or of a places_ program."""
+        if name in TOOLS:
+            path = os.path.join(self.build_dir, name, tool_program(name))
+        elif name.startswith("places_"):
             path = os.path.join(self.build_dir, "e2e", name)
+        else:
+            path = os.path.join(self.build_dir, PROGRAM_FOLDERS.get(name, name), name)
         check(os.access(path, os.X_OK), "%s is not built (%s)" % (name, path))
         return path
 
     def __enter__(self):
-        missing = missing_programs() if self.given_display is not False else []
+        missing = missing_programs(self.needs, display=self.given_display is not False)
         if missing:
             print("SKIP: %s not installed (scripts/setup installs them)" % ", ".join(missing))
             sys.exit(SKIP)

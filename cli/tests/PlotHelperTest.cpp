@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -51,7 +52,7 @@ TEST_P(PlotHelperEnd, GivesThePictureOrOneLineOfWhy) {
   }
   const std::atomic<bool> stop{false};
   EXPECT_EQ(DrawWithHelper(helper, request, stop), expected);
-  std::system(("rm -rf " + folder).c_str());
+  std::filesystem::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <regex>
 #include <thread>
@@ -302,6 +303,39 @@ TEST_F(ProgramTest, PlotOfALogGivesAPicture) {
   EXPECT_EQ(again.err, "lr51: cannot create " + (folder_ / "run.png") + ": File exists\n");
 }
 
+// Standard input is checked whole before a byte goes to standard output, in a spool the
+// size of a file, not in memory: 76 MB of a log took more than 100 MB of memory, and a
+// longer one all there was.
+TEST_F(ProgramTest, ConvertOfStandardInputTakesLittleMemoryWhateverItsLength) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define LR51_SHADOW_MEMORY 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(LR51_SHADOW_MEMORY)
+  GTEST_SKIP() << "a sanitizer's shadow memory does not fit a limit of the address space";
+#else
+  const std::string log = folder_ / "long.csv";
+  {
+    std::string text;
+    for (const char c : std::string("3\r\n")) text += {c, '\0'};
+    const std::string line = "14:05:09.042;1234\r\n";
+    std::string wide;
+    for (const char c : line) wide += {c, '\0'};
+    std::ofstream out(log, std::ios::binary);
+    out << text;
+    for (int i = 0; i < 2000000; ++i) out << wide;
+  }
+  // The limit fits lr51 and a few pieces of the file, not half of it.
+  Process p =
+      Start({"/bin/sh", "-c", "exec /usr/bin/prlimit --as=48000000 \"$0\" convert - < \"$1\"",
+             LR51_PROGRAM, log},
+            folder_ / "long-utf8.csv", folder_ / "convert.err");
+  EXPECT_EQ(Wait(p), 0) << ReadFile(p.errPath);
+  EXPECT_EQ(std::filesystem::file_size(p.outPath), 2u + 2000000u * 18u);
+#endif
+}
+
 // A write the system refuses ends the run with one line on standard error, never a signal,
 // and the file cut back to its last whole line; the line says what the file holds. Under a
 // file-size limit, and on a full file system: a small one of the test's own, mounted in a
@@ -316,6 +350,7 @@ TEST_F(ProgramTest, ARefusedWriteEndsTheRunAndTheMessageSaysWhatTheFileHolds) {
     std::string path;  // the file as lr51 names it
     std::string kept;  // where it is after the run
     const char* reason;
+    std::vector<std::string> probe;  // must succeed, or the machine lacks what the row needs
   };
   const Row rows[] = {
       {"size limit",
@@ -323,7 +358,8 @@ TEST_F(ProgramTest, ARefusedWriteEndsTheRunAndTheMessageSaysWhatTheFileHolds) {
         folder_ / "limited.csv"},
        folder_ / "limited.csv",
        folder_ / "limited.csv",
-       "File too large"},
+       "File too large",
+       {}},
       {"full disk",
        {"/usr/bin/unshare", "-rm", "/bin/sh", "-c",
         "mount -t tmpfs -o size=64k lr51-full \"$1\" || exit 77; \"$2\" log --continuous -o "
@@ -331,19 +367,34 @@ TEST_F(ProgramTest, ARefusedWriteEndsTheRunAndTheMessageSaysWhatTheFileHolds) {
         "sh", mount, LR51_PROGRAM, folder_ / "full.csv"},
        mount + "/full.csv",
        folder_ / "full.csv",
-       "No space left on device"},
+       "No space left on device",
+       // A container, a chroot, a hardened kernel or its settings may refuse this user
+       // the namespaces ("unshare failed: Operation not permitted").
+       {"/usr/bin/unshare", "-rm", "/bin/true"}},
   };
+  // What this machine could not give a row: the rows it could give still run and count.
+  std::string skipped;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     if (::access(row.args[0].c_str(), X_OK) != 0) {
-      std::cout << row.name << ": skipped, no " << row.args[0] << "\n";
+      skipped += std::string(row.name) + ": no " + row.args[0] + "; ";
       continue;
+    }
+    if (!row.probe.empty()) {
+      Process probe = Start(row.probe, folder_ / "probe.out", folder_ / "probe.err");
+      if (const int status = Wait(probe); status != 0) {
+        std::string err = ReadFile(probe.errPath);
+        while (!err.empty() && err.back() == '\n') err.pop_back();
+        skipped += std::string(row.name) + ": the system refuses a user and mount namespace (" +
+                   err + ", status " + std::to_string(status) + "); ";
+        continue;
+      }
     }
     Process run = Start(row.args, folder_ / "run.out", folder_ / "run.err");
     const int status = Wait(run);
     const std::string err = ReadFile(run.errPath);
     if (status == 77) {
-      std::cout << row.name << ": skipped, no file system of its own here: " << err;
+      skipped += std::string(row.name) + ": no file system of its own here: " + err + "; ";
       continue;
     }
     EXPECT_EQ(status, 1) << err;
@@ -358,6 +409,7 @@ TEST_F(ProgramTest, ARefusedWriteEndsTheRunAndTheMessageSaysWhatTheFileHolds) {
                        std::to_string(lines + 1) + " readings (" + std::to_string(lines) +
                        " of them in " + row.path + ")\n");
   }
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 // Two programs on one instrument: every open parameter interface receives every answer.

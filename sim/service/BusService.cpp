@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "devicelib/RuntimeFolder.h"
 #include "devicelib/vbus/BusConnection.h"
@@ -81,6 +82,8 @@ BusService::BusService(SimPlatform& platform, std::string socketPath)
 
 BusService::~BusService() {
   Stop();
+  // A Stop() of another thread (a signal's) writes its wake-up before the descriptors go.
+  while (!stopDone_.load()) std::this_thread::yield();
   // Each client takes its signal back from the instrument before the descriptors go.
   clients_.clear();
   arrivals_.reset();
@@ -114,8 +117,10 @@ bool BusService::Start(std::string& error) {
 }
 
 void BusService::Stop() {
-  if (stopping_.exchange(true)) return;
+  if (stopAsked_.exchange(true)) return;
+  stopping_.store(true);
   if (wakeFd_ >= 0) Signal(wakeFd_);
+  stopDone_.store(true);
 }
 
 void BusService::Watch(int fd, std::uint32_t events, bool add) {

@@ -83,7 +83,9 @@ class BusService {
   int wakeFd_ = -1;     // eventfd: Stop()
   int reportsFd_ = -1;  // eventfd: an instrument queued a report for a streamed interface
   std::atomic<bool> reportsSignalled_{false};
-  std::atomic<bool> stopping_{false};
+  std::atomic<bool> stopAsked_{false};  // Stop() was called
+  std::atomic<bool> stopping_{false};   // the loop ends
+  std::atomic<bool> stopDone_{false};   // Stop() has written its wake-up
   bool logWrites_ = false;
   std::size_t maxConnections_;
   std::unordered_map<int, std::unique_ptr<ServiceClient>> clients_;  // the loop's thread only

@@ -85,11 +85,14 @@ int main(int argc, char** argv) {
 
   lr51::vbus::BusService service(platform, socketPath);
   service.SetLogWrites(o.logWrites);
-  serving.store(&service);
   // The service, once it has its socket, stops as asked and removes it.
   const lr51::StopSignals::Answering answering;
   std::string error;
   if (!service.Start(error)) Fail(error);
+  // Handed to the signal thread only once started, so that it never sees the loop's
+  // descriptors half made; a signal that came meanwhile has set the request.
+  serving.store(&service);
+  if (signals.Request().load()) service.Stop();
 
   int wake[2];
   if (pipe(wake) != 0) Fail("pipe failed");

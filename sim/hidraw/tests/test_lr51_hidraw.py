@@ -284,6 +284,17 @@ def test_access(s):
         subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin",
                         TEST_USER], check=True, capture_output=True)
         user = pwd.getpwnam(TEST_USER)
+    # Root in a user namespace that maps no other user (a rootless container) cannot give
+    # that user a folder, nor become it.
+    probe = tempfile.mkdtemp(prefix="lr51-user-")
+    try:
+        os.chown(probe, user.pw_uid, user.pw_gid)
+    except OSError as error:
+        print("SKIP: the access case runs lr51 as another user, and root here cannot act as "
+              "one: chown: %s" % error.strerror)
+        sys.exit(e.SKIP)
+    finally:
+        shutil.rmtree(probe, ignore_errors=True)
     sim = s.start_sim()
     r = as_user(s, user, "list")
     nodes = "".join(r"not accessible: %s \(%s, serial FFFF0001\): Permission denied\n" % (n, p)
