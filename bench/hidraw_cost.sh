@@ -4,6 +4,7 @@
 # reader of the emulated node does (bench/HidrawReadLoop.cpp: poll, then read), in one run;
 # and the reports the emulation dropped for each reader.
 #   bench/hidraw_cost.sh BUILD_DIR [RATE [SAMPLES]]   (default 8000 reports/s, 40000)
+# LR51_HIDRAW_EMU names another lr51-hidraw-emu to measure (one of an older build).
 set -euo pipefail
 build=$(cd "${1:?usage: bench/hidraw_cost.sh BUILD_DIR [RATE [SAMPLES]]}" && pwd)
 rate=${2:-8000}
@@ -37,7 +38,7 @@ wait "$sim" || true
 # The emulated hidraw path, lr51 run under it as a user would. Once lr51's first rows are
 # written, the emulator is asked for its counts (SIGUSR1, to its parent): what lr51's file
 # dropped after that, it dropped while lr51 read.
-emu=$build/sim/hidraw/lr51-hidraw-emu
+emu=${LR51_HIDRAW_EMU:-$build/sim/hidraw/lr51-hidraw-emu}
 # shellcheck disable=SC2016
 /usr/bin/time -o "$work/emu.time" -f "%U %S" "$emu" --stats --rate "$rate" -- bash -c '
   /usr/bin/time -o "$1/hidraw.time" -f "%U %S" "$2" log --samples "$3" -o "$1/hidraw.csv" &
