@@ -1,7 +1,6 @@
 #include "sim/hidraw/HidrawNode.h"
 
 #include <fcntl.h>
-#include <linux/hidraw.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,6 +16,7 @@
 #include <cstring>
 
 #include "devicelib/ReportQueue.h"
+#include "sim/hidraw/HidrawIoctl.h"
 #include "sim/service/SimReportLines.h"
 
 namespace lr51::hidraw {
@@ -42,11 +42,6 @@ namespace {
 constexpr std::size_t kIdBytes = 1;
 // The longest report hidraw takes in one write() (the kernel's HID_MAX_BUFFER_SIZE).
 constexpr std::size_t kLongestWrite = 16384;
-
-template <typename T>
-std::span<const std::uint8_t> BytesOf(const T& value) {
-  return {reinterpret_cast<const std::uint8_t*>(&value), sizeof value};
-}
 
 }  // namespace
 
@@ -324,50 +319,8 @@ void HidrawNode::Write(OpenFile& file, const PreloadRequest& request) {
 }
 
 void HidrawNode::Ioctl(OpenFile& file, const PreloadRequest& request) {
-  const int fd = file.fd;
-  const std::uintptr_t arg = request.arg2;
-  const auto& descriptor = function_.descriptor;
-  const auto answer = [&](std::span<const std::uint8_t> data, std::uintptr_t at) {
-    if (arg == 0) {
-      CompletePreloadCall(fd, -1, EFAULT);
-    } else {
-      CompletePreloadCall(fd, 0, 0, at, data);
-    }
-  };
-  switch (request.arg1) {
-    case HIDIOCGRDESCSIZE: {
-      const int size = static_cast<int>(descriptor.size());
-      answer(BytesOf(size), arg);
-      return;
-    }
-    case HIDIOCGRDESC: {
-      std::uint32_t size = 0;
-      std::array<std::uint8_t, sizeof size> asked{};
-      if (arg == 0) {
-        CompletePreloadCall(fd, -1, EFAULT);
-        return;
-      }
-      if (!FetchPreloadMemory(fd, arg, asked)) return;
-      std::memcpy(&size, asked.data(), sizeof size);
-      // hidraw refuses a size beyond the descriptor's.
-      if (size > descriptor.size()) {
-        CompletePreloadCall(fd, -1, EINVAL);
-        return;
-      }
-      answer(std::span(descriptor).first(size), arg + offsetof(hidraw_report_descriptor, value));
-      return;
-    }
-    case HIDIOCGRAWINFO: {
-      hidraw_devinfo info{};
-      info.bustype = 0x03;  // BUS_USB
-      info.vendor = static_cast<__s16>(function_.vendorId);
-      info.product = static_cast<__s16>(function_.productId);
-      answer(BytesOf(info), arg);
-      return;
-    }
-    default:
-      CompletePreloadCall(fd, -1, ENOTTY);
-  }
+  AnswerHidrawIoctl(file.fd, request,
+                    {function_.descriptor, function_.vendorId, function_.productId});
 }
 
 std::optional<Clock::time_point> HidrawNode::Serve(Clock::time_point now) {
