@@ -73,7 +73,7 @@ std::string SelectInstrument(CliContext& context, DeviceTable& table,
   return {};
 }
 
-std::string ReadConfigProblem(DeviceTable& table) {
+std::string ReadConfigProblem(DeviceTable& table, bool* lockNotHad) {
   table.config = ConfigRecord{};
   const int result = ReadConfig(table);
   if (result == static_cast<int>(kParameterReportLength)) return {};
@@ -81,6 +81,7 @@ std::string ReadConfigProblem(DeviceTable& table) {
   if (result == kWriteFailed) {
     if (const std::string problem = InstrumentLock::Problem(table.entries[0].serial);
         !problem.empty()) {
+      if (lockNotHad) *lockNotHad = true;
       return "the instrument's lock cannot be had, so nothing was asked of it: " + problem;
     }
   }
