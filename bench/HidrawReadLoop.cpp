@@ -52,11 +52,13 @@ int main(int argc, char** argv) {
     } else if (n < 0 && errno == EAGAIN) {
       ++empty;
     } else {
-      std::fprintf(stderr, "hidraw_read_loop: read: %s\n", n == 0 ? "end of file" : std::strerror(errno));
+      std::fprintf(stderr, "hidraw_read_loop: read: %s\n",
+                   n == 0 ? "end of file" : std::strerror(errno));
       return 1;
     }
   }
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   std::printf("hidraw_read_loop: %ld reads, %ld empty, in %.3f s, %.1f us of CPU a read\n", reads,
               empty, wall, 1e6 * CpuSeconds() / static_cast<double>(reads));
   return 0;

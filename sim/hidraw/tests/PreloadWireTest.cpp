@@ -86,13 +86,12 @@ TEST_F(PreloadWireTest, AReadIsTheReportAndTheEndInOneSend) {
   std::array<std::uint8_t, 64> buffer{};
   buffer.fill(0xEE);
   const std::array<std::uint8_t, 6> report{0x14, 0x00, 0x00, 0x00, 0x04, 0x00};
-  const CallEnd end =
-      Call({7, reinterpret_cast<unsigned long>(buffer.data()), buffer.size()},
-           [&](const PreloadRequest& r) {
-             EXPECT_EQ(r.call, PreloadCall::kRead);
-             EXPECT_EQ(r.arg2, buffer.size());
-             EXPECT_TRUE(CompletePreloadCall(fds_[1], 6, 0, r.arg1, report));
-           });
+  const CallEnd end = Call({7, reinterpret_cast<unsigned long>(buffer.data()), buffer.size()},
+                           [&](const PreloadRequest& r) {
+                             EXPECT_EQ(r.call, PreloadCall::kRead);
+                             EXPECT_EQ(r.arg2, buffer.size());
+                             EXPECT_TRUE(CompletePreloadCall(fds_[1], 6, 0, r.arg1, report));
+                           });
   EXPECT_EQ(end.result, 6);
   EXPECT_EQ(end.messages, 2);  // the write of the report, then the end: no request for memory
   EXPECT_EQ(0, std::memcmp(buffer.data(), report.data(), report.size()));
