@@ -292,6 +292,7 @@ bool HidrawBus::ForeignDeviceArrives(std::uint16_t vendorId, std::uint16_t produ
     std::fprintf(stderr, "lr51-hidraw-emu: %s\n", error.c_str());
     return false;
   }
+  Wake();  // the loop watches the new node's socket before a program opens the node
   return true;
 }
 
