@@ -30,8 +30,8 @@ struct ScriptedInterface : HidDevice {
     if (script.empty()) return {ReadStatus::kTimeout, 0};
     const ReadResult r = script.front();
     script.pop_front();
-    std::copy_n(kScriptedReport.begin(),
-                std::min({r.bytes, buffer.size(), kScriptedReport.size()}), buffer.begin());
+    std::copy_n(kScriptedReport.begin(), std::min({r.bytes, buffer.size(), kScriptedReport.size()}),
+                buffer.begin());
     return r;
   }
   int Write(std::span<const std::uint8_t>) override { return -1; }

@@ -18,7 +18,7 @@ using testing::ScriptedInterface;
 struct SettleRow {
   const char* name;
   std::deque<ReadResult> script;
-  int stopAfterReads;  // the stop is asked for once this many reads were made; -1 never
+  int stopAfterReads;         // the stop is asked for once this many reads were made; -1 never
   SettleEnd countingSilence;  // SettleReadsCountingSilence: how they end and after how many reads
   int readsCountingSilence;
   SettleEnd endingAtSilence;  // SettleReadsEndingAtSilence likewise

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <thread>
 
 #include "python/binding/MappedColumn.h"
@@ -19,14 +20,24 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(ReadingRun, AStreamHandsOverEveryReadingOnceInItsPlaceAndAStopEndsIt) {
+// A session on one simulated instrument that sends exactly as fast as it is read: the
+// hand-over is all that can lag.
+struct OpenSession {
+  OpenSession() {
+    instrument.SetPacing(SimPacing::kFreeRunning);
+    session = InstrumentSession::Open(platform, std::nullopt, problem);
+  }
   SimPlatform platform;
   SimInstrument& instrument = platform.AddInstrument();
-  // Reports exactly as fast as the run reads them: the hand-over is all that can lag.
-  instrument.SetPacing(SimPacing::kFreeRunning);
   Problem problem;
-  const auto session = InstrumentSession::Open(platform, std::nullopt, problem);
-  ASSERT_TRUE(session) << problem.message;
+  std::shared_ptr<InstrumentSession> session;
+};
+
+TEST(ReadingRun, AStreamHandsOverEveryReadingOnceInItsPlaceAndAStopEndsIt) {
+  OpenSession open;
+  SimInstrument& instrument = open.instrument;
+  const std::shared_ptr<InstrumentSession>& session = open.session;
+  ASSERT_TRUE(session) << open.problem.message;
   RunRequest request;
   request.limit.kind = cli::LimitKind::kContinuous;
   PreparedRun prepared;
@@ -69,12 +80,9 @@ TEST(ReadingRun, AStreamHandsOverEveryReadingOnceInItsPlaceAndAStopEndsIt) {
 // interfaces answer nothing for good, and the instrument, plugged in again, is back on
 // new ones.
 TEST(InstrumentSession, ARunAfterTheInstrumentWentAwayFindsItAnew) {
-  SimPlatform platform;
-  SimInstrument& instrument = platform.AddInstrument();
-  instrument.SetPacing(SimPacing::kFreeRunning);
-  Problem problem;
-  const auto session = InstrumentSession::Open(platform, std::nullopt, problem);
-  ASSERT_TRUE(session) << problem.message;
+  OpenSession open;
+  const std::shared_ptr<InstrumentSession>& session = open.session;
+  ASSERT_TRUE(session) << open.problem.message;
   RunRequest request;
   request.limit.kind = cli::LimitKind::kSamples;
   request.limit.samples = 10;
@@ -82,13 +90,13 @@ TEST(InstrumentSession, ARunAfterTheInstrumentWentAwayFindsItAnew) {
 
   PreparedRun prepared;
   ASSERT_FALSE(session->Prepare(request, prepared));
-  platform.Unplug(instrument);
+  open.platform.Unplug(open.instrument);
   const cli::RunOutcome gone = session->Acquire(prepared, take);
   session->Finish();
   EXPECT_EQ(gone.reason, cli::EndReason::kUnplugged);
   EXPECT_EQ(gone.End(), RunEnd::kGone);
 
-  platform.Plug(instrument);
+  open.platform.Plug(open.instrument);
   ASSERT_FALSE(session->Prepare(request, prepared));
   const cli::RunOutcome back = session->Acquire(prepared, take);
   session->Finish();
