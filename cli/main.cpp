@@ -11,7 +11,7 @@
 #include "cli/DarkRecord.h"
 #include "cli/PlotHelper.h"
 #include "cli/SystemHidrawNodes.h"
-#include "devicelib/SystemPlatform.h"
+#include "devicelib/system/SystemPlatform.h"
 #include "shell/process/StopSignals.h"
 
 namespace {
@@ -41,7 +41,6 @@ int main(int argc, char** argv) {
     lr51::cli::CliContext context{*platform, out, err, signals.Request()};
     context.progress = isatty(STDERR_FILENO) == 1;
     context.inaccessibleNodes = lr51::cli::InaccessibleHidrawNodes;
-    context.simulated = lr51::OnVirtualBus;
     context.busProblem = busProblem;
     context.darkFolder = lr51::cli::DarkFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
     context.drawPlot = [&signals](const lr51::cli::PlotRequest& request) {

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "devicelib/RuntimeFolder.h"
+#include "devicelib/system/RuntimeFolder.h"
 
 namespace lr51 {
 namespace {
