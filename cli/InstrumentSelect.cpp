@@ -72,7 +72,7 @@ std::string SelectInstrument(CliContext& context, DeviceTable& table,
   return {};
 }
 
-std::string ReadConfigProblem(DeviceTable& table) {
+std::string ReadConfigProblem(DeviceTable& table, bool* lockNotHad) {
   table.config = ConfigRecord{};
   const int result = ReadConfig(table);
   if (result == static_cast<int>(kParameterReportLength)) return {};
@@ -80,6 +80,7 @@ std::string ReadConfigProblem(DeviceTable& table) {
   const std::shared_ptr<ExchangeLock>& lock = table.entries[0].exchangeLock;
   if (result == kWriteFailed && lock) {
     if (const std::string problem = lock->Problem(); !problem.empty()) {
+      if (lockNotHad) *lockNotHad = true;
       return "the instrument's lock cannot be had, so nothing was asked of it: " + problem;
     }
   }

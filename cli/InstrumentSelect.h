@@ -17,8 +17,9 @@ std::string SelectInstrument(CliContext& context, DeviceTable& table,
                              std::optional<std::uint32_t> serial);
 
 // Reads the configuration of entry 0 afresh into table.config. Empty on success; else
-// the one-line message that says what the instrument failed to answer.
-std::string ReadConfigProblem(DeviceTable& table);
+// the one-line message that says what the instrument failed to answer, and through
+// `lockNotHad` whether that was because the instrument's lock could not be had.
+std::string ReadConfigProblem(DeviceTable& table, bool* lockNotHad = nullptr);
 
 // SelectInstrument, then ReadConfigProblem: the instrument and its configuration, for a
 // command that needs both before it does anything.

@@ -24,6 +24,11 @@ struct RunSetup {
 std::string PrepareRun(const CliCommand& command, CliContext& context, DeviceTable& table,
                        RunSetup& setup);
 
+// The same for the instrument already in entry 0: the settings of the command's run, its
+// dark record and stage table.
+std::string PrepareSettings(const CliCommand& command, CliContext& context, DeviceTable& table,
+                            RunSetup& setup);
+
 // What the readings of the run turn into, as the options asked: the line end, the dark
 // record, the stage table of the levels, the gaps of --reconnect.
 LogFormat ReadingsFormat(const CliCommand& command, const RunSetup& setup);

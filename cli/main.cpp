@@ -3,15 +3,12 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "cli/CliRun.h"
-#include "cli/DarkRecord.h"
 #include "cli/PlotHelper.h"
-#include "cli/SystemHidrawNodes.h"
-#include "devicelib/system/SystemPlatform.h"
+#include "cli/SystemAccess.h"
 #include "shell/process/StopSignals.h"
 
 namespace {
@@ -34,15 +31,12 @@ int main(int argc, char** argv) {
   int status = lr51::cli::kExitFailure;
   {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    std::function<std::string()> busProblem;
-    const auto platform = lr51::MakeSystemPlatform(busProblem);
+    lr51::cli::SystemAccess system;
     lr51::cli::FdSink out(STDOUT_FILENO);
     lr51::cli::FdSink err(STDERR_FILENO);
-    lr51::cli::CliContext context{*platform, out, err, signals.Request()};
+    lr51::cli::CliContext context{system.Hid(), out, err, signals.Request()};
     context.progress = isatty(STDERR_FILENO) == 1;
-    context.inaccessibleNodes = lr51::cli::InaccessibleHidrawNodes;
-    context.busProblem = busProblem;
-    context.darkFolder = lr51::cli::DarkFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    system.Wire(context);
     context.drawPlot = [&signals](const lr51::cli::PlotRequest& request) {
       return lr51::cli::DrawWithHelper(lr51::cli::PlotHelperPath(ProgramPath()), request,
                                        signals.Request());
