@@ -4,8 +4,8 @@
 // exchange lock and raises a reading thread's priority; HidDevice is one open interface,
 // ArrivalSource the arrivals of interfaces, ExchangeLock the lock of one instrument's
 // exchanges. The hidapi backend (devicelib/hidapi/), the virtual instrument bus
-// (devicelib/vbus/) and the in-process simulator (sim/) implement them; the library reaches
-// the operating system through nothing else.
+// (devicelib/vbus/) and the in-process simulator (sim/) implement them. Beyond them the
+// library asks the system only for the local time of the dates it shows (localtime_r).
 
 #include <chrono>
 #include <cstdint>
