@@ -9,7 +9,6 @@
 #include "Tallyscribe/LogFileNames.h"
 #include "devicelib/DeviceTable.h"
 #include "devicelib/MeasurementChannel.h"
-#include "devicelib/ReadingPriority.h"
 #include "devicelib/ReadingStep.h"
 #include "devicelib/SettlingReads.h"
 #include "shell/Report.h"
@@ -79,7 +78,7 @@ int DataThread(LoggerShared* shared) {
   if (shared == nullptr) return kExitNoDialog;
   Report(shared, "SUCCESS", "DATA-Thread started!");
   // Asked for, never required: refused, the thread reads as before (a debugger line).
-  Report(shared, "Priority", RaiseReadingPriority().c_str());
+  Report(shared, "Priority", shared->context.hid.RaiseReadingPriority().c_str());
   SetMarks(shared->dataFlags, kRunning);
 
   DeviceTable table;

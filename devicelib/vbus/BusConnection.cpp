@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "devicelib/RuntimeFolder.h"
+#include "devicelib/system/RuntimeFolder.h"
 
 namespace lr51::vbus {
 namespace {

@@ -40,6 +40,7 @@ class BusDevice : public HidDevice {
   bool GetSerialString(std::u16string& out) override;
   ReadResult Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait) override;
   int Write(std::span<const std::uint8_t> report) override;
+  bool Simulated() const override { return true; }  // lr51-sim serves it
 
   // Reports lost because 63 were held already.
   std::uint64_t Dropped() const;
