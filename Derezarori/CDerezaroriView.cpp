@@ -299,7 +299,7 @@ void CDerezaroriView::EndRun() {
   FinishRun();
 }
 
-void CDerezaroriView::FinishRun() {
+RunEnd CDerezaroriView::FinishRun() {
   worker_.join();
   stopRequested.store(false);
   threadFinished.store(false);
@@ -313,6 +313,7 @@ void CDerezaroriView::FinishRun() {
   SetListDrawing(true);
   RepaintList();
   chart_->update();
+  return runEnd;
 }
 
 void CDerezaroriView::OnNew() {
@@ -324,14 +325,15 @@ void CDerezaroriView::OnNew() {
 
 void CDerezaroriView::OnTimer(int id) {
   if (id != kRedrawTimer) return;
-  // The thread ends without a Stop only when the instrument is gone (an unplug): the
-  // run ends here as by Stop, with the last read counted as its 0. Inside a Stop's wait
-  // the ticks only redraw: the Stop ends the run.
-  if (!busy_.Busy() && worker_.joinable() && !stopRequested.load() && threadFinished.load()) {
+  // A thread that has finished while no Stop is at work ended its run by itself (the
+  // instrument is gone, an unplug): the run ends here as by Stop, with the last read
+  // counted as its 0. Inside a Stop's wait the ticks only redraw: the Stop ends the run.
+  if (!busy_.Busy() && worker_.joinable() && threadFinished.load()) {
     const BusyGuard::Scope busy = busy_.Enter();
-    FinishRun();
-    context_.messages.Show(this, QStringLiteral("The Lumenrider51-K7 was disconnected."),
-                           QStringLiteral("Device Error"), MessageIcon::kError);
+    if (FinishRun() == RunEnd::kGone) {
+      context_.messages.Show(this, QStringLiteral("The Lumenrider51-K7 was disconnected."),
+                             QStringLiteral("Device Error"), MessageIcon::kError);
+    }
     return;
   }
   QScrollBar* scroll = list_->verticalScrollBar();

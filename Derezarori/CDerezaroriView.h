@@ -12,6 +12,7 @@
 
 #include "Derezarori/Histogram.h"
 #include "devicelib/DeviceTable.h"
+#include "devicelib/RunEnd.h"
 #include "shell/BusyGuard.h"
 #include "shell/ToolContext.h"
 
@@ -58,7 +59,7 @@ class CDerezaroriView final : public QWidget {
   void OnRun();
   void OnStop();
   // A tick of timer 310; ticks of any other number do nothing. A tick that finds the
-  // thread ended without a Stop (the instrument is gone) ends the run and says so.
+  // thread ended by itself (the instrument is gone) ends the run and says so.
   void OnTimer(int id);
 
  protected:
@@ -78,8 +79,8 @@ class CDerezaroriView final : public QWidget {
   // then FinishRun. Called inside busy_.
   void EndRun();
   // After the thread has ended, by Stop or by itself: join it, back to idle, and show the
-  // whole histogram.
-  void FinishRun();
+  // whole histogram. Returns how the thread's run ended.
+  RunEnd FinishRun();
   // Steps 3 to 8 of a tick: list rows, chart series, data count, the chart's scale.
   void Rebuild();
   void SetListDrawing(bool on);
@@ -94,6 +95,8 @@ class CDerezaroriView final : public QWidget {
   std::atomic<std::uint64_t> runCount{0};
   std::atomic<bool> stopRequested{false};
   std::atomic<bool> threadFinished{false};
+  // How the thread's run ended: written by HistogramThread, read once it has been joined.
+  RunEnd runEnd = RunEnd::kStopped;
 
   std::array<bool, kCommandCount> commandEnabled{};
   std::array<QAction*, kCommandCount> commands_{};

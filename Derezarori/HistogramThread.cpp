@@ -1,13 +1,14 @@
 // HistogramThread: the worker of one run, its one argument the view that owns the table,
-// the histogram, the run counter and the two flags.
+// the histogram, the run counter, the two flags and how the run ended.
 #include "Derezarori/CDerezaroriView.h"
 #include "Derezarori/HistogramLoop.h"
 
 namespace lr51 {
 
 int HistogramThread(CDerezaroriView* view) {
-  return HistogramLoop(view->deviceTable, view->histogram, view->runCount, view->stopRequested,
-                       view->threadFinished);
+  view->runEnd = HistogramLoop(view->deviceTable, view->histogram, view->runCount,
+                               view->stopRequested, view->threadFinished);
+  return 0;
 }
 
 }  // namespace lr51

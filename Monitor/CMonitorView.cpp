@@ -69,12 +69,12 @@ CMonitorView::CMonitorView(ToolContext& context, QWidget* parent)
           .appendPoint = [this](std::int32_t value) { chart_->AppendPoint(value); },
           .runFlags = runFlags,
           .resetRequested = resetRequested,
-          .instrumentGone = instrumentGone,
+          .runEnd = runEnd,
           .published = published,
           .showPublished =
               [this] { QMetaObject::invokeMethod(this, "ShowPublished", Qt::QueuedConnection); },
-          .reportInstrumentGone =
-              [this] { QMetaObject::invokeMethod(this, "OnInstrumentGone", Qt::QueuedConnection); },
+          .endedByItself =
+              [this] { QMetaObject::invokeMethod(this, "OnRunEnded", Qt::QueuedConnection); },
       } {
   setObjectName(IdText(kFormTemplate));
   CreateControls();
@@ -213,7 +213,7 @@ void CMonitorView::OnConnect() {
     commandEnabled[kStart] = 0;
     commandEnabled[kStop] = 0;
     UpdateCommands();
-    resume = !EndRun();
+    resume = EndRun() == RunEnd::kStopped;
     // Closed meanwhile: the window is going, and neither reads the instrument again nor
     // begins a run that the close would only end.
     if (busy_.CloseAsked()) return;
@@ -280,30 +280,31 @@ void CMonitorView::OnStop() {
   EndRun();
 }
 
-void CMonitorView::OnInstrumentGone() {
+void CMonitorView::OnRunEnded() {
   // A new run may have begun since this word was sent; that one is not this call's to
   // end. A Stop, Connect or close at work ends the run itself (and Connect must then see
-  // why it ended).
-  if (!worker_.joinable() || !instrumentGone.load()) return;
+  // how it ended).
+  if (!worker_.joinable() || runEnd.load() == RunEnd::kStopped) return;
   const BusyGuard::Scope busy = busy_.Enter();
   if (!busy) return;
-  EndRun();
-  ReportMessage(context_, this, QStringLiteral("The Lumenrider51-K7 was disconnected."),
-                QStringLiteral("No device"), true);
+  if (EndRun() == RunEnd::kGone) {
+    ReportMessage(context_, this, QStringLiteral("The Lumenrider51-K7 was disconnected."),
+                  QStringLiteral("No device"), true);
+  }
 }
 
-bool CMonitorView::EndRun() {
+RunEnd CMonitorView::EndRun() {
   SetMarks(runFlags, kStopRequested);
   // The worker may sit in a read for up to 1000 ms: the wait keeps dispatching, so the
   // window stays alive meanwhile; busy_ keeps the other commands out of it.
   WaitLoop([this] { return HasMarks(runFlags, kEnded); });
   worker_.join();
   ClearMarks(runFlags, 0xFF);
-  const bool gone = instrumentGone.exchange(false);
+  const RunEnd end = runEnd.exchange(RunEnd::kStopped);
   // The last iteration's publication is shown before Stop is over.
   ShowPublished();
   ShowRunCommands(false);
-  return gone;
+  return end;
 }
 
 void CMonitorView::OnReset() { resetRequested.store(true); }

@@ -52,9 +52,9 @@ class CMonitorView final : public QWidget {
   // Window thread: a publication of the worker that is waiting becomes the texts of
   // Actual, Max and Min, in this order, and the chart is invalidated.
   void ShowPublished();
-  // Window thread: the worker has ended by itself because the instrument is gone. The
+  // Window thread: the worker has ended its run by itself (the instrument is gone). The
   // run ends as on Stop, and the user is told.
-  void OnInstrumentGone();
+  void OnRunEnded();
 
  protected:
   bool event(QEvent* e) override;
@@ -73,9 +73,9 @@ class CMonitorView final : public QWidget {
   // Start's protocol: a worker unless one is there already; Start off and Stop on.
   void StartRun();
   // Stop's protocol, and the one way a run ends: ask the worker to end, dispatch events
-  // until it has, join it, show its last publication, Start on and Stop off. True when
-  // the worker ended because the instrument was gone. Called inside busy_.
-  bool EndRun();
+  // until it has, join it, show its last publication, Start on and Stop off. Returns how
+  // the worker's run ended. Called inside busy_.
+  RunEnd EndRun();
 
   ToolContext& context_;
   DeviceTable table_;
@@ -99,8 +99,8 @@ class CMonitorView final : public QWidget {
   // Shared with MeasureThread.
   MarkByte runFlags{0};
   std::atomic<bool> resetRequested{false};
-  // Set by the worker when a read found the instrument gone; cleared when its run ends.
-  std::atomic<bool> instrumentGone{false};
+  // How the worker's run ended; kStopped again once the window has ended the run.
+  std::atomic<RunEnd> runEnd{RunEnd::kStopped};
   PublishedStatistics published;
   // All of the above that the worker uses, as it is handed to it.
   MeasureShared shared_;

@@ -9,6 +9,7 @@
 
 #include "Monitor/PublishedStatistics.h"
 #include "devicelib/DeviceTable.h"
+#include "devicelib/RunEnd.h"
 #include "shell/RunMarks.h"
 
 namespace lr51 {
@@ -23,19 +24,22 @@ struct MeasureShared {
   MarkByte& runFlags;
   // Set by Reset, taken up by the worker at the top of its next iteration.
   std::atomic<bool>& resetRequested;
-  // Set by the worker when the instrument is gone, before it marks itself ended.
-  std::atomic<bool>& instrumentGone;
+  // How the run ended (stopped, or gone): written by the worker before it marks itself
+  // ended; the window takes it when it ends the run, and leaves kStopped.
+  std::atomic<RunEnd>& runEnd;
   // The latest Actual, Min and Max on their way to the window.
   PublishedStatistics& published;
   // Calls to the window thread, delivered when it gets to them; neither waits for it.
+  // The second tells the window that the run ended without a stop request.
   std::function<void()> showPublished;
-  std::function<void()> reportInstrumentGone;
+  std::function<void()> endedByItself;
 };
 
 // The worker of one measurement: reads without pause, keeps the smallest and largest
 // value since the start or the last Reset, appends every value to the series and
-// publishes after every 21st reading, until the stop mark is seen or the instrument is
-// gone. Returns 0, or 1 when it was handed nothing (it then touches nothing).
+// publishes after every 21st reading, until the stop mark is seen (stopped) or the
+// instrument is gone (gone). Returns 0, or 1 when it was handed nothing (it then touches
+// nothing).
 int MeasureThread(MeasureShared* shared);
 
 }  // namespace lr51

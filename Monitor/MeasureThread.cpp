@@ -48,12 +48,10 @@ int MeasureThread(MeasureShared* shared) {
     }
   }
 
-  if (gone) {
-    // The window thread ends the run as Stop does and tells the user; marked before the
-    // end so that the window sees why the worker ended.
-    run.instrumentGone.store(true);
-    run.reportInstrumentGone();
-  }
+  run.runEnd.store(gone ? RunEnd::kGone : RunEnd::kStopped);
+  // Nobody waits for this end: the window thread ends the run as Stop does and tells the
+  // user. Told before the end is marked, as nothing shared is touched after it.
+  if (gone) run.endedByItself();
 
   // Running off and ended on in one change, the stop bit as it was last seen.
   ReplaceMarks(run.runFlags, kRunning, kEnded);

@@ -241,30 +241,16 @@ void CTallyscribeDlg::OnTick() {
   QCoreApplication::processEvents();
   if (state_ != RunState::kRunning || busy_.Busy()) return;
 
-  if (HasMarks(dataFlags, kEnded) && HasMarks(timeFlags, kEnded)) {
+  // Both ended: the runtime is over, or the instrument went away during a timed run.
+  // DataThread alone: it gave up on its own, and without its TimeThread no tick would
+  // ever end the run.
+  if (HasMarks(dataFlags, kEnded)) {
+    const bool timeEnded = HasMarks(timeFlags, kEnded);
     const BusyGuard::Scope busy = busy_.Enter();
     killTimer(tickTimer_);
     tickTimer_ = 0;
     dataThread.join();
-    if (dataExitCode == kExitInstrumentGone) {
-      ReportInstrumentGone();
-    } else {
-      ReportInfo(context, this, QStringLiteral("The measurement has been completed"),
-                 QStringLiteral("Complete"));
-    }
-    FinishRun();
-  } else if (HasMarks(dataFlags, kEnded)) {
-    // DataThread gave up on its own; without its TimeThread no tick would ever end it.
-    const BusyGuard::Scope busy = busy_.Enter();
-    killTimer(tickTimer_);
-    tickTimer_ = 0;
-    dataThread.join();
-    if (dataExitCode == kExitNoInstrument) {
-      ReportMessage(context, this, QStringLiteral("No Lumenrider51-K7 found"),
-                    QStringLiteral("Device Error"), true);
-    } else if (dataExitCode == kExitInstrumentGone) {
-      ReportInstrumentGone();
-    }
+    TellRunEnd(timeEnded);
     FinishRun();
   } else {
     // Steps past the maximum start again from the minimum: a sign of life, not progress.
@@ -284,13 +270,27 @@ bool CTallyscribeDlg::ThreadsEnded() const {
   return dataDone && timeDone;
 }
 
-void CTallyscribeDlg::ReportInstrumentGone() {
-  // The file keeps every reading taken before, and one 0 for the read that failed.
-  ReportMessage(
-      context, this,
-      QStringLiteral(
-          "The Lumenrider51-K7 was disconnected. The log holds the readings taken until then."),
-      QStringLiteral("Device Error"), true);
+void CTallyscribeDlg::TellRunEnd(bool timeEnded) {
+  switch (dataEnd) {
+    case RunEnd::kStopped:
+      // Asked by TimeThread: the runtime is over.
+      if (timeEnded) {
+        ReportInfo(context, this, QStringLiteral("The measurement has been completed"),
+                   QStringLiteral("Complete"));
+      }
+      break;
+    case RunEnd::kGone:
+      // The file keeps every reading taken before, and one 0 for the read that failed.
+      ReportMessage(context, this,
+                    QStringLiteral("The Lumenrider51-K7 was disconnected. The log holds the "
+                                   "readings taken until then."),
+                    QStringLiteral("Device Error"), true);
+      break;
+    case RunEnd::kFailed:
+      ReportMessage(context, this, QStringLiteral("No Lumenrider51-K7 found"),
+                    QStringLiteral("Device Error"), true);
+      break;
+  }
 }
 
 void CTallyscribeDlg::ReportFirstRefusal() {

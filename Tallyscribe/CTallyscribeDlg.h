@@ -66,7 +66,9 @@ class CTallyscribeDlg : public QDialog, public LoggerShared {
   // wait window 131 when `withWaitWindow`.
   void WaitForThreads(bool withWaitWindow);
   void RequestStop();
-  void ReportInstrumentGone();
+  // What the user sees of a run that ended without Stop, from how DataThread's run ended
+  // (after it has been joined) and whether TimeThread has ended too.
+  void TellRunEnd(bool timeEnded);
   void ReportFirstRefusal();
   void CloseSteps();
   // Back to idle after the threads have ended: the final count, Run and Stop, the file

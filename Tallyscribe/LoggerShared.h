@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Tallyscribe/RunMarks.h"
+#include "devicelib/RunEnd.h"
 #include "shell/CLineFile.h"
 #include "shell/ToolContext.h"
 
@@ -47,9 +48,10 @@ class LoggerShared {
   // Opened and closed by the window, written by DataThread between the two.
   CLineFile logFile;
 
-  // DataThread's exit code: 0 after a normal run, 1 when no instrument was found, 4
-  // without a dialog. Written by the thread itself; read only after it has been joined.
-  int dataExitCode = 0;
+  // How DataThread's run ended: stopped (by Stop, a close or TimeThread), gone (the
+  // instrument went away during it) or failed (no instrument was found). Written by the
+  // thread itself; read only after it has been joined.
+  RunEnd dataEnd = RunEnd::kStopped;
 
   // Declared last so that they go first: no thread outlives what it uses.
   std::thread timeThread;  // started and joined by DataThread

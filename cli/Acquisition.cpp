@@ -40,8 +40,8 @@ class ReadingLoop {
   enum class Next { kGoOn, kEnd };
 
   bool StopAsked() const { return stop_.load(std::memory_order_relaxed); }
-  Next End(RunEnd end) {
-    outcome_.end = end;
+  Next End(EndReason reason) {
+    outcome_.reason = reason;
     return Next::kEnd;
   }
   bool LimitReached() const;
@@ -55,7 +55,7 @@ class ReadingLoop {
   Next OnReading(const ReadingStep& step, steady_clock::time_point now);
   Next Count(const ReadingStep& step, steady_clock::time_point now);
   Next OnFailedRead(const ReadingStep& step, steady_clock::time_point now);
-  Next Lost(RunEnd why, int result);
+  Next Lost(EndReason why, int result);
 
   RunInstrument& instrument_;
   const RunSettings& settings_;
@@ -120,7 +120,7 @@ RunOutcome ReadingLoop::Run() {
   lastWhole_ = steady_clock::now();
   for (;;) {
     if (StopAsked()) {
-      End(RunEnd::kStopped);
+      End(EndReason::kStopped);
       break;
     }
     if (LimitReached()) break;
@@ -140,10 +140,10 @@ RunOutcome ReadingLoop::Run() {
         next = OnFailedRead(step, now);
         break;
       case ReadOutcome::kGone:
-        next = Lost(RunEnd::kUnplugged, step.result);
+        next = Lost(EndReason::kUnplugged, step.result);
         break;
       case ReadOutcome::kSilent:
-        next = Lost(RunEnd::kSilent, step.result);
+        next = Lost(EndReason::kSilent, step.result);
         break;
     }
     if (next == Next::kEnd) break;
@@ -161,11 +161,12 @@ ReadingLoop::Next ReadingLoop::SendStage() {
       const ReadingStep probe = TakeReading(handle_);
       if (probe.outcome == ReadOutcome::kGone || probe.outcome == ReadOutcome::kSilent) {
         pendingStage_ = stage;
-        return Lost(probe.outcome == ReadOutcome::kGone ? RunEnd::kUnplugged : RunEnd::kSilent,
-                    probe.result);
+        return Lost(
+            probe.outcome == ReadOutcome::kGone ? EndReason::kUnplugged : EndReason::kSilent,
+            probe.result);
       }
     }
-    return End(RunEnd::kStageRefused);
+    return End(EndReason::kStageRefused);
   }
   outcome_.stage = stage;
   awaitedCode_ = static_cast<std::uint8_t>(0x04u << stage);
@@ -178,17 +179,17 @@ ReadingLoop::Next ReadingLoop::SendStage() {
 ReadingLoop::Next ReadingLoop::Settle() {
   settlePending_ = false;
   const int count = std::exchange(settleLeft_, kSettlingReports);
-  switch (SettleReads(handle_, count, [this] { return StopAsked(); })) {
+  switch (SettleReadsEndingAtSilence(handle_, count, [this] { return StopAsked(); })) {
     case SettleEnd::kDone:
       for (int i = 0; i < count; ++i) Discard();
       lastWhole_ = steady_clock::now();
       return Next::kGoOn;
     case SettleEnd::kStopped:
-      return End(RunEnd::kStopped);
+      return End(EndReason::kStopped);
     case SettleEnd::kGone:
-      return Lost(RunEnd::kUnplugged, kEndOfFile);
+      return Lost(EndReason::kUnplugged, kEndOfFile);
     case SettleEnd::kSilent:
-      return Lost(RunEnd::kSilent, kReadTimeout);
+      return Lost(EndReason::kSilent, kReadTimeout);
   }
   return Next::kGoOn;
 }
@@ -197,7 +198,7 @@ ReadingLoop::Next ReadingLoop::OnReading(const ReadingStep& step, steady_clock::
   lastWhole_ = now;
   if (awaitedCode_) {
     if (step.code != *awaitedCode_) {
-      if (now - switched_ > kReadWait) return End(RunEnd::kStageNotTaken);
+      if (now - switched_ > kReadWait) return End(EndReason::kStageNotTaken);
       Discard();
       return Next::kGoOn;
     }
@@ -220,7 +221,7 @@ ReadingLoop::Next ReadingLoop::Count(const ReadingStep& step, steady_clock::time
   // The read that was waiting when the time ran out brings a reading from after it.
   const microseconds elapsed = Between(start_, now);
   if (settings_.limit.kind == LimitKind::kTime && !WithinRunTime(elapsed))
-    return End(RunEnd::kLimit);
+    return End(EndReason::kLimit);
   Reading reading;
   reading.utc = std::chrono::system_clock::now();
   reading.elapsed = elapsed;
@@ -237,7 +238,7 @@ ReadingLoop::Next ReadingLoop::Count(const ReadingStep& step, steady_clock::time
   lastReading_ = now;
   ++outcome_.readings;
   if (step.value >= kSaturatedValue) ++outcome_.saturated;
-  if (!consume_(reading)) return End(RunEnd::kConsumerFailed);
+  if (!consume_(reading)) return End(EndReason::kConsumerFailed);
 
   const int stage = AmplificationStage(step.code);
   if (stage < 0 || stage >= kStageCount) return Next::kGoOn;
@@ -260,18 +261,18 @@ ReadingLoop::Next ReadingLoop::OnFailedRead(const ReadingStep& step, steady_cloc
     // A report of another length carries no reading; a stream of nothing else ends
     // the run as silence would, but told for what it is.
     ++outcome_.wrongLength;
-    if (now - lastWhole_ > kReadWait) return End(RunEnd::kWrongLength);
+    if (now - lastWhole_ > kReadWait) return End(EndReason::kWrongLength);
     return Next::kGoOn;
   }
   // A stop asked for while the read waited is what ended the wait for the user: the run
   // ends as asked, not as a failure of the instrument.
-  return End(StopAsked() ? RunEnd::kStopped : RunEnd::kReadFailed);
+  return End(StopAsked() ? EndReason::kStopped : EndReason::kReadFailed);
 }
 
-ReadingLoop::Next ReadingLoop::Lost(RunEnd why, int result) {
+ReadingLoop::Next ReadingLoop::Lost(EndReason why, int result) {
   outcome_.readResult = result;
   if (!settings_.reconnect) {
-    if (why == RunEnd::kSilent && StopAsked()) return End(RunEnd::kStopped);
+    if (why == EndReason::kSilent && StopAsked()) return End(EndReason::kStopped);
     return End(why);
   }
   const steady_clock::time_point noticed = steady_clock::now();
@@ -287,7 +288,7 @@ ReadingLoop::Next ReadingLoop::Lost(RunEnd why, int result) {
   if (back != ReturnEnd::kBack) {
     outcome_.endedAway = true;
     outcome_.awayAtEnd = Between(*awaySince_, steady_clock::now());
-    return End(back == ReturnEnd::kStopped ? RunEnd::kStopped : RunEnd::kLimit);
+    return End(back == ReturnEnd::kStopped ? EndReason::kStopped : EndReason::kLimit);
   }
   handle_ = instrument_.Measurement();
   readSinceReturn_ = false;
@@ -305,6 +306,26 @@ ReadingLoop::Next ReadingLoop::Lost(RunEnd why, int result) {
 }
 
 }  // namespace
+
+RunEnd RunOutcome::End() const {
+  switch (reason) {
+    case EndReason::kLimit:
+    case EndReason::kStopped:
+      return RunEnd::kStopped;
+    // A run that takes no silent read as a reading has lost its instrument either way:
+    // with --reconnect both are waited out alike.
+    case EndReason::kUnplugged:
+    case EndReason::kSilent:
+      return RunEnd::kGone;
+    case EndReason::kWrongLength:
+    case EndReason::kReadFailed:
+    case EndReason::kStageRefused:
+    case EndReason::kStageNotTaken:
+    case EndReason::kConsumerFailed:
+      break;
+  }
+  return RunEnd::kFailed;
+}
 
 bool WithinTime(microseconds elapsed, std::uint64_t index, microseconds limit) {
   if (index == 0) return elapsed < limit;

@@ -13,6 +13,7 @@
 #include "cli/AutoRange.h"
 #include "cli/CliArgs.h"
 #include "cli/RunInstrument.h"
+#include "devicelib/RunEnd.h"
 
 namespace lr51::cli {
 
@@ -27,7 +28,9 @@ struct Reading {
   std::chrono::microseconds gap{0};
 };
 
-enum class RunEnd {
+// Why a run ended, as lr51 tells it; RunOutcome::End() gives it in the words of every
+// reading loop.
+enum class EndReason {
   kLimit,           // the number of readings or the time was reached
   kStopped,         // Ctrl-C
   kUnplugged,       // the interface went away
@@ -40,7 +43,7 @@ enum class RunEnd {
 };
 
 struct RunOutcome {
-  RunEnd end = RunEnd::kLimit;
+  EndReason reason = EndReason::kLimit;
   std::uint64_t readings = 0;     // handed to the consumer
   std::uint64_t wrongLength = 0;  // reports of another length than 7, left out
   int readResult = 0;             // the library's code of the read that ended the run
@@ -53,6 +56,10 @@ struct RunOutcome {
   bool endedAway = false;                  // the run ended while it waited for the instrument ...
   std::chrono::microseconds awayAtEnd{0};  // ... which had been away this long
   int stage = -1;  // the stage switched to last (-1: none), for the messages
+
+  // How the run ended: stopped (its limit, Ctrl-C), gone (unplugged, or silent for longer
+  // than a read waits) or failed (any other reason).
+  RunEnd End() const;
 };
 
 struct RunSettings {

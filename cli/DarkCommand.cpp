@@ -98,7 +98,7 @@ int RunDark(const CliCommand& command, CliContext& context) {
     CliCommand asked = command;
     asked.stage = stage;
     const RunReport report = DescribeRun(asked, outcome, std::string());
-    if (outcome.end != RunEnd::kLimit || report.status == kExitFailure) {
+    if (outcome.reason != EndReason::kLimit || report.status == kExitFailure) {
       status = report.status == kExitOk ? kExitFailure : report.status;
       failure = "stage " + std::to_string(stage) + ": " + report.message;
       break;

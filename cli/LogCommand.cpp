@@ -61,7 +61,7 @@ RunOutcome LogToFile(const LogRun& run, NewFile& file) {
       },
       run.Gaps());
   // The rows of the interval still open, unless the file refused what came before them.
-  if (intervals && outcome.end != RunEnd::kConsumerFailed) {
+  if (intervals && outcome.reason != EndReason::kConsumerFailed) {
     line.clear();
     intervals->Finish(line);
     write(intervals->ReadingsOut(), std::chrono::microseconds{0});

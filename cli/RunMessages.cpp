@@ -48,10 +48,10 @@ RunReport Ending(const CliCommand& command, const RunOutcome& outcome, const Run
   const std::string kept = Held(command, outcome, output);
   const std::string after = " after " + Readings(outcome.readings) + kept;
   if (!output.error.empty()) return {kExitFailure, output.error + "; stopped" + after, {}};
-  switch (outcome.end) {
-    case RunEnd::kLimit:
+  switch (outcome.reason) {
+    case EndReason::kLimit:
       break;
-    case RunEnd::kStopped:
+    case EndReason::kStopped:
       // Ctrl-C is how a continuous run ends; a run with a limit was cut short.
       if (command.limit.kind == LimitKind::kContinuous) break;
       if (command.limit.kind == LimitKind::kSamples) {
@@ -61,32 +61,32 @@ RunReport Ending(const CliCommand& command, const RunOutcome& outcome, const Run
                 {}};
       }
       return {kExitInterrupted, "interrupted" + after, {}};
-    case RunEnd::kUnplugged:
+    case EndReason::kUnplugged:
       return {kExitFailure, "the instrument went away" + after, {}};
-    case RunEnd::kSilent:
+    case EndReason::kSilent:
       return {kExitFailure, "the instrument sent no reading for 1 s; stopped" + after, {}};
-    case RunEnd::kWrongLength:
+    case EndReason::kWrongLength:
       return {kExitFailure,
               "the instrument sent only reports of a wrong length (" +
                   std::to_string(outcome.readResult) + " bytes instead of 7) for 1 s; stopped" +
                   after,
               {}};
-    case RunEnd::kReadFailed:
+    case EndReason::kReadFailed:
       return {
           kExitFailure,
           "reading from the instrument failed (" + std::to_string(outcome.readResult) + ")" + after,
           {}};
-    case RunEnd::kStageRefused:
+    case EndReason::kStageRefused:
       return {kExitFailure,
               "Error: Can not set amplification as actual value" +
                   (outcome.readings > 0 ? after : std::string()),
               {}};
-    case RunEnd::kStageNotTaken:
+    case EndReason::kStageNotTaken:
       return {kExitFailure,
               "the instrument did not switch to stage " + std::to_string(outcome.stage) +
                   " within 1 s" + (outcome.readings > 0 ? after : std::string()),
               {}};
-    case RunEnd::kConsumerFailed:
+    case EndReason::kConsumerFailed:
       return {kExitFailure, "the run could not go on" + after, {}};
   }
   if (outcome.wrongLength > 0) {

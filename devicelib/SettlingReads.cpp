@@ -4,7 +4,8 @@
 
 namespace lr51 {
 
-SettleEnd SettleReads(DeviceTable& table, int count, const std::function<bool()>& stopRequested) {
+SettleEnd SettleReadsCountingSilence(DeviceTable& table, int count,
+                                     const std::function<bool()>& stopRequested) {
   for (int i = 0; i < count; ++i) {
     if (stopRequested()) return SettleEnd::kStopped;
     if (TakeReading(table).outcome == ReadOutcome::kGone) return SettleEnd::kGone;
@@ -12,8 +13,8 @@ SettleEnd SettleReads(DeviceTable& table, int count, const std::function<bool()>
   return SettleEnd::kDone;
 }
 
-SettleEnd SettleReads(const DeviceHandle& measurementHandle, int count,
-                      const std::function<bool()>& stopRequested) {
+SettleEnd SettleReadsEndingAtSilence(const DeviceHandle& measurementHandle, int count,
+                                     const std::function<bool()>& stopRequested) {
   for (int i = 0; i < count; ++i) {
     if (stopRequested()) return SettleEnd::kStopped;
     const ReadOutcome outcome = TakeReading(measurementHandle).outcome;

@@ -43,7 +43,7 @@ class LoopTest : public ::testing::Test {
     instrument.EmitValues(std::vector<std::uint16_t>{values.back()});
     worker.join();
     EXPECT_TRUE(threadFinished.load());
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, RunEnd::kStopped);
   }
 
   std::vector<std::string> Percentages() const {
@@ -65,7 +65,7 @@ class LoopTest : public ::testing::Test {
   std::atomic<std::uint64_t> runCount{77};
   std::atomic<bool> stopRequested{false};
   std::atomic<bool> threadFinished{false};
-  int result = -1;
+  RunEnd result = RunEnd::kFailed;  // which this loop never returns
 };
 
 TEST_F(LoopTest, PercentagesAcrossRunsWithAndWithoutNew) {
@@ -103,6 +103,7 @@ TEST_F(LoopTest, ReadsThatTimeOutAddZerosUntilStopped) {
   stopRequested = true;
   worker.join();
   EXPECT_TRUE(threadFinished.load());
+  EXPECT_EQ(result, RunEnd::kStopped);  // a silent instrument is not gone
   EXPECT_GE(runCount.load(), 1000u);
   ASSERT_EQ(histogram.BinCount(), 1u);
   EXPECT_EQ(histogram.Bin(0)->hitCount, runCount.load());
@@ -127,14 +128,15 @@ TEST_F(LoopTest, UnpluggedInstrumentEndsTheLoopAfterOneZero) {
   stopRequested = true;  // so that a loop that goes on is still joined
   worker.join();
   EXPECT_TRUE(endedByItself);
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(result, RunEnd::kGone);
   EXPECT_EQ(runCount.load(), 3u);
   EXPECT_EQ(Percentages(), (std::vector<std::string>{"0:1:33.333", "5:1:33.333", "6:1:33.333"}));
 }
 
 TEST_F(LoopTest, StopSeenBeforeTheFirstReadTakesNothing) {
   stopRequested = true;
-  EXPECT_EQ(HistogramLoop(table, histogram, runCount, stopRequested, threadFinished), 0);
+  EXPECT_EQ(HistogramLoop(table, histogram, runCount, stopRequested, threadFinished),
+            RunEnd::kStopped);
   EXPECT_EQ(runCount.load(), 0u);  // set to 0 at the start, whatever it held
   EXPECT_TRUE(threadFinished.load());
   EXPECT_EQ(histogram.BinCount(), 0u);

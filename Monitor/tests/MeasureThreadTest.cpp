@@ -66,10 +66,11 @@ class MonitorMeasureThreadTest : public ::testing::Test {
   std::vector<std::int32_t> series;
   MarkByte runFlags{0};
   std::atomic<bool> resetRequested{false};
-  std::atomic<bool> instrumentGone{false};
+  // As a run before this one left it: every run says how it ended itself.
+  std::atomic<RunEnd> runEnd{RunEnd::kFailed};
   PublishedStatistics published;
   std::atomic<int> publications{0};
-  std::atomic<int> goneReports{0};
+  std::atomic<int> endsByItself{0};
   MeasureShared shared{
       .table = table,
       .appendPoint =
@@ -79,10 +80,10 @@ class MonitorMeasureThreadTest : public ::testing::Test {
           },
       .runFlags = runFlags,
       .resetRequested = resetRequested,
-      .instrumentGone = instrumentGone,
+      .runEnd = runEnd,
       .published = published,
       .showPublished = [this] { publications.fetch_add(1); },
-      .reportInstrumentGone = [this] { goneReports.fetch_add(1); },
+      .endedByItself = [this] { endsByItself.fetch_add(1); },
   };
   std::thread worker;
   int result = -1;
@@ -126,7 +127,8 @@ TEST_F(MonitorMeasureThreadTest, PublishesEvery21stReadingWithMinAndMaxSinceTheL
   EXPECT_EQ(table.lastValue, 7);
   // Running off and ended on, the stop bit kept.
   EXPECT_EQ(runFlags.load(), kStopRequested | kEnded);
-  EXPECT_EQ(goneReports.load(), 0);
+  EXPECT_EQ(runEnd.load(), RunEnd::kStopped);
+  EXPECT_EQ(endsByItself.load(), 0);
 }
 
 // The ends of the range are readings like any other: a saturated instrument (65535 all
@@ -173,8 +175,8 @@ TEST_F(MonitorMeasureThreadTest, UnpluggedInstrumentEndsTheRunAfterOneZeroAndSay
   EXPECT_EQ(result, 0);
   EXPECT_EQ(Series(), (std::vector<std::int32_t>{5, 6, 0}));
   EXPECT_EQ(published.Take(), (Statistics{0, 0, 6}));
-  EXPECT_TRUE(instrumentGone.load());
-  EXPECT_EQ(goneReports.load(), 1);
+  EXPECT_EQ(runEnd.load(), RunEnd::kGone);
+  EXPECT_EQ(endsByItself.load(), 1);
   EXPECT_EQ(runFlags.load(), kEnded);  // no stop was asked for
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 #include "Tallyscribe/LoggerThreads.h"
@@ -26,16 +27,21 @@ using testing::Utf16Lines;
 
 class FakeDialog final : public LoggerShared {
  public:
-  using LoggerShared::LoggerShared;
+  explicit FakeDialog(ToolContext& context) : LoggerShared(context) {
+    // As a run before this one left it: every run says how it ended itself.
+    dataEnd = RunEnd::kGone;
+  }
   // A thread still running when a check failed asks the dialog's questions until it ends.
   ~FakeDialog() override { StopAndJoinThreads(); }
   QWidget* Owner() override { return nullptr; }
   int AmplificationSelection() override {
     stageQuestions.fetch_add(1);
+    if (onStageQuestion) onStageQuestion();
     return stage.load();
   }
   std::atomic<int> stage{0};
   std::atomic<int> stageQuestions{0};
+  std::function<void()> onStageQuestion;  // set before the thread starts
 };
 
 // The threads' own debugger lines, in order. The starter's line ("Success: Thread: ...")
@@ -127,7 +133,7 @@ TEST_F(LoggerThreadsTest, ExactBytesOfSaturatedReadingsThenFailedReads) {
   expected.insert(expected.end(), kFailed, std::string(kStamp) + "0");
   EXPECT_EQ(ReadBytes(LogPath()), Utf16Lines(expected));
 
-  EXPECT_EQ(dlg.dataExitCode, kExitNormal);
+  EXPECT_EQ(dlg.dataEnd, RunEnd::kStopped);
   EXPECT_EQ(dlg.stageQuestions.load(), 1);
   EXPECT_EQ(instrument.WrittenTo(SimInterface::kMeasurement),
             (std::vector<std::vector<std::uint8_t>>{{0x00, 0x05}}));
@@ -149,7 +155,7 @@ TEST_F(LoggerThreadsTest, NoInstrumentEndsAtOnceWithoutLines) {
   lonely.dataThread.join();
   lonely.logFile.Close();
 
-  EXPECT_EQ(lonely.dataExitCode, kExitNoInstrument);
+  EXPECT_EQ(lonely.dataEnd, RunEnd::kFailed);
   EXPECT_EQ(lonely.dataFlags.load(), kRunning | kStopRequested | kEnded);
   EXPECT_EQ(lonely.timeFlags.load(), kStopRequested);  // TimeThread never started
   EXPECT_EQ(lonely.stageQuestions.load(), 0);
@@ -175,7 +181,7 @@ TEST_F(LoggerThreadsTest, UnpluggedInstrumentEndsTheRunAfterOneZero) {
   dlg.dataThread.join();
   dlg.logFile.Close();
 
-  EXPECT_EQ(dlg.dataExitCode, kExitInstrumentGone);
+  EXPECT_EQ(dlg.dataEnd, RunEnd::kGone);
   EXPECT_TRUE(HasMarks(dlg.timeFlags, kEnded));  // TimeThread did not outlive the run
   const std::vector<std::string> lines = LogLines(LogPath());
   ASSERT_GE(lines.size(), 52u);
@@ -263,7 +269,7 @@ TEST_F(LoggerThreadsTest, StopOrAGoneInstrumentEndsTheSettlingReads) {
     run.dataThread.join();
     run.logFile.Close();
     EXPECT_LT(took, 1500ms);
-    EXPECT_EQ(run.dataExitCode, unplug ? kExitInstrumentGone : kExitNormal);
+    EXPECT_EQ(run.dataEnd, unplug ? RunEnd::kGone : RunEnd::kStopped);
     EXPECT_EQ(run.readingCount.load(), 0u);
     EXPECT_EQ(ReadBytes(runFolder.File("log.csv")), Utf16Lines({"0"}));
     EXPECT_EQ(run.timeFlags.load() & (kRunning | kEnded), 0) << "TimeThread was started";
@@ -338,7 +344,7 @@ TEST_F(LoggerThreadsTest, FullMediumRefusesEveryLineAndTheRunGoesOn) {
   StopAndJoin();
   full.Lift();
   EXPECT_EQ(LogLines(LogPath()), (std::vector<std::string>{"0"})) << "only line 1 went in";
-  EXPECT_EQ(dlg.dataExitCode, kExitNormal);
+  EXPECT_EQ(dlg.dataEnd, RunEnd::kStopped);
   EXPECT_EQ(Count(), 0u);
   EXPECT_EQ(dlg.logFile.FailedLines(), instrument.Counters().delivered - kWarmUpReports);
   EXPECT_TRUE(test.debug.Contains("SUCCESS: DATA-Thread end!\n"));
@@ -376,7 +382,36 @@ TEST_F(LoggerThreadsTest, SecondStartBesideALivingDataThreadIsRefused) {
   const std::uint64_t before = Count();
   ASSERT_TRUE(WaitUntil([&] { return Count() >= before + 5; }));
   StopAndJoin();
-  EXPECT_EQ(dlg.dataExitCode, kExitNormal);
+  EXPECT_EQ(dlg.dataEnd, RunEnd::kStopped);
+}
+
+// DataThread's exit code says how its run ended, as dataEnd does: each run here is over
+// before its first line, on the test's own thread.
+TEST_F(LoggerThreadsTest, ExitCodeOfEachEnd) {
+  SimPlatform empty;
+  TestContext emptyTest{empty, TestContext::ClockKind::kManual};
+  struct Row {
+    const char* name;
+    ToolContext& context;
+    bool stopFirst;
+    bool unplugAtTheStageQuestion;
+    RunEnd end;
+    int exitCode;
+  };
+  const Row rows[] = {
+      {"stopped", test.Context(), true, false, RunEnd::kStopped, kExitNormal},
+      {"no instrument", emptyTest.Context(), false, false, RunEnd::kFailed, kExitNoInstrument},
+      {"gone", test.Context(), false, true, RunEnd::kGone, kExitInstrumentGone},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeDialog run{row.context};
+    if (row.stopFirst) SetMarks(run.dataFlags, kStopRequested);
+    if (row.unplugAtTheStageQuestion) run.onStageQuestion = [this] { platform.Unplug(instrument); };
+    EXPECT_EQ(DataThread(&run), row.exitCode);
+    EXPECT_EQ(run.dataEnd, row.end);
+    EXPECT_TRUE(HasMarks(run.dataFlags, kEnded));
+  }
 }
 
 TEST(LoggerThreads, WithoutDialogTheThreadsDoNothing) {

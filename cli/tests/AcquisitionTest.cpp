@@ -76,7 +76,7 @@ TEST(AcquisitionTest, ReportsQueuedBeforeTheRunAreNotPartOfIt) {
     return true;
   });
   fresh.join();
-  EXPECT_EQ(outcome.end, RunEnd::kLimit);
+  EXPECT_EQ(outcome.reason, EndReason::kLimit);
   EXPECT_EQ(values, (std::vector<std::uint16_t>{20, 21, 22, 23, 24}));
   EXPECT_EQ(instrument.Counters().delivered, 8u);
 }

@@ -78,7 +78,7 @@ TEST(Reconnect, AnInstrumentThatComesBackIsReadOnAtItsStage) {
   });
   const RunOutcome outcome = run.Run(Continuous(2));
   plan.join();
-  EXPECT_EQ(outcome.end, RunEnd::kStopped);
+  EXPECT_EQ(outcome.reason, EndReason::kStopped);
   ASSERT_EQ(outcome.gaps.size(), 1u);
   ASSERT_EQ(run.gapsTold, outcome.gaps);
   EXPECT_GE(outcome.gaps[0], 300ms);
@@ -146,7 +146,7 @@ TEST(Reconnect, ASilentInstrumentIsWaitedForUntilItSendsAgain) {
   });
   const RunOutcome outcome = run.Run(Continuous());
   plan.join();
-  EXPECT_EQ(outcome.end, RunEnd::kStopped);
+  EXPECT_EQ(outcome.reason, EndReason::kStopped);
   ASSERT_EQ(outcome.gaps.size(), 1u);
   EXPECT_GE(outcome.gaps[0], 2500ms);
   EXPECT_LT(outcome.gaps[0], 5000ms);
@@ -180,7 +180,7 @@ TEST(Reconnect, CtrlCOrTheTimeLimitEndTheWait) {
     const RunOutcome outcome = run.Run(settings);
     const auto waited = steady_clock::now() - unplugged;
     plan.join();
-    EXPECT_EQ(outcome.end, ctrlC ? RunEnd::kStopped : RunEnd::kLimit);
+    EXPECT_EQ(outcome.reason, ctrlC ? EndReason::kStopped : EndReason::kLimit);
     EXPECT_TRUE(outcome.endedAway);
     EXPECT_TRUE(outcome.gaps.empty());
     EXPECT_LT(waited, ctrlC ? 300ms + 400ms : 700ms) << (ctrlC ? "Ctrl-C" : "time");

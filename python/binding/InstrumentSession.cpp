@@ -175,9 +175,7 @@ cli::RunOutcome InstrumentSession::Acquire(const PreparedRun& run,
                                            const cli::ReadingConsumer& consume) {
   cli::RunInstrument instrument(hid_, table_);
   cli::RunOutcome outcome = cli::Acquire(instrument, run.settings, stop_, consume);
-  if (outcome.end == cli::RunEnd::kUnplugged || outcome.end == cli::RunEnd::kSilent) {
-    findAgain_ = true;
-  }
+  if (outcome.End() == RunEnd::kGone) findAgain_ = true;
   return outcome;
 }
 

@@ -10,21 +10,21 @@ std::string Readings(std::uint64_t n) {
   return std::to_string(n) + (n == 1 ? " reading" : " readings");
 }
 
-ProblemKind KindOf(cli::RunEnd end) {
-  switch (end) {
-    case cli::RunEnd::kLimit:
-    case cli::RunEnd::kStopped:
+ProblemKind KindOf(cli::EndReason reason) {
+  switch (reason) {
+    case cli::EndReason::kLimit:
+    case cli::EndReason::kStopped:
       return ProblemKind::kNone;
-    case cli::RunEnd::kUnplugged:
+    case cli::EndReason::kUnplugged:
       return ProblemKind::kGone;
-    case cli::RunEnd::kSilent:
+    case cli::EndReason::kSilent:
       return ProblemKind::kSilent;
-    case cli::RunEnd::kStageRefused:
-    case cli::RunEnd::kStageNotTaken:
+    case cli::EndReason::kStageRefused:
+    case cli::EndReason::kStageNotTaken:
       return ProblemKind::kRefused;
-    case cli::RunEnd::kWrongLength:
-    case cli::RunEnd::kReadFailed:
-    case cli::RunEnd::kConsumerFailed:
+    case cli::EndReason::kWrongLength:
+    case cli::EndReason::kReadFailed:
+    case cli::EndReason::kConsumerFailed:
       break;
   }
   return ProblemKind::kReadFailed;
@@ -39,7 +39,7 @@ RunEnding EndingOf(const ReadingRun& run) {
   command.limit = run.Prepared().settings.limit;
   const cli::RunReport report = cli::DescribeRun(command, outcome, std::string());
   ending.notes = report.notes;
-  ending.stopped = outcome.end == cli::RunEnd::kStopped;
+  ending.stopped = outcome.reason == cli::EndReason::kStopped;
   const std::string after = " after " + Readings(outcome.readings);
   if (run.FellBehind()) {
     ending.problem = {ProblemKind::kReadFailed,
@@ -51,7 +51,7 @@ RunEnding EndingOf(const ReadingRun& run) {
     ending.problem = {ProblemKind::kReadFailed, "the run could not go on" + after};
   } else if (!ending.stopped && report.status == cli::kExitFailure) {
     // A run of its limit with reports of a wrong length left out is a failure too.
-    const ProblemKind kind = KindOf(outcome.end);
+    const ProblemKind kind = KindOf(outcome.reason);
     ending.problem = {kind == ProblemKind::kNone ? ProblemKind::kReadFailed : kind, report.message};
   }
   return ending;

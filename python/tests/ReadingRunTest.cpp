@@ -1,12 +1,14 @@
 // A script's run on a thread of its own: its parts hold every reading the instrument
-// handed out, once and in their places, a stop ends it and frees the session; the
-// columns keep every value as they grow.
+// handed out, once and in their places, a stop ends it and frees the session; a session
+// finds its instrument anew after it went away; the columns keep every value as they
+// grow.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <thread>
 
 #include "python/binding/MappedColumn.h"
@@ -18,14 +20,24 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(ReadingRun, AStreamHandsOverEveryReadingOnceInItsPlaceAndAStopEndsIt) {
+// A session on one simulated instrument that sends exactly as fast as it is read: the
+// hand-over is all that can lag.
+struct OpenSession {
+  OpenSession() {
+    instrument.SetPacing(SimPacing::kFreeRunning);
+    session = InstrumentSession::Open(platform, std::nullopt, problem);
+  }
   SimPlatform platform;
   SimInstrument& instrument = platform.AddInstrument();
-  // Reports exactly as fast as the run reads them: the hand-over is all that can lag.
-  instrument.SetPacing(SimPacing::kFreeRunning);
   Problem problem;
-  const auto session = InstrumentSession::Open(platform, std::nullopt, problem);
-  ASSERT_TRUE(session) << problem.message;
+  std::shared_ptr<InstrumentSession> session;
+};
+
+TEST(ReadingRun, AStreamHandsOverEveryReadingOnceInItsPlaceAndAStopEndsIt) {
+  OpenSession open;
+  SimInstrument& instrument = open.instrument;
+  const std::shared_ptr<InstrumentSession>& session = open.session;
+  ASSERT_TRUE(session) << open.problem.message;
   RunRequest request;
   request.limit.kind = cli::LimitKind::kContinuous;
   PreparedRun prepared;
@@ -53,7 +65,7 @@ TEST(ReadingRun, AStreamHandsOverEveryReadingOnceInItsPlaceAndAStopEndsIt) {
       ++parts;
     }
     stopper.join();
-    EXPECT_EQ(run.Outcome().end, cli::RunEnd::kStopped);
+    EXPECT_EQ(run.Outcome().reason, cli::EndReason::kStopped);
     EXPECT_EQ(run.Outcome().readings, taken);
   }
   const SimCounters counters = instrument.Counters();
@@ -62,6 +74,35 @@ TEST(ReadingRun, AStreamHandsOverEveryReadingOnceInItsPlaceAndAStopEndsIt) {
   // The session is free for the next run.
   EXPECT_FALSE(session->Prepare(request, prepared));
   session->Finish();
+}
+
+// Once a run ended with the instrument gone, the next run finds it anew: the old
+// interfaces answer nothing for good, and the instrument, plugged in again, is back on
+// new ones.
+TEST(InstrumentSession, ARunAfterTheInstrumentWentAwayFindsItAnew) {
+  OpenSession open;
+  const std::shared_ptr<InstrumentSession>& session = open.session;
+  ASSERT_TRUE(session) << open.problem.message;
+  RunRequest request;
+  request.limit.kind = cli::LimitKind::kSamples;
+  request.limit.samples = 10;
+  const auto take = [](const cli::Reading&) { return true; };
+
+  PreparedRun prepared;
+  ASSERT_FALSE(session->Prepare(request, prepared));
+  open.platform.Unplug(open.instrument);
+  const cli::RunOutcome gone = session->Acquire(prepared, take);
+  session->Finish();
+  EXPECT_EQ(gone.reason, cli::EndReason::kUnplugged);
+  EXPECT_EQ(gone.End(), RunEnd::kGone);
+
+  open.platform.Plug(open.instrument);
+  ASSERT_FALSE(session->Prepare(request, prepared));
+  const cli::RunOutcome back = session->Acquire(prepared, take);
+  session->Finish();
+  EXPECT_EQ(back.reason, cli::EndReason::kLimit);
+  EXPECT_EQ(back.End(), RunEnd::kStopped);
+  EXPECT_EQ(back.readings, 10u);
 }
 
 TEST(MappedColumn, GrowsKeepingEveryValueAndGivesUpTheWholePagesItNeeds) {
