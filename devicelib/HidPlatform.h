@@ -62,6 +62,11 @@ class HidDevice {
 
   // Writes one output report; the number of bytes written, or a negative value on failure.
   virtual int Write(std::span<const std::uint8_t> report) = 0;
+
+  // Input reports lost for this open interface since it was opened, because they were made
+  // while its queue was full (the reader did not take them in time). nullopt where the
+  // platform cannot know: hidraw drops the newest beyond its queue without a word.
+  virtual std::optional<std::uint64_t> DroppedReports() const { return std::nullopt; }
 };
 
 // A device handle is shared ownership of an open interface; the empty handle is the

@@ -41,8 +41,10 @@ class BusDevice : public HidDevice {
   ReadResult Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait) override;
   int Write(std::span<const std::uint8_t> report) override;
 
-  // Reports lost because 63 were held already.
-  std::uint64_t Dropped() const;
+  // Reports lost for this reader: those this side dropped because it held 63 already,
+  // and those the service dropped before they reached its socket (it says so in the
+  // memory the two share; without that memory nothing can be known).
+  std::optional<std::uint64_t> DroppedReports() const override;
 
  private:
   bool GetString(MessageType type, std::u16string& out);

@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,12 +32,12 @@ constexpr std::size_t kSpareDescriptors = 32;
 // What a client's socket has not taken: beyond half of it its requests wait; a watcher
 // that lets this much pile up has fallen behind for good and is let go (it lists anew).
 constexpr std::size_t kMostWaiting = 64 * 1024;
-// The figures of interfaces closed that are kept for --stats, so a service that runs for
-// long does not grow without bound.
-constexpr std::size_t kKeptClosedCounts = 4096;
 // Requests of one client taken in at one pass, so a busy client cannot hold the others up.
 constexpr int kReadsPerPass = 4;
 constexpr int kEventsPerPass = 64;
+// Connections taken in at one pass: a burst of thousands is taken in slices, between
+// which the reports due go out.
+constexpr int kAcceptsPerPass = 32;
 
 std::size_t DefaultMaxConnections() {
   rlimit limit{};
@@ -90,7 +91,7 @@ BusService::~BusService() {
   // Each client takes its signal back from the instrument before the descriptors go.
   clients_.clear();
   arrivals_.reset();
-  for (int fd : {epollFd_, wakeFd_, reportsFd_}) {
+  for (int fd : {epollFd_, wakeFd_, reportsFd_, timerFd_}) {
     if (fd >= 0) close(fd);
   }
 }
@@ -106,7 +107,8 @@ bool BusService::Start(std::string& error) {
   epollFd_ = epoll_create1(EPOLL_CLOEXEC);
   wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   reportsFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (epollFd_ < 0 || wakeFd_ < 0 || reportsFd_ < 0) {
+  timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+  if (epollFd_ < 0 || wakeFd_ < 0 || reportsFd_ < 0 || timerFd_ < 0) {
     error = std::string("cannot set up the service's loop: ") + std::strerror(errno);
     return false;
   }
@@ -114,6 +116,7 @@ bool BusService::Start(std::string& error) {
   Watch(listener_.Fd(), EPOLLIN, true);
   Watch(wakeFd_, EPOLLIN, true);
   Watch(reportsFd_, EPOLLIN, true);
+  Watch(timerFd_, EPOLLIN, true);
   arrivals_ = platform_.WatchArrivals();
   if (arrivals_) Watch(arrivals_->PollFd(), EPOLLIN, true);
   return true;
@@ -132,35 +135,32 @@ void BusService::Watch(int fd, std::uint32_t events, bool add) {
 }
 
 void BusService::Run() {
+  loopThread_ = std::this_thread::get_id();
   std::array<epoll_event, kEventsPerPass> events{};
-  std::optional<steady_clock::time_point> due = platform_.ProduceDue(steady_clock::now());
+  due_ = platform_.ProduceDue(steady_clock::now());
   while (!stopping_) {
-    // Woken by a client, by the next batch of a driven instrument, or to take connections
-    // again after running out of descriptors.
-    std::optional<steady_clock::time_point> wake = due;
-    if (listener_.Paused() && (!wake || listener_.PausedUntil() < *wake)) {
-      wake = listener_.PausedUntil();
-    }
-    int timeout = -1;
-    if (wake) {
-      const auto left = std::chrono::ceil<milliseconds>(*wake - steady_clock::now());
-      timeout = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
-    }
-    const int n = epoll_wait(epollFd_, events.data(), kEventsPerPass, timeout);
+    ArmTimer();
+    const int n = epoll_wait(epollFd_, events.data(), kEventsPerPass, -1);
     if (n < 0 && errno != EINTR) break;
     if (listener_.Paused() && steady_clock::now() >= listener_.PausedUntil()) ResumeAccepting();
     for (int i = 0; i < n; ++i) {
+      DeliverDue();
       const int fd = events[static_cast<std::size_t>(i)].data.fd;
       const std::uint32_t what = events[static_cast<std::size_t>(i)].events;
-      if (fd == wakeFd_) {
+      if (fd == timerFd_) {
+        armed_.reset();  // set again below, which also clears it
+      } else if (fd == wakeFd_) {
         Drain(wakeFd_);
       } else if (fd == listener_.Fd()) {
-        AcceptAll();
+        Accept();
       } else if (fd == reportsFd_) {
+        // Cleared before it is read: a report queued from now on signals again.
+        signalled_ = false;
         Drain(reportsFd_);
       } else if (arrivals_ && fd == arrivals_->PollFd()) {
         arrivals_->Dispatch([this](const std::u16string& name) { Broadcast(Narrow(name)); });
       } else if (ServiceClient* client = Find(fd)) {
+        if ((what & EPOLLOUT) != 0) MarkPending(*client);
         // A client that closed with reports unread in its socket leaves an error here
         // (ECONNRESET), but what it sent before is handled first.
         if ((what & (EPOLLIN | EPOLLHUP | EPOLLERR)) != 0) ReadRequests(*client);
@@ -169,25 +169,79 @@ void BusService::Run() {
         }
       }
     }
-    // Reports made on this thread need no signal: every client is looked at below.
-    reportsSignalled_ = true;
-    due = platform_.ProduceDue(steady_clock::now());
-    StreamQueued();
-    FlushAll();
+    DeliverDue();
+    FlushPending();
   }
 }
 
-void BusService::AcceptAll() {
-  listener_.AcceptAll([this](int fd) {
-    if (!PeerIsSameUser(fd)) {
-      close(fd);
-    } else if (clients_.size() >= maxConnections_) {
-      Refuse(fd);
-    } else {
-      clients_.emplace(fd, std::make_unique<ServiceClient>(fd));
-      Watch(fd, EPOLLIN, true);
-    }
-  });
+void BusService::ArmTimer() {
+  std::optional<steady_clock::time_point> wake = due_;
+  if (listener_.Paused() && (!wake || listener_.PausedUntil() < *wake)) {
+    wake = listener_.PausedUntil();
+  }
+  if (wake == armed_) return;
+  itimerspec at{};
+  if (wake) {
+    // steady_clock is CLOCK_MONOTONIC; a time not in the future would disarm the timer.
+    const auto ns = std::max<std::int64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(wake->time_since_epoch()).count(), 1);
+    at.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+    at.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+  }
+  timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &at, nullptr);
+  armed_ = wake;
+}
+
+void BusService::DeliverDue() {
+  if (due_) {
+    const auto now = steady_clock::now();
+    if (now >= *due_) due_ = platform_.ProduceDue(now);
+  }
+  if (!reportsQueued_.exchange(false)) return;
+  for (ServiceClient* client : streams_) {
+    if (!client->queued) continue;
+    Stream(*client);
+    // What a socket does not take now waits for the end of the pass, or for room.
+    if (!client->writable) client->Flush();
+  }
+}
+
+void BusService::Stream(ServiceClient& client) {
+  if (client.ended || !client.queued.exchange(false)) return;
+  // Reports the instrument's own queue for this handle lost while the loop was busy,
+  // counted (and the reader told) before anything made after them goes out.
+  const std::uint64_t lost = client.stream->DroppedReports().value_or(0);
+  if (lost > client.streamDropped && client.counts) {
+    client.counts->made += lost - client.streamDropped;
+    client.counts->AddDropped(lost - client.streamDropped);
+  }
+  client.streamDropped = lost;
+  const bool alive =
+      client.stream->TakeQueued([&client](const InputReport& r) { client.QueueReport(r); });
+  if (!alive) client.QueueEnd();
+  MarkPending(client);
+}
+
+void BusService::MarkPending(ServiceClient& client) {
+  if (client.pending) return;
+  client.pending = true;
+  pending_.push_back(client.Fd());
+}
+
+void BusService::Accept() {
+  listener_.Accept(
+      [this](int fd) {
+        DeliverDue();
+        if (!PeerIsSameUser(fd)) {
+          close(fd);
+        } else if (clients_.size() >= maxConnections_) {
+          Refuse(fd);
+        } else {
+          clients_.emplace(fd, std::make_unique<ServiceClient>(fd));
+          Watch(fd, EPOLLIN, true);
+        }
+      },
+      kAcceptsPerPass);
   // Out of descriptors: nothing more is taken until one is free or a while has passed.
   if (listener_.Paused()) Watch(listener_.Fd(), 0, false);
 }
@@ -214,24 +268,10 @@ ServiceClient* BusService::Find(int fd) {
 
 void BusService::Close(ServiceClient* client) {
   epoll_ctl(epollFd_, EPOLL_CTL_DEL, client->Fd(), nullptr);
-  if (client->counts) {
-    // The figures of a reader that has gone are kept, of the last ones that went at least;
-    // the memory it shared goes.
-    std::lock_guard lock(countsMutex_);
-    if (client->counts->reader) {
-      client->counts->read = client->counts->reader->Taken();
-      client->counts->readWithoutWaiting = client->counts->reader->TakenWithoutWaiting();
-      client->counts->readerDropped = client->counts->reader->Dropped();
-      client->counts->reader.reset();
-    }
-    client->counts->closed = true;
-    if (++closedCounts_ > kKeptClosedCounts) {
-      const auto oldest =
-          std::find_if(counts_.begin(), counts_.end(), [](const auto& c) { return c->closed; });
-      counts_.erase(oldest);
-      --closedCounts_;
-    }
-  }
+  // The figures of a reader that has gone are kept (see ServiceFigures); the memory it
+  // shared goes.
+  if (client->counts) figures_.Closed(client->counts);
+  std::erase(streams_, client);
   clients_.erase(client->Fd());
   // A descriptor is free again: connections that waited for one are taken now.
   if (listener_.Paused()) ResumeAccepting();
@@ -241,6 +281,7 @@ void BusService::ReadRequests(ServiceClient& client) {
   for (int read = 0; read < kReadsPerPass; ++read) {
     const ReceiveStatus status = client.Input().Fill(0ms);
     while (auto message = client.Input().Next()) {
+      DeliverDue();
       if (!Handle(client, *message)) {
         Close(&client);
         return;
@@ -296,7 +337,7 @@ bool BusService::Handle(ServiceClient& client, const BusMessage& in) {
       // A client that sends what only the service sends is out of step: drop it.
       return false;
   }
-  client.Queue(out);
+  Answer(client, out);
   return true;
 }
 
@@ -320,17 +361,21 @@ void BusService::Open(ServiceClient& client, const BusMessage& in) {
         ReaderCounts::Create(socketPath_.substr(0, socketPath_.rfind('/')), out.text);
     client.counts->streamed = true;
   }
-  client.Queue(out);
+  Answer(client, out);
   if (!working) return;
-  {
-    std::lock_guard lock(countsMutex_);
-    counts_.push_back(client.counts);
-  }
+  figures_.Opened(client.counts);
   if (!client.stream) return;
+  streams_.push_back(&client);
   ServiceClient* target = &client;
+  // Runs under the instrument's lock: it only marks. Reports made on the loop's own
+  // thread need no wake-up, as the loop looks at what was queued between any two pieces
+  // of work.
   auto signal = [this, target] {
     target->queued = true;
-    if (!reportsSignalled_.exchange(true)) Signal(reportsFd_);
+    reportsQueued_ = true;
+    if (std::this_thread::get_id() != loopThread_ && !signalled_.exchange(true)) {
+      Signal(reportsFd_);
+    }
   };
   client.stream->SetQueuedListener(signal);
   signal();  // whatever was queued between the open and now
@@ -359,40 +404,36 @@ void BusService::Control(ServiceClient& client, const BusMessage& in) {
     }
     out.ok = true;
   }
-  client.Queue(out);
+  Answer(client, out);
 }
 
-void BusService::StreamQueued() {
-  // Cleared before the flags are looked at: a report queued from here on signals again.
-  reportsSignalled_ = false;
-  for (auto& entry : clients_) {
-    ServiceClient* client = entry.second.get();
-    if (!client->stream || client->ended || !client->queued.exchange(false)) continue;
-    const bool alive =
-        client->stream->TakeQueued([client](const InputReport& r) { client->QueueReport(r); });
-    // Reports the instrument's own queue for this handle lost while the loop was busy.
-    const std::uint64_t lost = client->stream->Dropped();
-    if (lost > client->streamDropped && client->counts) {
-      client->counts->made += lost - client->streamDropped;
-      client->counts->dropped += lost - client->streamDropped;
-    }
-    client->streamDropped = lost;
-    if (!alive) client->QueueEnd();
-  }
+void BusService::Answer(ServiceClient& client, const BusMessage& answer) {
+  // Behind every report made before the request was taken up, as a program that drops
+  // what waits before its command relies on (in hidraw a report is in every open file the
+  // moment it is made).
+  if (client.stream) Stream(client);
+  client.Queue(answer);
+  MarkPending(client);
 }
 
 void BusService::Broadcast(const std::string& name) {
   BusMessage m = Message(MessageType::kArrival);
   m.text = name;
   for (auto& [fd, client] : clients_) {
-    if (client->watcher) client->Queue(m);
+    if (!client->watcher) continue;
+    client->Queue(m);
+    MarkPending(*client);
   }
 }
 
-void BusService::FlushAll() {
+void BusService::FlushPending() {
+  std::vector<int> work;
+  work.swap(pending_);
   std::vector<int> gone;
-  for (auto& [fd, client] : clients_) {
-    if (client->Waiting() == 0 && !client->writable) continue;
+  for (int fd : work) {
+    ServiceClient* client = Find(fd);
+    if (!client || !client->pending) continue;
+    client->pending = false;
     if (!client->Flush() || (client->watcher && client->Waiting() > kMostWaiting)) {
       gone.push_back(fd);
       continue;
@@ -413,23 +454,7 @@ void BusService::FlushAll() {
   }
 }
 
-std::vector<ConnectionStats> BusService::Stats() const {
-  std::lock_guard lock(countsMutex_);
-  std::vector<ConnectionStats> all;
-  for (const auto& c : counts_) {
-    const std::uint64_t read = c->reader ? c->reader->Taken() : c->read;
-    const std::uint64_t withoutWaiting =
-        c->reader ? c->reader->TakenWithoutWaiting() : c->readWithoutWaiting;
-    const std::uint64_t readerDropped = c->reader ? c->reader->Dropped() : c->readerDropped;
-    ConnectionStats s{c->path, c->made, c->delivered, c->dropped + readerDropped, {}, 0};
-    if (c->streamed) {
-      s.read = read;
-      s.readWithoutWaiting = withoutWaiting;
-    }
-    all.push_back(s);
-  }
-  return all;
-}
+std::vector<ConnectionStats> BusService::Stats() const { return figures_.Stats(); }
 
 bool SendControl(const std::string& socketPath, std::uint8_t op, std::uint8_t instrument,
                  std::int32_t value) {

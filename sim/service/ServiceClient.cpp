@@ -22,7 +22,7 @@ void ServiceClient::Queue(const BusMessage& message) {
 void ServiceClient::QueueReport(const InputReport& report) {
   if (counts) ++counts->made;
   if (reportEnds_.size() >= kReportQueueDepth) {
-    if (counts) ++counts->dropped;
+    if (counts) counts->AddDropped(1);
     return;
   }
   BusMessage m = Message(MessageType::kReport);

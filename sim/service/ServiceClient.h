@@ -22,25 +22,9 @@
 #include "devicelib/vbus/BusConnection.h"
 #include "devicelib/vbus/ReaderCounts.h"
 #include "sim/SimHandle.h"
+#include "sim/service/ServiceFigures.h"
 
 namespace lr51::vbus {
-
-// What one interface opened for work was sent: made while it was open, handed to its
-// socket, and lost because its reader did not keep up (in the service or the instrument).
-struct InterfaceCounts {
-  std::string path;
-  std::atomic<std::uint64_t> made{0};
-  std::atomic<std::uint64_t> delivered{0};
-  std::atomic<std::uint64_t> dropped{0};
-  // What its reader took and dropped: shared with the reader while it is open, kept here
-  // once it has closed. Guarded by the service's lock of its figures.
-  std::unique_ptr<ReaderCounts> reader;
-  bool streamed = false;
-  bool closed = false;
-  std::uint64_t read = 0;
-  std::uint64_t readWithoutWaiting = 0;
-  std::uint64_t readerDropped = 0;
-};
 
 class ServiceClient {
  public:
@@ -70,6 +54,7 @@ class ServiceClient {
   bool watcher = false;
   bool reading = true;    // its requests are read (not while its answers pile up)
   bool writable = false;  // the loop waits for the socket to take more
+  bool pending = false;   // on the loop's list of clients to hand what waits
 
  private:
   BusConnection input_;

@@ -29,8 +29,9 @@ void OnSignal(int signal) {
   [[maybe_unused]] ssize_t n = write(gWakeFd, &c, 1);
 }
 
-// One line per open interface; each printf is one whole line, so lines of the writes log
-// printed meanwhile never cut into them.
+// One line per interface opened for work, and one for each path's closed interfaces whose
+// figures were summed; each printf is one whole line, so lines of the writes log printed
+// meanwhile never cut into them.
 void PrintStats(const lr51::vbus::BusService& service) {
   for (const auto& s : service.Stats()) {
     std::string read;
@@ -38,7 +39,9 @@ void PrintStats(const lr51::vbus::BusService& service) {
       read = ", " + std::to_string(*s.read) + " read (" + std::to_string(s.readWithoutWaiting) +
              " without waiting)";
     }
-    std::printf("lr51-sim: %s: %llu reports made, %llu delivered, %llu dropped%s\n", s.path.c_str(),
+    std::string who = s.path;
+    if (s.summed > 0) who += " (" + std::to_string(s.summed) + " closed, summed)";
+    std::printf("lr51-sim: %s: %llu reports made, %llu delivered, %llu dropped%s\n", who.c_str(),
                 static_cast<unsigned long long>(s.made),
                 static_cast<unsigned long long>(s.delivered),
                 static_cast<unsigned long long>(s.dropped), read.c_str());
