@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "cli/ReadingPeriod.h"
+
 #include "devicelib/MeasurementChannel.h"
 #include "devicelib/ReadingStep.h"
 #include "devicelib/ResultCodes.h"
@@ -43,7 +45,8 @@ class ReadingLoop {
     return Next::kEnd;
   }
   bool LimitReached() const;
-  bool WithinRunTime(microseconds elapsed) const;
+  bool WithinRunTime(std::uint64_t index, microseconds elapsed) const;
+  std::uint64_t NextIndex() const { return outcome_.readings + discardedSinceStart_; }
   void Discard() {
     ++outcome_.discarded;
     if (started_) ++discardedSinceStart_;
@@ -69,7 +72,8 @@ class ReadingLoop {
   steady_clock::time_point lastReading_{};
   steady_clock::time_point lastWhole_{};
   std::uint64_t discardedSinceStart_ = 0;
-  int stage_ = -1;  // the stage the run is at, or wants to be at; -1 while unknown
+  ReadingPeriod period_;  // of the readings since the start, while the instrument stays
+  int stage_ = -1;        // the stage the run is at, or wants to be at; -1 while unknown
 
   // A switch to make before the next read, and then reports to drop until its code shows.
   int pendingStage_ = -1;
@@ -85,11 +89,16 @@ class ReadingLoop {
   bool readSinceReturn_ = true;
 };
 
-bool ReadingLoop::WithinRunTime(microseconds elapsed) const {
-  // The time away and the reports dropped are no periods of the readings, and the time
-  // away none of the time the period is taken from.
-  return WithinTime(elapsed - awayTotal_, outcome_.readings + discardedSinceStart_,
-                    settings_.limit.time - awayTotal_);
+bool ReadingLoop::WithinRunTime(std::uint64_t index, microseconds elapsed) const {
+  // A reading stands where the period of the readings puts it: where it was made, however
+  // late it arrived. Once the instrument was away, the reports after its return keep no
+  // step with those before, and a reading stands where it arrived: the time away and the
+  // reports dropped are no periods of the readings, and the time away none of the time
+  // the period is taken from.
+  if (awayTotal_ == microseconds{0} && period_.Known()) {
+    return WithinTime(period_.At(index), index, settings_.limit.time);
+  }
+  return WithinTime(elapsed - awayTotal_, index, settings_.limit.time - awayTotal_);
 }
 
 bool ReadingLoop::LimitReached() const {
@@ -97,7 +106,7 @@ bool ReadingLoop::LimitReached() const {
   if (limit.kind == LimitKind::kSamples) return outcome_.readings >= limit.samples;
   // No reading that arrives from now on can lie in the run's time.
   if (limit.kind == LimitKind::kTime && started_) {
-    return !WithinRunTime(Between(start_, steady_clock::now()));
+    return !WithinRunTime(NextIndex(), Between(start_, steady_clock::now()));
   }
   return false;
 }
@@ -214,8 +223,10 @@ ReadingLoop::Next ReadingLoop::Count(const ReadingStep& step, steady_clock::time
   }
   // The read that was waiting when the time ran out brings a reading from after it.
   const microseconds elapsed = Between(start_, now);
-  if (settings_.limit.kind == LimitKind::kTime && !WithinRunTime(elapsed))
-    return End(RunEnd::kLimit);
+  if (settings_.limit.kind == LimitKind::kTime) {
+    if (awayTotal_ == microseconds{0}) period_.Add(NextIndex(), elapsed);
+    if (!WithinRunTime(NextIndex(), elapsed)) return End(RunEnd::kLimit);
+  }
   Reading reading;
   reading.utc = std::chrono::system_clock::now();
   reading.elapsed = elapsed;

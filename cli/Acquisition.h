@@ -68,12 +68,14 @@ using ReadingConsumer = std::function<bool(const Reading&)>;
 // Told the length of each gap once the instrument is back and read again.
 using GapListener = std::function<void(std::chrono::microseconds)>;
 
-// Whether reading number `index`, which arrived `elapsed` after the run's first, lies in a
+// Whether reading number `index`, which stands `elapsed` after the run's first, lies in a
 // run of `limit`. The time limit is a half-open interval of that length, and it begins
 // half a report period before the first reading: each reading stands in the middle of the
 // period it was taken in, the period being the mean interval of the readings so far. So
 // at R reports a second a run of T seconds holds T x R readings, also where the reading
-// due at the very end arrives a little early or late.
+// due at the very end arrives a little early or late. (The reading loop places a reading
+// where the period of the readings so far puts it, ReadingPeriod, so that it also holds
+// them where the first or the last arrived late.)
 bool WithinTime(std::chrono::microseconds elapsed, std::uint64_t index,
                 std::chrono::microseconds limit);
 

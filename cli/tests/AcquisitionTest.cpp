@@ -97,6 +97,24 @@ TEST(AcquisitionTest, ARunOfTSecondsAtRReportsASecondHoldsTTimesRReadings) {
   }
 }
 
+// Regression: the place of a reading in the run was when it arrived, against the mean
+// interval so far, so the lateness of the first or the last reading moved the end: the
+// in-process instrument sends its reports a millisecond's worth at once (4 at 4000/s),
+// and a run of 1 s held 4000 to 4003 of them. Each reading stands where it was made.
+TEST(AcquisitionTest, ATimeLimitHoldsTimeTimesRateReadingsThoughTheyArriveInBursts) {
+  for (int run = 0; run < 3; ++run) {
+    CliHarness h;
+    SimInstrument& instrument = h.AddSteady(u"0001A2B3", SimPacing::kPaced, 4000);
+    const CliResult r = h.Run({"stats", "--time", "1s"});
+    instrument.SetPacing(SimPacing::kOnDemand);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto lines = CsvLines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    const long count = std::stol(Fields(lines[1])[1]);
+    EXPECT_NEAR(count, 4000, 1) << "run " << run << ", dropped " << instrument.Counters().dropped;
+  }
+}
+
 // The instrument is there but sends nothing: each read waits its whole bound. Ctrl-C
 // during that wait ends the run as asked, within about one bound.
 TEST(AcquisitionTest, CtrlCWhileASilentInstrumentIsAwaitedEndsTheRunAsAsked) {

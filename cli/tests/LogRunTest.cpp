@@ -63,7 +63,9 @@ TEST(LogRun, TimeEndsBeforeTheLimitWithEveryReadingKept) {
   const auto lines = CsvLines(r.out);
   ASSERT_GT(lines.size(), 1u);
   ExpectRun(r.out, lines.size() - 1, "0", "20");
-  EXPECT_LT(std::stod(Fields(lines.back())[1]), 0.3);
+  // 300 ms at 2000 a second: the readings the instrument made in it, though a loaded
+  // machine may hand the last of them over after the 300 ms.
+  EXPECT_NEAR(static_cast<double>(lines.size() - 1), 600.0, 1.0);
   // Every reading is a line, but the one whose read was waiting when the time ran out.
   const std::uint64_t delivered = ReadByTheRun(instrument);
   EXPECT_GE(delivered, lines.size() - 1);

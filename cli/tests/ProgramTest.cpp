@@ -323,6 +323,40 @@ TEST_F(ProgramTest, LogWritesEveryReportTheServiceSent) {
   ExpectEveryReportOfTheRunKept(2000, StopSimAndCountRead());
 }
 
+// Regression: lr51-sim sent a reader the reports of 2 ms together, so at 1000/s the
+// readings came in pairs with the same time stamp, and a run of 2 s at 8000/s held 15 994
+// to 16 015 readings. Each report is sent as it is made: the readings are a report period
+// apart (but where a loaded machine held the reader up), and a run of T holds T x R.
+TEST_F(ProgramTest, ReadingsFollowTheReportPeriodAndARunOfTHoldsTTimesR) {
+  const struct {
+    int rate;
+    std::string time;
+    long readings;
+  } rows[] = {{1000, "2s", 2000}, {3000, "1s", 3000}, {8000, "2s", 16000}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.rate);
+    StartSim({"--rate", std::to_string(row.rate)});
+    const std::string path = folder_ / ("run" + std::to_string(row.rate) + ".csv");
+    const CliResult r = Lr51({"log", "--time", row.time, "-o", path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto lines = CsvLines(ReadFile(path));
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_NEAR(static_cast<long>(lines.size() - 1), row.readings, 1);
+    std::vector<double> intervals;
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+      intervals.push_back(std::stod(Fields(lines[i])[1]) - std::stod(Fields(lines[i - 1])[1]));
+    }
+    const double period = 1.0 / row.rate;
+    const auto close =
+        std::count_if(intervals.begin(), intervals.end(), [&](double d) { return d < period / 2; });
+    EXPECT_LT(static_cast<double>(close), 0.1 * static_cast<double>(intervals.size()))
+        << "readings less than half a period apart";
+    std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+    EXPECT_NEAR(intervals[intervals.size() / 2], period, 0.1 * period) << "the middle interval";
+    StopSimAndCountReads();
+  }
+}
+
 // "lr51 log --continuous | head -1": once the reader of standard output has what it
 // wanted and goes away, lr51 ends as the tools of coreutils do, quietly and with status 0.
 TEST_F(ProgramTest, AReaderThatGoesAwayEndsTheCommandQuietly) {
