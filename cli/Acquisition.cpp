@@ -57,6 +57,10 @@ class ReadingLoop {
   Next Count(const ReadingStep& step, steady_clock::time_point now);
   Next OnFailedRead(const ReadingStep& step, steady_clock::time_point now);
   Next Lost(RunEnd why, int result);
+  // What the platform lost for the run's reader so far: before this handle, and on it
+  // since it was taken up.
+  std::optional<std::uint64_t> DroppedSoFar() const;
+  void TakeUp(DeviceHandle handle);
 
   RunInstrument& instrument_;
   const RunSettings& settings_;
@@ -67,6 +71,8 @@ class ReadingLoop {
 
   RunOutcome outcome_;
   DeviceHandle handle_;
+  std::optional<std::uint64_t> droppedBefore_{0};  // on the handles before this one
+  std::optional<std::uint64_t> droppedAtTakeUp_;   // the handle's count when taken up
   bool started_ = false;
   steady_clock::time_point start_{};
   steady_clock::time_point lastReading_{};
@@ -111,11 +117,25 @@ bool ReadingLoop::LimitReached() const {
   return false;
 }
 
+std::optional<std::uint64_t> ReadingLoop::DroppedSoFar() const {
+  const std::optional<std::uint64_t> now = handle_ ? handle_->DroppedReports() : std::nullopt;
+  if (!droppedBefore_ || !now || !droppedAtTakeUp_) return std::nullopt;
+  return *droppedBefore_ + (*now - *droppedAtTakeUp_);
+}
+
+void ReadingLoop::TakeUp(DeviceHandle handle) {
+  if (handle_) droppedBefore_ = DroppedSoFar();
+  handle_ = std::move(handle);
+  // What the handle lost until now was lost while nobody read: none of the run's.
+  droppedAtTakeUp_ = handle_ ? handle_->DroppedReports() : std::nullopt;
+}
+
 RunOutcome ReadingLoop::Run() {
   handle_ = instrument_.Measurement();
   // Reports queued since the interface was opened were sent before the run began: the
   // first of them would start the run's clock early and the rest would follow in a burst.
   DropWaitingReports(handle_);
+  droppedAtTakeUp_ = handle_ ? handle_->DroppedReports() : std::nullopt;
   if (settings_.stage >= 0) {
     pendingStage_ = settings_.stage;
     settleAfterSwitch_ = settings_.settleAfterStage;
@@ -233,6 +253,8 @@ ReadingLoop::Next ReadingLoop::Count(const ReadingStep& step, steady_clock::time
   reading.index = outcome_.readings;
   reading.code = step.code;
   reading.value = step.value;
+  reading.dropped = DroppedSoFar();
+  outcome_.dropped = reading.dropped;
   if (awaySince_) {
     reading.gap = Between(*awaySince_, now);
     awaySince_.reset();
@@ -294,7 +316,7 @@ ReadingLoop::Next ReadingLoop::Lost(RunEnd why, int result) {
     outcome_.awayAtEnd = Between(*awaySince_, steady_clock::now());
     return End(back == ReturnEnd::kStopped ? RunEnd::kStopped : RunEnd::kLimit);
   }
-  handle_ = instrument_.Measurement();
+  TakeUp(instrument_.Measurement());
   readSinceReturn_ = false;
   lastWhole_ = steady_clock::now();
   // The instrument starts anew at its start-up stage: the run sets the stage it had, or,

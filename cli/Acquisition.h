@@ -25,6 +25,9 @@ struct Reading {
   // The first reading after the instrument came back: how long it was away, from the
   // last reading before (or from when its loss was noticed) to this one. 0 otherwise.
   std::chrono::microseconds gap{0};
+  // Reports lost for this reader since the run began (its queue full), as far as known
+  // when this reading was read; nothing where the platform cannot know (hidraw).
+  std::optional<std::uint64_t> dropped;
 };
 
 enum class RunEnd {
@@ -53,6 +56,10 @@ struct RunOutcome {
   bool endedAway = false;                  // the run ended while it waited for the instrument ...
   std::chrono::microseconds awayAtEnd{0};  // ... which had been away this long
   int stage = -1;  // the stage switched to last (-1: none), for the messages
+  // Reports lost for the reader during the run, up to its last reading (those lost before
+  // the run began, while nobody read, are none of the run's); nothing where the platform
+  // cannot know.
+  std::optional<std::uint64_t> dropped;
 };
 
 struct RunSettings {

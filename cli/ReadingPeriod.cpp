@@ -19,8 +19,8 @@ void ReadingPeriod::Add(std::uint64_t index, std::chrono::microseconds elapsed) 
   while (edge_.size() >= 2) {
     const Point& a = edge_[edge_.size() - 2];
     const Point& b = edge_.back();
-    const double turn =
-        (b.index - a.index) * (p.elapsed - a.elapsed) - (b.elapsed - a.elapsed) * (p.index - a.index);
+    const double turn = (b.index - a.index) * (p.elapsed - a.elapsed) -
+                        (b.elapsed - a.elapsed) * (p.index - a.index);
     if (turn > 0) break;
     edge_.pop_back();
   }

@@ -51,6 +51,8 @@ int RunStats(const CliCommand& command, CliContext& context) {
       for (const auto gap : outcome.gaps) gaps.push_back(static_cast<double>(gap.count()) / 1e6);
       document["gaps"] = gaps;
     }
+    // Reports lost on their way during the run; null where the platform cannot know.
+    document["droppedReports"] = outcome.dropped ? Json(*outcome.dropped) : Json(nullptr);
     text = JsonText(document);
   } else {
     text = stats.Csv(command.lineEnd, darkRows);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -79,6 +80,32 @@ TEST(AcquisitionTest, ReportsQueuedBeforeTheRunAreNotPartOfIt) {
   EXPECT_EQ(outcome.end, RunEnd::kLimit);
   EXPECT_EQ(values, (std::vector<std::uint16_t>{20, 21, 22, 23, 24}));
   EXPECT_EQ(instrument.Counters().delivered, 8u);
+}
+
+// What was lost while nobody read (the queue full before the run) is no loss of the
+// run's; what is lost while it reads is counted, as the platform knows it.
+TEST(AcquisitionTest, ReportsLostDuringTheRunAreCountedThoseBeforeItAreNot) {
+  SimPlatform platform;
+  SimInstrument& instrument = platform.AddInstrument();
+  DeviceTable table;
+  ASSERT_EQ(FindDevices(platform, table), 1);
+  instrument.EmitValues(std::vector<std::uint16_t>(200, 7));  // 137 lost before the run
+  std::thread during = LoseReportsWhenTheRunWaits(instrument, 100, 30);
+  RunSettings settings;
+  settings.limit.kind = LimitKind::kSamples;
+  settings.limit.samples = 90;
+  const std::atomic<bool> stop{false};
+  std::optional<std::uint64_t> lastSeen;
+  RunInstrument run(platform, table);
+  const RunOutcome outcome = Acquire(run, settings, stop, [&](const Reading& r) {
+    lastSeen = r.dropped;
+    return r.value == 20;
+  });
+  during.join();
+  EXPECT_EQ(outcome.end, RunEnd::kLimit);
+  EXPECT_EQ(outcome.readings, 90u);
+  EXPECT_EQ(outcome.dropped, 37u);
+  EXPECT_EQ(lastSeen, 37u);
 }
 
 // The report due at the end of the run comes at the very moment the run ends: it is not

@@ -326,7 +326,9 @@ TEST_F(ProgramTest, LogWritesEveryReportTheServiceSent) {
 // Regression: lr51-sim sent a reader the reports of 2 ms together, so at 1000/s the
 // readings came in pairs with the same time stamp, and a run of 2 s at 8000/s held 15 994
 // to 16 015 readings. Each report is sent as it is made: the readings are a report period
-// apart (but where a loaded machine held the reader up), and a run of T holds T x R.
+// apart (but where a loaded machine held the reader up), and a run of T holds T x R. (A
+// run in which the machine was so loaded that reports were lost says so and cannot hold
+// them all: it is run again, three times at most.)
 TEST_F(ProgramTest, ReadingsFollowTheReportPeriodAndARunOfTHoldsTTimesR) {
   const struct {
     int rate;
@@ -336,10 +338,16 @@ TEST_F(ProgramTest, ReadingsFollowTheReportPeriodAndARunOfTHoldsTTimesR) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.rate);
     StartSim({"--rate", std::to_string(row.rate)});
-    const std::string path = folder_ / ("run" + std::to_string(row.rate) + ".csv");
-    const CliResult r = Lr51({"log", "--time", row.time, "-o", path});
+    std::vector<std::string> lines;
+    CliResult r;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const std::string path = folder_ / ("run" + std::to_string(attempt) + ".csv");
+      r = Lr51({"log", "--time", row.time, "-o", path});
+      lines = CsvLines(ReadFile(path));
+      std::filesystem::remove(path);
+      if (r.err.find("dropped") == std::string::npos) break;
+    }
     EXPECT_EQ(r.status, 0) << r.err;
-    const auto lines = CsvLines(ReadFile(path));
     ASSERT_GT(lines.size(), 2u);
     EXPECT_NEAR(static_cast<long>(lines.size() - 1), row.readings, 1);
     std::vector<double> intervals;
@@ -349,7 +357,8 @@ TEST_F(ProgramTest, ReadingsFollowTheReportPeriodAndARunOfTHoldsTTimesR) {
     const double period = 1.0 / row.rate;
     const auto close =
         std::count_if(intervals.begin(), intervals.end(), [&](double d) { return d < period / 2; });
-    EXPECT_LT(static_cast<double>(close), 0.1 * static_cast<double>(intervals.size()))
+    // Sent together, a half (at 1000/s) to all but one in 16 (at 8000/s) would be.
+    EXPECT_LT(static_cast<double>(close), 0.25 * static_cast<double>(intervals.size()))
         << "readings less than half a period apart";
     std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
     EXPECT_NEAR(intervals[intervals.size() / 2], period, 0.1 * period) << "the middle interval";

@@ -29,7 +29,9 @@ TEST(ReadingPeriod, PutsEveryReadingWhereItWasMadeHoweverLateSomeArrive) {
       {"the first late by almost a period: the others seem early",
        [](std::uint64_t k) { return k == 0 ? 120.0 : 0.0; }},
       {"a stall of 4 ms every 1000 readings, what waited then read at once",
-       [](std::uint64_t k) { return std::max(0.0, 4000.0 - kPeriod * static_cast<double>(k % 1000)); }},
+       [](std::uint64_t k) {
+         return std::max(0.0, 4000.0 - kPeriod * static_cast<double>(k % 1000));
+       }},
       {"sent 4 at a time, each arriving with the last of its four",
        [](std::uint64_t k) { return kPeriod * static_cast<double>(3 - k % 4); }},
       {"the last 100 held up by 3 ms",

@@ -17,10 +17,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-// Room for several thousand reports: a reader that fell behind takes all that waits for
-// it with one read.
-constexpr std::size_t kBufferSize = 64 * 1024;
-
 std::string Millis(milliseconds d) { return std::to_string(d.count()) + " ms"; }
 
 }  // namespace
@@ -80,7 +76,8 @@ std::unique_ptr<BusConnection> BusConnection::Connect(const std::string& socketP
   return std::make_unique<BusConnection>(fd);
 }
 
-BusConnection::BusConnection(int fd) : fd_(fd) {}
+BusConnection::BusConnection(int fd, std::size_t bufferSize)
+    : fd_(fd), bufferSize_(std::max(bufferSize, kLongestFrame)) {}
 
 BusConnection::~BusConnection() {
   if (fd_ >= 0) close(fd_);
@@ -104,13 +101,13 @@ bool BusConnection::Send(const BusMessage& message) {
 
 ReceiveStatus BusConnection::Fill(milliseconds wait) {
   if (closed_) return ReceiveStatus::kClosed;
-  if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(kBufferSize);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize_);
   if (begin_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == kBufferSize) return ReceiveStatus::kOk;  // Next() has whole messages to give
+  if (end_ == bufferSize_) return ReceiveStatus::kOk;  // Next() has whole messages to give
   const auto deadline = steady_clock::now() + wait;
   for (;;) {
     if (wait > milliseconds{0}) {
@@ -124,7 +121,7 @@ ReceiveStatus BusConnection::Fill(milliseconds wait) {
         return ReceiveStatus::kClosed;
       }
     }
-    const ssize_t n = recv(fd_, buffer_.get() + end_, kBufferSize - end_, MSG_DONTWAIT);
+    const ssize_t n = recv(fd_, buffer_.get() + end_, bufferSize_ - end_, MSG_DONTWAIT);
     if (n > 0) {
       end_ += static_cast<std::size_t>(n);
       return ReceiveStatus::kOk;

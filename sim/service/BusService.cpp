@@ -5,7 +5,6 @@
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,6 +73,19 @@ void Signal(int eventFd) {
   [[maybe_unused]] const ssize_t n = write(eventFd, &one, sizeof one);
 }
 
+// The descriptor table of a process grows as it opens more, and each time it grows the
+// kernel waits for a grace period of every thread (30 ms and more on a loaded machine): in
+// the middle of taking in a burst of connections, every report held back meanwhile. Grown
+// once at the start to what the service will ever hold, it never grows again.
+void ReserveDescriptors(int anyOpen, std::size_t count) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  const std::size_t most =
+      limit.rlim_cur == RLIM_INFINITY ? count : std::min<std::size_t>(count, limit.rlim_cur - 1);
+  const int high = fcntl(anyOpen, F_DUPFD_CLOEXEC, static_cast<int>(most));
+  if (high >= 0) close(high);
+}
+
 void Drain(int eventFd) {
   std::uint64_t count = 0;
   [[maybe_unused]] const ssize_t n = read(eventFd, &count, sizeof count);
@@ -84,14 +96,16 @@ void Drain(int eventFd) {
 BusService::BusService(SimPlatform& platform, std::string socketPath)
     : platform_(platform),
       socketPath_(std::move(socketPath)),
-      maxConnections_(DefaultMaxConnections()) {}
+      maxConnections_(DefaultMaxConnections()),
+      streams_(platform) {}
 
 BusService::~BusService() {
   Stop();
+  streams_.Stop();
   // Each client takes its signal back from the instrument before the descriptors go.
   clients_.clear();
   arrivals_.reset();
-  for (int fd : {epollFd_, wakeFd_, reportsFd_, timerFd_}) {
+  for (int fd : {epollFd_, wakeFd_}) {
     if (fd >= 0) close(fd);
   }
 }
@@ -106,17 +120,16 @@ bool BusService::Start(std::string& error) {
   unlink(socketPath_.c_str());  // a stale socket of a service that is gone
   epollFd_ = epoll_create1(EPOLL_CLOEXEC);
   wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  reportsFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
-  if (epollFd_ < 0 || wakeFd_ < 0 || reportsFd_ < 0 || timerFd_ < 0) {
+  if (epollFd_ < 0 || wakeFd_ < 0) {
     error = std::string("cannot set up the service's loop: ") + std::strerror(errno);
     return false;
   }
+  if (!streams_.SetUp(error)) return false;
+  ReserveDescriptors(epollFd_, maxConnections_ + kSpareDescriptors);
   if (!listener_.Listen(socketPath_, error)) return false;
   Watch(listener_.Fd(), EPOLLIN, true);
   Watch(wakeFd_, EPOLLIN, true);
-  Watch(reportsFd_, EPOLLIN, true);
-  Watch(timerFd_, EPOLLIN, true);
+  Watch(streams_.HandedOverFd(), EPOLLIN, true);
   arrivals_ = platform_.WatchArrivals();
   if (arrivals_) Watch(arrivals_->PollFd(), EPOLLIN, true);
   return true;
@@ -135,28 +148,34 @@ void BusService::Watch(int fd, std::uint32_t events, bool add) {
 }
 
 void BusService::Run() {
-  loopThread_ = std::this_thread::get_id();
+  streams_.Start();
   std::array<epoll_event, kEventsPerPass> events{};
-  due_ = platform_.ProduceDue(steady_clock::now());
   while (!stopping_) {
-    ArmTimer();
-    const int n = epoll_wait(epollFd_, events.data(), kEventsPerPass, -1);
+    // Woken by a client, by the delivery thread, or to take connections again after
+    // running out of descriptors.
+    int timeout = -1;
+    if (listener_.Paused()) {
+      const auto left =
+          std::chrono::ceil<milliseconds>(listener_.PausedUntil() - steady_clock::now());
+      timeout = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+    }
+    const int n = epoll_wait(epollFd_, events.data(), kEventsPerPass, timeout);
     if (n < 0 && errno != EINTR) break;
     if (listener_.Paused() && steady_clock::now() >= listener_.PausedUntil()) ResumeAccepting();
     for (int i = 0; i < n; ++i) {
-      DeliverDue();
       const int fd = events[static_cast<std::size_t>(i)].data.fd;
       const std::uint32_t what = events[static_cast<std::size_t>(i)].events;
-      if (fd == timerFd_) {
-        armed_.reset();  // set again below, which also clears it
-      } else if (fd == wakeFd_) {
+      if (fd == wakeFd_) {
         Drain(wakeFd_);
       } else if (fd == listener_.Fd()) {
         Accept();
-      } else if (fd == reportsFd_) {
-        // Cleared before it is read: a report queued from now on signals again.
-        signalled_ = false;
-        Drain(reportsFd_);
+      } else if (fd == streams_.HandedOverFd()) {
+        for (int handed : streams_.TakeHandedOver()) {
+          if (ServiceClient* client = Find(handed)) {
+            client->handedToLoop = false;
+            MarkPending(*client);
+          }
+        }
       } else if (arrivals_ && fd == arrivals_->PollFd()) {
         arrivals_->Dispatch([this](const std::u16string& name) { Broadcast(Narrow(name)); });
       } else if (ServiceClient* client = Find(fd)) {
@@ -169,57 +188,9 @@ void BusService::Run() {
         }
       }
     }
-    DeliverDue();
     FlushPending();
   }
-}
-
-void BusService::ArmTimer() {
-  std::optional<steady_clock::time_point> wake = due_;
-  if (listener_.Paused() && (!wake || listener_.PausedUntil() < *wake)) {
-    wake = listener_.PausedUntil();
-  }
-  if (wake == armed_) return;
-  itimerspec at{};
-  if (wake) {
-    // steady_clock is CLOCK_MONOTONIC; a time not in the future would disarm the timer.
-    const auto ns = std::max<std::int64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(wake->time_since_epoch()).count(), 1);
-    at.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-    at.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-  }
-  timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &at, nullptr);
-  armed_ = wake;
-}
-
-void BusService::DeliverDue() {
-  if (due_) {
-    const auto now = steady_clock::now();
-    if (now >= *due_) due_ = platform_.ProduceDue(now);
-  }
-  if (!reportsQueued_.exchange(false)) return;
-  for (ServiceClient* client : streams_) {
-    if (!client->queued) continue;
-    Stream(*client);
-    // What a socket does not take now waits for the end of the pass, or for room.
-    if (!client->writable) client->Flush();
-  }
-}
-
-void BusService::Stream(ServiceClient& client) {
-  if (client.ended || !client.queued.exchange(false)) return;
-  // Reports the instrument's own queue for this handle lost while the loop was busy,
-  // counted (and the reader told) before anything made after them goes out.
-  const std::uint64_t lost = client.stream->DroppedReports().value_or(0);
-  if (lost > client.streamDropped && client.counts) {
-    client.counts->made += lost - client.streamDropped;
-    client.counts->AddDropped(lost - client.streamDropped);
-  }
-  client.streamDropped = lost;
-  const bool alive =
-      client.stream->TakeQueued([&client](const InputReport& r) { client.QueueReport(r); });
-  if (!alive) client.QueueEnd();
-  MarkPending(client);
+  streams_.Stop();
 }
 
 void BusService::MarkPending(ServiceClient& client) {
@@ -231,7 +202,6 @@ void BusService::MarkPending(ServiceClient& client) {
 void BusService::Accept() {
   listener_.Accept(
       [this](int fd) {
-        DeliverDue();
         if (!PeerIsSameUser(fd)) {
           close(fd);
         } else if (clients_.size() >= maxConnections_) {
@@ -270,8 +240,9 @@ void BusService::Close(ServiceClient* client) {
   epoll_ctl(epollFd_, EPOLL_CTL_DEL, client->Fd(), nullptr);
   // The figures of a reader that has gone are kept (see ServiceFigures); the memory it
   // shared goes.
+  // Out of the delivery's hands before its figures are closed and it goes.
+  if (client->stream) streams_.Remove(*client);
   if (client->counts) figures_.Closed(client->counts);
-  std::erase(streams_, client);
   clients_.erase(client->Fd());
   // A descriptor is free again: connections that waited for one are taken now.
   if (listener_.Paused()) ResumeAccepting();
@@ -281,7 +252,6 @@ void BusService::ReadRequests(ServiceClient& client) {
   for (int read = 0; read < kReadsPerPass; ++read) {
     const ReceiveStatus status = client.Input().Fill(0ms);
     while (auto message = client.Input().Next()) {
-      DeliverDue();
       if (!Handle(client, *message)) {
         Close(&client);
         return;
@@ -364,21 +334,7 @@ void BusService::Open(ServiceClient& client, const BusMessage& in) {
   Answer(client, out);
   if (!working) return;
   figures_.Opened(client.counts);
-  if (!client.stream) return;
-  streams_.push_back(&client);
-  ServiceClient* target = &client;
-  // Runs under the instrument's lock: it only marks. Reports made on the loop's own
-  // thread need no wake-up, as the loop looks at what was queued between any two pieces
-  // of work.
-  auto signal = [this, target] {
-    target->queued = true;
-    reportsQueued_ = true;
-    if (std::this_thread::get_id() != loopThread_ && !signalled_.exchange(true)) {
-      Signal(reportsFd_);
-    }
-  };
-  client.stream->SetQueuedListener(signal);
-  signal();  // whatever was queued between the open and now
+  if (client.stream) streams_.Add(client);
 }
 
 void BusService::Control(ServiceClient& client, const BusMessage& in) {
@@ -411,7 +367,7 @@ void BusService::Answer(ServiceClient& client, const BusMessage& answer) {
   // Behind every report made before the request was taken up, as a program that drops
   // what waits before its command relies on (in hidraw a report is in every open file the
   // moment it is made).
-  if (client.stream) Stream(client);
+  if (client.stream) client.TakeStream();
   client.Queue(answer);
   MarkPending(client);
 }
@@ -434,12 +390,13 @@ void BusService::FlushPending() {
     ServiceClient* client = Find(fd);
     if (!client || !client->pending) continue;
     client->pending = false;
-    if (!client->Flush() || (client->watcher && client->Waiting() > kMostWaiting)) {
+    const ServiceClient::Flushed flushed = client->Flush();
+    if (!flushed.ok || (client->watcher && flushed.waiting > kMostWaiting)) {
       gone.push_back(fd);
       continue;
     }
-    const bool writable = client->Waiting() > 0;
-    const bool reading = client->Waiting() < kMostWaiting / 2;
+    const bool writable = flushed.waiting > 0;
+    const bool reading = flushed.waiting < kMostWaiting / 2;
     if (writable != client->writable || reading != client->reading) {
       client->writable = writable;
       client->reading = reading;

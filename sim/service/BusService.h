@@ -3,15 +3,14 @@
 // program of the suite over a Unix socket. Each connection is one client's open interface
 // (or a listing, a watcher of arrivals, a control request).
 //
-// One thread serves every connection, and no client can make it wait: sockets are
-// non-blocking, and what a socket does not take now waits in the service, bounded (see
+// One thread, the loop, serves every connection, and no client can make it wait: sockets
+// are non-blocking, and what a socket does not take now waits in the service, bounded (see
 // ServiceClient). An interface opened for work is sent each report at the moment the
-// instrument makes it: the loop sleeps until the next report is due (a timer of the
-// kernel's, to the nanosecond) and between any two pieces of other work it looks whether
-// one is due, so no burst of connections or requests holds a report back by more than one
-// such piece. It takes connections in a slice at a time; it serves at most
-// MaxConnections() at once and tells those beyond that why it will not serve them. Out of
-// descriptors, it stops taking connections until one is free instead of retrying at once.
+// instrument makes it, by a thread of its own (ReportStreams), so no burst of connections
+// or requests holds a report back. The loop takes connections in a slice at a time; it
+// serves at most MaxConnections() at once and tells those beyond that why it will not
+// serve them. Out of descriptors, it stops taking connections until one is free instead
+// of retrying at once.
 
 #include <atomic>
 #include <chrono>
@@ -19,11 +18,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "sim/SimPlatform.h"
+#include "sim/service/ReportStreams.h"
 #include "sim/service/ServiceClient.h"
 #include "sim/service/ServiceFigures.h"
 #include "sim/service/ServiceListener.h"
@@ -65,41 +64,26 @@ class BusService {
   void Control(ServiceClient& client, const BusMessage& in);
   // Queues an answer for the client's socket.
   void Answer(ServiceClient& client, const BusMessage& answer);
-  // Makes the reports that are due and hands every streamed client what was queued for
-  // it, sent at once. Called between any two pieces of work; it closes no client.
-  void DeliverDue();
-  // Moves what the instrument queued for this client's interface into what waits for
-  // its socket, counting what the instrument's queue lost meanwhile.
-  void Stream(ServiceClient& client);
   void Broadcast(const std::string& name);
   void MarkPending(ServiceClient& client);
   // Hands the socket of every client on the pending list what waits for it, watches for
   // room where it does not take all, and closes those whose socket failed.
   void FlushPending();
-  // The loop's timer to the next report due, or to the end of a pause in accepting.
-  void ArmTimer();
   ServiceClient* Find(int fd);
 
   SimPlatform& platform_;
   std::string socketPath_;
   ServiceListener listener_;
   int epollFd_ = -1;
-  int wakeFd_ = -1;     // eventfd: Stop()
-  int reportsFd_ = -1;  // eventfd: a report was queued on a thread other than the loop's
-  int timerFd_ = -1;    // timerfd: a report is due
-  std::optional<std::chrono::steady_clock::time_point> due_;    // of the next report
-  std::optional<std::chrono::steady_clock::time_point> armed_;  // what timerFd_ is set to
-  std::thread::id loopThread_;
-  std::atomic<bool> reportsQueued_{false};  // some client's `queued` was set
-  std::atomic<bool> signalled_{false};      // reportsFd_ was written and not yet read
+  int wakeFd_ = -1;  // eventfd: Stop()
   std::atomic<bool> stopping_{false};
   bool logWrites_ = false;
   std::size_t maxConnections_;
   std::unordered_map<int, std::unique_ptr<ServiceClient>> clients_;  // the loop's thread only
-  std::vector<ServiceClient*> streams_;  // the clients whose interface is streamed
-  std::vector<int> pending_;             // clients with something for their socket
+  std::vector<int> pending_;  // clients with something for their socket
   std::unique_ptr<ArrivalSource> arrivals_;
   ServiceFigures figures_;
+  ReportStreams streams_;
 };
 
 // Sends a control request to the service at `socketPath`: true when it was carried out.
