@@ -79,7 +79,9 @@ class BusConnection {
 
  private:
   int fd_;
-  std::atomic<bool> closed_{false};  // also read by a thread that only sends
+  const bool blocking_;                        // a read may wait in the kernel (a client's socket)
+  std::chrono::milliseconds receiveBound_{0};  // SO_RCVTIMEO as last set; 0: none
+  std::atomic<bool> closed_{false};            // also read by a thread that only sends
   std::string refusal_;
   const std::size_t bufferSize_;
   std::unique_ptr<std::uint8_t[]> buffer_;  // made at the first Fill
