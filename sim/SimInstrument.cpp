@@ -133,8 +133,8 @@ void SimInstrument::SetPacing(SimPacing pacing, double reportsPerSecond) {
   schedule_.reset();
   if (pacing == SimPacing::kPaced) pacer_ = std::make_unique<SimPacer>(core_, Rate());
   if (pacing == SimPacing::kDriven) {
-    schedule_ = std::make_unique<SimSchedule>(Rate(), std::chrono::steady_clock::now(),
-                                              std::chrono::steady_clock::duration::zero());
+    schedule_ =
+        std::make_unique<SimSchedule>(Rate(), std::chrono::steady_clock::now(), kSimMicroframe);
   }
 }
 

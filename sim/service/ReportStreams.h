@@ -48,13 +48,13 @@ class ReportStreams {
   SimPlatform& platform_;
   int epollFd_ = -1;
   int timerFd_ = -1;
-  int queuedFd_ = -1;       // eventfd: a report was queued on another thread
-  int stopFd_ = -1;         // eventfd: Stop()
-  int handedOverFd_ = -1;   // eventfd: clients wait for the loop
+  int queuedFd_ = -1;                    // eventfd: a report was queued on another thread
+  int stopFd_ = -1;                      // eventfd: Stop()
+  int handedOverFd_ = -1;                // eventfd: clients wait for the loop
   std::atomic<std::thread::id> self_{};  // the thread's, once it runs
-  std::atomic<bool> queued_{false};     // some client's `queued` was set
-  std::atomic<bool> signalled_{false};  // queuedFd_ was written and not yet read
-  std::mutex mutex_;                    // guards what follows; held through a delivery
+  std::atomic<bool> queued_{false};      // some client's `queued` was set
+  std::atomic<bool> signalled_{false};   // queuedFd_ was written and not yet read
+  std::mutex mutex_;                     // guards what follows; held through a delivery
   std::vector<ServiceClient*> clients_;
   std::vector<int> handedOver_;
   std::thread thread_;
