@@ -93,7 +93,7 @@ enum class SimOpenFault {
 };
 
 inline constexpr std::size_t kSimQueueDepth = kReportQueueDepth;
-inline constexpr double kSimDefaultRate = 1000.0;  // reports per second
+inline constexpr double kSimDefaultRate = 1000.0;                // reports per second
 inline constexpr std::chrono::microseconds kSimMicroframe{125};  // of a high-speed USB bus
 // The reports written to an instrument that it remembers (Written()): the latest, so a
 // service that runs for long does not grow with every command it was sent.

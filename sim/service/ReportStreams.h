@@ -1,14 +1,15 @@
 #pragma once
 // The bus service's delivery: a thread that hands every streamed interface its reports at
-// the moment the instrument makes them. It sleeps until the next report is due (a timer
-// of the kernel's, to the nanosecond) or until one is queued on another thread (an answer
-// to a command, a test's report), makes what is due and sends each streamed client what
-// was queued for it. It does nothing else: no burst of connections or requests that the
-// service's loop serves, and no client that takes the processor from the loop, holds a
+// the moment the instrument makes them. It sleeps until the next report is due (with a
+// timer slack of a microsecond, not the 50 a thread has) or until one is queued on another
+// thread (an answer to a command, a test's report), makes what is due and sends each
+// streamed client what was queued for it. It does nothing else: no burst of connections or requests
+// that the service's loop serves, and no client that takes the processor from the loop, holds a
 // report back. A client whose socket does not take all it is sent is handed to the loop,
 // which waits for room and flushes it.
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,7 +27,7 @@ class ReportStreams {
   ReportStreams(const ReportStreams&) = delete;
   ReportStreams& operator=(const ReportStreams&) = delete;
 
-  // Sets up the timer and the signals; false with the reason when it cannot.
+  // Sets up the signal to the loop; false with the reason when it cannot.
   bool SetUp(std::string& error);
   void Start();  // the thread runs from here on ...
   void Stop();   // ... until here
@@ -46,14 +47,13 @@ class ReportStreams {
   void HandOver(ServiceClient& client);
 
   SimPlatform& platform_;
-  int epollFd_ = -1;
-  int timerFd_ = -1;
-  int queuedFd_ = -1;                    // eventfd: a report was queued on another thread
-  int stopFd_ = -1;                      // eventfd: Stop()
   int handedOverFd_ = -1;                // eventfd: clients wait for the loop
   std::atomic<std::thread::id> self_{};  // the thread's, once it runs
-  std::atomic<bool> queued_{false};      // some client's `queued` was set
-  std::atomic<bool> signalled_{false};   // queuedFd_ was written and not yet read
+  std::mutex wakeMutex_;                 // guards the two marks that follow
+  std::condition_variable wake_;
+  bool queued_ = false;  // some client's `queued` was set on another thread
+  bool stop_ = false;
+  std::atomic<bool> queuedHere_{false};  // ... or on the thread itself
   std::mutex mutex_;                     // guards what follows; held through a delivery
   std::vector<ServiceClient*> clients_;
   std::vector<int> handedOver_;
