@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -125,7 +126,7 @@ void CDerezaroriView::CreateControls() {
       case Kind::kLabel: {
         auto* label = new QLabel(QString::fromUtf8(row.text), this);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        return {label};
+        return {label, FormFit::kWidenToText};
       }
       case Kind::kList:
         return {list_ = new COwnListCtrl(this)};
@@ -151,18 +152,23 @@ void CDerezaroriView::CreateCommands() {
     const char* entry;
     const char* menuText;  // the menu item's own text, where the command is in the menu
     void (CDerezaroriView::*handler)();
+    // The desktop's key for the command, where it has one.
+    QKeySequence::StandardKey key;
   };
   const CommandRow rows[] = {
-      {kNew, kNewCommand, kNewString, "New", &CDerezaroriView::OnNew},
-      {kSave, kSaveCommand, kSaveString, "Save", &CDerezaroriView::OnSave},
-      {kConnect, kConnectCommand, kConnectString, nullptr, &CDerezaroriView::OnConnect},
-      {kRun, kRunCommand, kRunString, nullptr, &CDerezaroriView::OnRun},
-      {kStop, kStopCommand, kStopString, nullptr, &CDerezaroriView::OnStop},
+      {kNew, kNewCommand, kNewString, "New", &CDerezaroriView::OnNew, QKeySequence::New},
+      {kSave, kSaveCommand, kSaveString, "Save", &CDerezaroriView::OnSave, QKeySequence::Save},
+      {kConnect, kConnectCommand, kConnectString, nullptr, &CDerezaroriView::OnConnect,
+       QKeySequence::UnknownKey},
+      {kRun, kRunCommand, kRunString, nullptr, &CDerezaroriView::OnRun, QKeySequence::UnknownKey},
+      {kStop, kStopCommand, kStopString, nullptr, &CDerezaroriView::OnStop,
+       QKeySequence::UnknownKey},
   };
   for (const CommandRow& row : rows) {
     auto* action = new QAction(CommandIcon(row.id), QString(), this);
     action->setObjectName(IdText(row.id));
     action->setData(row.id);
+    action->setShortcuts(row.key);
     SplitCommandString(action, row.entry, row.menuText);
     connect(action, &QAction::triggered, this, row.handler);
     commands_[row.slot] = action;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -38,6 +39,7 @@ void CMainFrame::CreateMenus() {
   auto* exitAction = new QAction(QStringLiteral("&Exit"), this);
   exitAction->setObjectName(QString::number(kExitCommand));
   exitAction->setData(kExitCommand);
+  exitAction->setShortcuts(QKeySequence::Quit);
   connect(exitAction, &QAction::triggered, this, &QWidget::close);
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QToolBar>
 
@@ -39,6 +40,7 @@ void CMainFrame::CreateMenus() {
   exitAction_ = new QAction(QStringLiteral("&Exit"), this);
   exitAction_->setObjectName(QString::number(kExitCommand));
   exitAction_->setData(kExitCommand);
+  exitAction_->setShortcuts(QKeySequence::Quit);
   connect(exitAction_, &QAction::triggered, this, &QWidget::close);
 
   aboutAction_ = new QAction(CommandIcon(kAboutCommand), QStringLiteral("&About"), this);

@@ -25,6 +25,7 @@
 #include "shell/CSystemMenu.h"
 #include "shell/CWaitDlg.h"
 #include "shell/DialogUnits.h"
+#include "shell/FormTemplate.h"
 #include "shell/ProgramIcon.h"
 #include "shell/Report.h"
 #include "shell/WaitLoop.h"
@@ -48,6 +49,7 @@ QLabel* Label(QWidget* dialog, const DialogUnits& units, int id, const char* tex
   auto* label = Make<QLabel>(dialog, units, id, x, y, cx, cy);
   label->setText(QString::fromLatin1(text));
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  WidenToText(label);
   return label;
 }
 

@@ -5,6 +5,7 @@
 #include "cli/ReadingPeriod.h"
 
 #include "devicelib/MeasurementChannel.h"
+#include "devicelib/ReadingPriority.h"
 #include "devicelib/ReadingStep.h"
 #include "devicelib/ResultCodes.h"
 #include "devicelib/SettlingReads.h"
@@ -25,12 +26,14 @@ microseconds Between(steady_clock::time_point from, steady_clock::time_point to)
 class ReadingLoop {
  public:
   ReadingLoop(RunInstrument& instrument, const RunSettings& settings, const std::atomic<bool>& stop,
-              const ReadingConsumer& consume, const GapListener& gapEnded)
+              const ReadingConsumer& consume, const GapListener& gapEnded,
+              const AwayListener& awayBegan)
       : instrument_(instrument),
         settings_(settings),
         stop_(stop),
         consume_(consume),
-        gapEnded_(gapEnded) {
+        gapEnded_(gapEnded),
+        awayBegan_(awayBegan) {
     if (settings.autoRange) autoRange_.emplace(*settings.autoRange);
   }
 
@@ -67,6 +70,7 @@ class ReadingLoop {
   const std::atomic<bool>& stop_;
   const ReadingConsumer& consume_;
   const GapListener& gapEnded_;
+  const AwayListener& awayBegan_;
   std::optional<AutoRange> autoRange_;
 
   RunOutcome outcome_;
@@ -131,6 +135,8 @@ void ReadingLoop::TakeUp(DeviceHandle handle) {
 }
 
 RunOutcome ReadingLoop::Run() {
+  // Asked for, never required; lr51 has no debug output to say what it got.
+  RaiseReadingPriority();
   handle_ = instrument_.Measurement();
   // Reports queued since the interface was opened were sent before the run began: the
   // first of them would start the run's clock early and the rest would follow in a burst.
@@ -309,6 +315,7 @@ ReadingLoop::Next ReadingLoop::Lost(RunEnd why, int result) {
   if (settings_.limit.kind == LimitKind::kTime && started_) {
     deadline = start_ + settings_.limit.time;
   }
+  if (awayBegan_) awayBegan_();
   const ReturnEnd back = instrument_.AwaitReturn(stop_, deadline, readSinceReturn_);
   awayTotal_ += Between(noticed, steady_clock::now());
   if (back != ReturnEnd::kBack) {
@@ -343,8 +350,8 @@ bool WithinTime(microseconds elapsed, std::uint64_t index, microseconds limit) {
 
 RunOutcome Acquire(RunInstrument& instrument, const RunSettings& settings,
                    const std::atomic<bool>& stop, const ReadingConsumer& consume,
-                   const GapListener& gapEnded) {
-  return ReadingLoop(instrument, settings, stop, consume, gapEnded).Run();
+                   const GapListener& gapEnded, const AwayListener& awayBegan) {
+  return ReadingLoop(instrument, settings, stop, consume, gapEnded, awayBegan).Run();
 }
 
 }  // namespace lr51::cli

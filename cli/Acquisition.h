@@ -74,6 +74,8 @@ struct RunSettings {
 using ReadingConsumer = std::function<bool(const Reading&)>;
 // Told the length of each gap once the instrument is back and read again.
 using GapListener = std::function<void(std::chrono::microseconds)>;
+// Told each time the run begins to wait for the instrument to come back.
+using AwayListener = std::function<void()>;
 
 // Whether reading number `index`, which stands `elapsed` after the run's first, lies in a
 // run of `limit`. The time limit is a half-open interval of that length, and it begins
@@ -98,9 +100,10 @@ bool WithinTime(std::chrono::microseconds elapsed, std::uint64_t index,
 // bound) is waited for (RunInstrument::AwaitReturn); once back it is set to the stage it
 // had and the settling reads are dropped, and the run goes on. A time limit runs on
 // meanwhile. With `autoRange` the run switches as AutoRange says, and drops the settling
-// reads after each switch.
+// reads after each switch. `awayBegan` is told before each wait for the instrument,
+// `gapEnded` with the first reading after it.
 RunOutcome Acquire(RunInstrument& instrument, const RunSettings& settings,
                    const std::atomic<bool>& stop, const ReadingConsumer& consume,
-                   const GapListener& gapEnded = {});
+                   const GapListener& gapEnded = {}, const AwayListener& awayBegan = {});
 
 }  // namespace lr51::cli

@@ -18,6 +18,7 @@ constexpr Command kCommands[] = {
     {"stage", CommandKind::kStage}, {"log", CommandKind::kLog},
     {"stats", CommandKind::kStats}, {"convert", CommandKind::kConvert},
     {"dark", CommandKind::kDark},   {"plot", CommandKind::kPlot},
+    {"serve", CommandKind::kServe},
 };
 
 const char* NameOf(CommandKind kind) {
@@ -58,6 +59,7 @@ struct CommandOptions {
   CLI::Option* dark = nullptr;
   CLI::Option* yes = nullptr;
   CLI::Option* histogram = nullptr;
+  CLI::Option* listen = nullptr;
 };
 
 struct Declared {
@@ -86,17 +88,19 @@ Declared Declare(CCommandLine& line) {
       o.json = CCommandLine::AddSwitch(*o.app, "--json");
     }
     if (kind == CommandKind::kStage) o.startup = CCommandLine::AddSwitch(*o.app, "--startup");
+    // serve measures as log --continuous does, and takes what shapes the readings.
+    const bool serve = kind == CommandKind::kServe;
     if (run) {
       o.samples = CCommandLine::AddValue(*o.app, "--samples");
       o.time = CCommandLine::AddValue(*o.app, "--time");
-      o.stage = CCommandLine::AddValue(*o.app, "--stage");
     }
+    if (run || serve) o.stage = CCommandLine::AddValue(*o.app, "--stage");
     if (kind == CommandKind::kLog) o.continuous = CCommandLine::AddSwitch(*o.app, "--continuous");
     if (kind == CommandKind::kLog || kind == CommandKind::kConvert || kind == CommandKind::kPlot) {
       o.output = CCommandLine::AddValue(*o.app, "-o,--output");
     }
     if (run || kind == CommandKind::kConvert) o.crlf = CCommandLine::AddSwitch(*o.app, "--crlf");
-    if (run) {
+    if (run || serve) {
       o.reconnect = CCommandLine::AddSwitch(*o.app, "--reconnect");
       o.autoRange = CCommandLine::AddSwitch(*o.app, "--auto-range");
       o.dark = CCommandLine::AddSwitch(*o.app, "--dark");
@@ -107,6 +111,7 @@ Declared Declare(CCommandLine& line) {
       o.yes = CCommandLine::AddSwitch(*o.app, "--yes");
     }
     if (kind == CommandKind::kPlot) o.histogram = CCommandLine::AddSwitch(*o.app, "--histogram");
+    if (serve) o.listen = CCommandLine::AddValue(*o.app, "--listen");
   }
   return d;
 }
@@ -122,7 +127,7 @@ std::string ReadCommand(const CCommandLine& line, const Declared& d, const Comma
   for (const CLI::Option* s : switches) {
     if (s != nullptr && CCommandLine::ValueGiven(s)) return s->get_name() + " takes no value" + see;
   }
-  const CLI::Option* values[] = {d.serial, o.samples, o.time, o.stage, o.every};
+  const CLI::Option* values[] = {d.serial, o.samples, o.time, o.stage, o.every, o.listen};
   for (const CLI::Option* v : values) {
     if (v != nullptr && CCommandLine::ValueMissing(v))
       return v->get_name() + " needs a value" + see;
@@ -180,6 +185,17 @@ std::string ReadCommand(const CCommandLine& line, const Declared& d, const Comma
     }
     command.every = *every;
   }
+  if (given(o.listen)) {
+    const std::string text = CCommandLine::LastValue(o.listen);
+    const auto listen = ParseListenAddress(text);
+    if (!listen) {
+      return "--listen takes ADDR:PORT, an IPv4 address or [IPv6] address of this machine and a "
+             "port, such as 127.0.0.1:9851 or 0.0.0.0:9851, not " +
+             Quoted(text);
+    }
+    command.listen = *listen;
+  }
+  if (kind == CommandKind::kServe) command.limit = {LimitKind::kContinuous, 0, {}};
   if (command.autoRange && command.stage >= 0) {
     // Either the run keeps to one stage or it chooses them; it starts at the stage
     // the instrument has.

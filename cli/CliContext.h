@@ -4,7 +4,9 @@
 // main() wires the real ones; tests wire the simulated instrument and string sinks.
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,9 @@ namespace lr51::cli {
 // Exit statuses: 0 success, 1 a failure of the instrument, the run or a file, 2 a command
 // line that cannot be carried out, 3 a run that went as asked but holds saturated
 // readings, 130 a limited run ended early by Ctrl-C. 1 and 130 say more than 3 and win.
+// A command returns kExitInterrupted for whatever a stop request cut short; lr51 exits
+// with the status of the signal that asked for it (stopStatus: 130 for SIGINT, 143 for
+// SIGTERM, 129 for SIGHUP).
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
@@ -36,7 +41,7 @@ struct CliContext {
   HidPlatform& hid;
   OutputSink& out;
   OutputSink& err;
-  const std::atomic<bool>& stop;  // set by Ctrl-C (SIGINT) and SIGTERM
+  const std::atomic<bool>& stop;  // set by Ctrl-C (SIGINT), SIGTERM and SIGHUP
   bool progress = false;          // standard error is a terminal: show how a run goes
   int in = 0;                     // standard input, for "lr51 convert -" and lr51 dark's answer
   std::string darkFolder{};       // where dark records are kept (DarkFolder); empty: nowhere
@@ -47,7 +52,14 @@ struct CliContext {
   // virtual bus could not be used at the last listing (empty when it could).
   std::function<bool(const DeviceHandle&)> simulated = [](const DeviceHandle&) { return false; };
   std::function<std::string()> busProblem = [] { return std::string(); };
+  // The reports the platform dropped of an open interface since it was opened, because
+  // they were not read in time; none where it cannot tell (hidraw drops the newest
+  // beyond its queue without a word).
+  std::function<std::optional<std::uint64_t>(const DeviceHandle&)> droppedReports =
+      [](const DeviceHandle&) { return std::optional<std::uint64_t>(); };
   PlotDrawer drawPlot{};  // none: lr51 plot says it cannot draw
+  // The status of a command cut short by the stop request: that of its signal.
+  std::function<int()> stopStatus = [] { return kExitInterrupted; };
 };
 
 // "lr51: <message>" and a line feed on standard error; returns `status`. Nothing, and

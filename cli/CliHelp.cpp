@@ -12,10 +12,9 @@ Commands:
   list [--json]             the instruments found, and interfaces this user may not open
   info [--json]             what the instrument stores about itself (as Sensorsheet shows it)
   stage K [--startup]       switch to amplification stage K (0..5), as Gainpick's Set does
-  log LIMIT [--stage K | --auto-range] [--every T] [--reconnect] [--dark] [-o FILE]
-      [--crlf]              every reading as CSV (UTF-8), or a row per interval of T;
-                            LIMIT is --samples N, --time T or --continuous
-  stats LIMIT [--stage K | --auto-range] [--reconnect] [--dark] [--json | --crlf]
+  log LIMIT [STAGE] [--every T] [--reconnect] [--dark] [-o FILE] [--crlf]
+                            every reading as CSV (UTF-8), or a row per interval of T
+  stats LIMIT [STAGE] [--reconnect] [--dark] [--json | --crlf]
                             count, min, max, mean, standard deviation, peak to peak and
                             saturated readings, per stage
   dark [--samples N] [--yes]
@@ -26,13 +25,17 @@ Commands:
   plot FILE -o PICTURE [--histogram]
                             a picture (PNG or SVG) of an lr51 log, a Tallyscribe log or a
                             Derezarori export
+  serve [--listen ADDR:PORT] [STAGE] [--reconnect] [--dark]
+                            measure without pause and answer Prometheus on /metrics
   help [COMMAND]            this help, or the command's
+
+LIMIT is --samples N, --time T or --continuous; STAGE is --stage K or --auto-range.
 
 Options, before or after the command:
   -h, --help                the command's help (also: lr51 help COMMAND), else this one
   -V, --version             the version of lr51
   --serial HEX              the instrument to use when several are connected (see lr51
-                            list); for list, info, stage, log, stats and dark
+                            list); for list, info, stage, log, stats, dark and serve
 
 CSV lines end with a line feed; --crlf ends them with CR LF, as RFC 4180 has it. A FILE
 of "-" is standard output (for -o) or standard input (for convert).
@@ -212,17 +215,20 @@ constexpr char kConvert[] = R"(Usage: lr51 convert FILE [-o OUT] [--crlf]
 
 Turns a Tallyscribe log or a Derezarori export (UTF-16LE, CR LF) into CSV in UTF-8
 (RFC 4180 fields, a line feed after every line), which spreadsheets open as they are.
-Every line and every field is kept as it stands; nothing is read as a number or a time:
-  Tallyscribe log     line 1, the stage, stays one field; "14:05:09.042;1234" becomes
-                      14:05:09.042,1234
-  Derezarori export   the quoted fields stay quoted, both tables of a file saved twice stay
+Every line is checked as lr51 plot reads it, then kept as it stands: only the encoding,
+the separator and the line end change:
+  Tallyscribe log     line 1, the stage (0 to 5), stays one field; "14:05:09.042;1234" (a
+                      time of day and a reading from 0 to 65535) becomes 14:05:09.042,1234
+  Derezarori export   the quoted fields (value, count, time stamp, share) stay quoted,
+                      both tables of a file saved twice stay
 
   -o OUT        write to OUT, which must not exist yet; OUT appears only when complete
                 (default, and "-o -": standard output, written only once the whole file
                 has been checked)
   --crlf        end every line with CR LF, as RFC 4180 has it
 
-A FILE of "-" is standard input; to standard output, it is converted in memory first.
+A FILE of "-" is standard input; to standard output, it is converted first into a file
+without a name in TMPDIR (default /tmp), so that a long input takes little memory.
 
 A file that is neither format, or that ends inside a line, is refused with the line
 where it fails, and nothing is written.
@@ -249,6 +255,50 @@ times only: its date is that of its name, as Tallyscribe names it, or else of th
                 bins of them) instead of the readings over time
 )";
 
+constexpr char kServe[] =
+    R"(Usage: lr51 serve [--listen ADDR:PORT] [--stage K | --auto-range] [--reconnect]
+                  [--dark] [--serial HEX]
+
+Measures without pause, as a continuous lr51 log does, and answers GET /metrics in the
+text format of Prometheus (and / with a page that links there), until Ctrl-C or SIGTERM.
+Every sample carries the instrument's serial number (label serial) and, where lr51-sim
+serves it, simulated="true":
+  lr51_readings_total, lr51_saturated_readings_total
+                readings taken, and of them at the top of the range (counters)
+  lr51_dropped_reports_total
+                reports the platform dropped because they were not read in time, where
+                it can tell (hidraw cannot: it drops them without a word)
+  lr51_instrument_present
+                1, or 0 while --reconnect waits for the instrument to come back
+  lr51_stage, lr51_last_value
+                the stage and the raw value of the last reading; with --dark also
+                lr51_last_corrected, with --auto-range lr51_last_level
+  lr51_value    a summary of the readings: quantile 0 and 1 the smallest and the
+                largest since the last scrape, _count and _sum since the start (the
+                count and mean since the last scrape: idelta(lr51_value_count) and
+                idelta(lr51_value_sum) / idelta(lr51_value_count)); with --dark it is
+                lr51_corrected, of the corrected values, with --auto-range lr51_level
+  lr51_build_info
+                1, with the version of lr51 as the label version
+The smallest and the largest are of the readings since the scrape before, whoever
+scraped: give the instrument one Prometheus, or read them from one.
+
+  --listen ADDR:PORT
+                where to answer (default 127.0.0.1:9851, this machine only): an IPv4
+                address, an IPv6 address in brackets, or a PORT alone on 127.0.0.1;
+                0.0.0.0:9851 answers every network this machine is on. Port 0 takes a
+                free one; the line on standard error at the start names it
+  --stage K, --auto-range, --reconnect, --dark
+                as for lr51 log; each return of the instrument is one line on standard
+                error with the time it was away
+  --serial HEX  the instrument to use when several are connected (see lr51 list)
+
+A port in use, or an address that is not this machine's, is refused with one line and
+status 1 before the instrument is opened. Exit status as for a continuous lr51 log: 0
+after Ctrl-C or SIGTERM, 3 when it took saturated readings, 1 when the instrument went
+away (without --reconnect) or failed.
+)";
+
 }  // namespace
 
 std::string TopHelp() { return kTop; }
@@ -271,6 +321,8 @@ std::string CommandHelp(CommandKind kind) {
       return kDark;
     case CommandKind::kPlot:
       return kPlot;
+    case CommandKind::kServe:
+      return kServe;
     case CommandKind::kTopHelp:
     case CommandKind::kVersion:
       break;

@@ -6,7 +6,9 @@
 
 namespace lr51::cli {
 
-int RunCli(const std::vector<std::string>& args, CliContext& context) {
+namespace {
+
+int RunCommand(const std::vector<std::string>& args, CliContext& context) {
   const ParseOutcome parsed = ParseCommandLine(args);
   if (!parsed.command) return Fail(context, parsed.error, kExitUsage);
   const CliCommand& command = *parsed.command;
@@ -34,10 +36,19 @@ int RunCli(const std::vector<std::string>& args, CliContext& context) {
       return RunDark(command, context);
     case CommandKind::kPlot:
       return RunPlot(command, context);
+    case CommandKind::kServe:
+      return RunServe(command, context);
     case CommandKind::kTopHelp:
       break;
   }
   return kExitOk;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, CliContext& context) {
+  const int status = RunCommand(args, context);
+  return status == kExitInterrupted ? context.stopStatus() : status;
 }
 
 }  // namespace lr51::cli

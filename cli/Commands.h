@@ -14,5 +14,6 @@ int RunStats(const CliCommand& command, CliContext& context);
 int RunConvert(const CliCommand& command, CliContext& context);
 int RunDark(const CliCommand& command, CliContext& context);
 int RunPlot(const CliCommand& command, CliContext& context);
+int RunServe(const CliCommand& command, CliContext& context);
 
 }  // namespace lr51::cli

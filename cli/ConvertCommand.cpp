@@ -1,14 +1,20 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "cli/Commands.h"
 #include "cli/CsvConvert.h"
 #include "cli/OutputFile.h"
+#include "shell/files/InputFile.h"
 
 namespace lr51::cli {
 namespace {
@@ -16,74 +22,147 @@ namespace {
 constexpr std::size_t kPiece = 1 << 20;
 constexpr char kStandardInput[] = "-";
 
-// The converted text of standard input, kept until all of it has been checked.
-class TextSink final : public OutputSink {
+// The converted text of standard input, kept until all of it has been checked: in a file
+// without a name in the folder of temporary files, so that a long input takes no more
+// memory than a file does, and nothing is left behind whatever ends the program.
+class SpoolSink final : public OutputSink {
  public:
-  bool Write(std::string_view text) override {
-    text_.append(text);
-    return true;
+  SpoolSink() {
+    const char* folder = std::getenv("TMPDIR");
+    folder_ = folder != nullptr && folder[0] == '/' ? folder : "/tmp";
+    fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0) error_ = std::strerror(errno);
   }
-  std::string ErrorText() const override { return {}; }
-  const std::string& Text() const { return text_; }
+  ~SpoolSink() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SpoolSink(const SpoolSink&) = delete;
+  SpoolSink& operator=(const SpoolSink&) = delete;
+
+  bool Write(std::string_view text) override {
+    if (fd_ < 0) return false;
+    FdSink file(fd_);
+    if (file.Write(text)) return true;
+    error_ = file.ErrorText();
+    return false;
+  }
+  std::string ErrorText() const override { return error_; }
+  // "the spool of standard input in /tmp"
+  std::string Name() const { return "the spool of standard input in " + folder_; }
+  bool Opened() const { return fd_ >= 0; }
+
+  // Everything written, to `out`; false when the spool could not be read back (errno)
+  // or `out` refused it (its ErrorText).
+  bool CopyTo(OutputSink& out, bool& readFailed) {
+    readFailed = true;
+    if (::lseek(fd_, 0, SEEK_SET) != 0) return false;
+    std::vector<char> buffer(kPiece);
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) return true;
+      readFailed = false;
+      if (!out.Write(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return false;
+      readFailed = true;
+    }
+  }
 
  private:
-  std::string text_;
+  std::string folder_;
+  int fd_ = -1;
+  std::string error_;
 };
 
-// One pass over what `fd` reads through a converter; the converted text goes to `sink`
-// when there is one. Empty on success, else the message.
-std::string Pass(int fd, const std::string& inputName, LineEnd lineEnd, OutputSink* sink,
-                 const std::string& sinkName) {
+// Reads the next bytes into `buffer`: how many, 0 at the end, -1 on a failure (errno).
+using ReadFn = std::function<ssize_t(std::span<char> buffer)>;
+
+// One pass over what `read` gives through a converter; the converted text goes to `sink`
+// when there is one, else the file is only checked. Empty on success, else the message.
+std::string Pass(const ReadFn& read, const std::string& inputName, LineEnd lineEnd,
+                 OutputSink* sink, const std::string& sinkName) {
   std::vector<char> buffer(kPiece);
   CsvConverter converter(lineEnd);
   std::string out;
   for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = read(buffer);
     if (n < 0) return "cannot read " + inputName + ": " + std::strerror(errno);
     if (n == 0) return converter.Finish() ? std::string() : inputName + ": " + converter.Error();
-    out.clear();
-    if (!converter.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), out)) {
-      return inputName + ": " + converter.Error();
+    const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
+    if (sink == nullptr) {
+      if (!converter.Check(bytes)) return inputName + ": " + converter.Error();
+      continue;
     }
-    if (sink != nullptr && !out.empty() && !sink->Write(out)) {
+    out.clear();
+    if (!converter.Feed(bytes, out)) return inputName + ": " + converter.Error();
+    if (!out.empty() && !sink->Write(out)) {
       return "cannot write " + sinkName + ": " + sink->ErrorText();
     }
   }
 }
 
-std::string PassFile(const std::string& path, LineEnd lineEnd, OutputSink* sink,
-                     const std::string& sinkName) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "cannot open " + path + ": " + std::strerror(errno);
-  std::string problem = Pass(fd, path, lineEnd, sink, sinkName);
-  ::close(fd);
-  return problem;
+std::string PassStream(int fd, LineEnd lineEnd, OutputSink* sink, const std::string& sinkName) {
+  const auto read = [fd](std::span<char> buffer) {
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+      if (n >= 0 || errno != EINTR) return n;
+    }
+  };
+  return Pass(read, "standard input", lineEnd, sink, sinkName);
 }
 
 }  // namespace
 
 int RunConvert(const CliCommand& command, CliContext& context) {
   const bool fromStandardInput = command.inputPath == kStandardInput;
-  const std::string inputName = fromStandardInput ? "standard input" : command.inputPath;
+  std::optional<InputFile> input;
+  if (!fromStandardInput) {
+    std::string why;
+    input = InputFile::Open(command.inputPath, LinkRule::kFollow, kAnySize, why);
+    if (!input) return Fail(context, "cannot open " + command.inputPath + ": " + why);
+  }
+  // A second pass over a file takes the bytes the first one checked, also when the file
+  // grew meanwhile (a log still being written).
+  std::uint64_t checked = 0;
+  std::uint64_t left = kAnySize;
+  const auto readFile = [&](std::span<char> buffer) -> ssize_t {
+    const ssize_t n = input->Read(buffer.first(std::min<std::uint64_t>(buffer.size(), left)));
+    if (n > 0) {
+      checked += static_cast<std::uint64_t>(n);
+      left -= static_cast<std::uint64_t>(n);
+    }
+    return n;
+  };
   const auto pass = [&](OutputSink* sink, const std::string& sinkName) {
-    return fromStandardInput ? Pass(context.in, inputName, command.lineEnd, sink, sinkName)
-                             : PassFile(command.inputPath, command.lineEnd, sink, sinkName);
+    if (fromStandardInput) return PassStream(context.in, command.lineEnd, sink, sinkName);
+    return Pass(readFile, command.inputPath, command.lineEnd, sink, sinkName);
   };
   if (command.outputPath.empty()) {
     // Standard output cannot be taken back: the whole input is checked before a byte of
     // it is written. A file is read twice; standard input, which can be read only once,
-    // is converted into memory.
+    // is converted into a spool first.
     const std::string toOut = "to standard output";
     if (fromStandardInput) {
-      TextSink text;
-      if (std::string problem = pass(&text, {}); !problem.empty()) return Fail(context, problem);
-      if (!context.out.Write(text.Text())) {
-        return Fail(context, "cannot write " + toOut + ": " + context.out.ErrorText());
+      SpoolSink spool;
+      if (!spool.Opened()) {
+        return Fail(context, "cannot create " + spool.Name() + ": " + spool.ErrorText());
+      }
+      if (std::string problem = pass(&spool, spool.Name()); !problem.empty()) {
+        return Fail(context, problem);
+      }
+      bool readFailed = false;
+      if (!spool.CopyTo(context.out, readFailed)) {
+        return Fail(context, readFailed ? "cannot read " + spool.Name() + ": " +
+                                              std::string(std::strerror(errno))
+                                        : "cannot write " + toOut + ": " + context.out.ErrorText());
       }
       return kExitOk;
     }
     if (std::string problem = pass(nullptr, {}); !problem.empty()) return Fail(context, problem);
+    if (!input->Rewind()) {
+      return Fail(context, "cannot read " + command.inputPath + " again: " + std::strerror(errno));
+    }
+    left = checked;
     if (std::string problem = pass(&context.out, toOut); !problem.empty()) {
       return Fail(context, problem);
     }

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "cli/Acquisition.h"
 #include "cli/Commands.h"
@@ -12,6 +13,7 @@
 #include "devicelib/NumberText.h"
 #include "devicelib/ReadingStep.h"
 #include "devicelib/ShownForms.h"
+#include "shell/process/StopSignals.h"
 
 namespace lr51::cli {
 namespace {
@@ -48,6 +50,10 @@ int RunDark(const CliCommand& command, CliContext& context) {
     return Fail(context, problem);
   }
   const std::uint32_t serial = table.entries[0].serialNumber;
+  std::optional<StopSignals::Answering> answering;
+  // The wait for Enter and the runs answer a stop request: the instrument gets its stage
+  // back, and nothing is stored.
+  answering.emplace();
   if (!command.yes) {
     context.err.Write("lr51: cover the sensor of instrument " + SerialNumberText(serial) +
                       ", then press Enter (Ctrl-C to cancel)\n");
@@ -106,6 +112,12 @@ int RunDark(const CliCommand& command, CliContext& context) {
     SetAmplification(instrument.Measurement(), before);
   }
   CloseDevices(table);
+  answering.reset();
+  // A request that came after the last run still cancels the record.
+  if (status == kExitOk && context.stop.load(std::memory_order_relaxed)) {
+    status = kExitInterrupted;
+    failure = "interrupted";
+  }
   if (status != kExitOk) return Fail(context, failure + "; nothing was stored", status);
   if (!saturatedStages.empty()) {
     return Fail(context, "stage " + saturatedStages +

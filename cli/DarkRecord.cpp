@@ -1,22 +1,22 @@
 #include "cli/DarkRecord.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "cli/JsonText.h"
 #include "cli/OutputFile.h"
 #include "devicelib/ShownForms.h"
+#include "shell/files/InputFile.h"
 
 namespace lr51::cli {
 namespace {
 
 constexpr char kPrefix[] = "dark-";
 constexpr char kSuffix[] = ".json";
+// A record is some 620 bytes; anything much larger is no record.
+constexpr std::uint64_t kMostRecordBytes = 16 * 1024;
+constexpr double kMostReading = 65535.0;
 
 std::string UtcText(std::chrono::system_clock::time_point t, const char* format) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
@@ -27,32 +27,43 @@ std::string UtcText(std::chrono::system_clock::time_point t, const char* format)
   return text;
 }
 
-// "2025-03-07T13:05:09Z" back to its moment; none for another text.
+// "2025-03-07T13:05:09Z" back to its moment; none for another text or a moment no clock
+// shows (a month 13, a second 99).
 std::optional<std::chrono::system_clock::time_point> ParseUtc(const std::string& text) {
-  std::tm utc{};
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  char z = 0;
-  if (text.size() != 20 ||
-      std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &year, &month, &day, &hour, &minute,
-                  &second, &z) != 7 ||
-      z != 'Z') {
-    return std::nullopt;
+  static constexpr char kPattern[] = "DDDD-DD-DDTDD:DD:DDZ";
+  if (text.size() != sizeof kPattern - 1) return std::nullopt;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kPattern[i] == 'D' ? !digit : text[i] != kPattern[i]) return std::nullopt;
   }
-  utc.tm_year = year - 1900;
-  utc.tm_mon = month - 1;
-  utc.tm_mday = day;
-  utc.tm_hour = hour;
-  utc.tm_min = minute;
-  utc.tm_sec = second;
-  return std::chrono::system_clock::from_time_t(timegm(&utc));
+  const auto number = [&text](std::size_t at, std::size_t length) {
+    return std::stoi(text.substr(at, length));
+  };
+  std::tm utc{};
+  utc.tm_year = number(0, 4) - 1900;
+  utc.tm_mon = number(5, 2) - 1;
+  utc.tm_mday = number(8, 2);
+  utc.tm_hour = number(11, 2);
+  utc.tm_min = number(14, 2);
+  utc.tm_sec = number(17, 2);
+  // timegm carries what is out of range into the next field: a moment is one only when it
+  // reads back as it was written.
+  const std::time_t seconds = timegm(&utc);
+  // The clock's own range (some 292 years either side of 1970) bounds what it can hold.
+  constexpr auto kMostSeconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::duration::max())
+          .count();
+  if (seconds > kMostSeconds || seconds < -kMostSeconds) return std::nullopt;
+  const auto moment = std::chrono::system_clock::from_time_t(seconds);
+  if (UtcText(moment, "%Y-%m-%dT%H:%M:%SZ") != text) return std::nullopt;
+  return moment;
 }
 
-std::string ReadWhole(const std::string& path, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  ok = static_cast<bool>(in) || in.eof();
-  return s.str();
+// A mean or standard deviation of raw readings lies within their range.
+bool InReadingRange(const Json& value) {
+  if (!value.is_number()) return false;
+  const double v = value.get<double>();
+  return std::isfinite(v) && v >= 0.0 && v <= kMostReading;
 }
 
 }  // namespace
@@ -129,11 +140,19 @@ std::optional<DarkRecord> ParseDarkRecord(const std::string& text, std::string& 
       error = "stage " + std::to_string(stage) + " has no count and mean of its own";
       return std::nullopt;
     }
+    const auto sd = row.find("stddev");
+    const bool spread = sd != row.end() && !sd->is_null();
+    const auto outside = [&error, stage](const char* what, const Json& value) {
+      error = std::string("the ") + what + " " + value.dump() + " of stage " +
+              std::to_string(stage) + " lies outside the range of readings (0 to 65535)";
+      return std::nullopt;
+    };
+    if (!InReadingRange(*mean)) return outside("mean", *mean);
+    if (spread && !InReadingRange(*sd)) return outside("standard deviation", *sd);
     DarkStage& s = record.stages[static_cast<std::size_t>(stage)];
     s.count = count->get<std::uint64_t>();
     s.mean = mean->get<double>();
-    const auto sd = row.find("stddev");
-    if (sd != row.end() && sd->is_number()) s.stddev = sd->get<double>();
+    if (spread) s.stddev = sd->get<double>();
   }
   return record;
 }
@@ -157,11 +176,12 @@ std::optional<DarkRecord> NewestDarkRecord(const std::string& folder, std::uint3
     return std::nullopt;
   }
   const std::string path = folder + "/" + newest;
-  bool read = false;
-  const std::string text = ReadWhole(path, read);
+  // lr51 dark never makes a link there: one under a record's name was put there by
+  // someone else.
   std::string why;
-  auto record = read ? ParseDarkRecord(text, why) : std::nullopt;
-  if (!read) why = std::strerror(errno);
+  const std::optional<std::string> text =
+      InputFile::ReadWhole(path, LinkRule::kRefuse, kMostRecordBytes, why);
+  auto record = text ? ParseDarkRecord(*text, why) : std::nullopt;
   if (record && record->serialNumber != serialNumber) {
     why = "it is of instrument " + SerialNumberText(record->serialNumber);
     record.reset();

@@ -1,5 +1,6 @@
 #include "cli/HandOverWriter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -89,6 +90,7 @@ void HandOverWriter::Run() {
     }
     text.clear();
     for (const Reading& reading : batch) formatter.Append(reading, text);
+    const std::size_t readingLines = text.size();
     text += lines;
     lines.clear();
     const bool ok = text.empty() || sink_.Write(text);
@@ -97,7 +99,13 @@ void HandOverWriter::Run() {
       const std::lock_guard lock(mutex_);
       if (ok) {
         written_ += batch.size() + lineReadings;
-      } else if (!failed_) {
+      } else {
+        // A file keeps the whole lines that went in before the refusal, a line each of
+        // the batch's readings.
+        const std::string_view kept(text.data(), std::min(sink_.KeptOfRefused(), readingLines));
+        written_ += static_cast<std::uint64_t>(std::count(kept.begin(), kept.end(), '\n'));
+      }
+      if (!ok && !failed_) {
         failed_ = true;
         error_ = "cannot write to standard output: " + sink_.ErrorText();
       }

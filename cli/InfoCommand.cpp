@@ -1,8 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/InstrumentInfo.h"
 #include "cli/InstrumentSelect.h"
-#include "devicelib/MeasurementChannel.h"
-#include "devicelib/ParameterChannel.h"
 
 namespace lr51::cli {
 
@@ -12,11 +10,7 @@ int RunInfo(const CliCommand& command, CliContext& context) {
       !problem.empty()) {
     return Fail(context, problem);
   }
-  InstrumentInfo info;
-  info.config = table.config;
-  info.firmwareVersion = FirmwareVersionOf(table.entries[0].parameterHandle);
-  info.simulated = context.simulated(table.entries[0].parameterHandle);
-  if (ReadMeasurement(table) == kMeasurementReportLength) info.actualCode = table.lastAmplification;
+  const InstrumentInfo info = GatherInfo(context, table);
   CloseDevices(table);
 
   std::string text;
@@ -29,9 +23,9 @@ int RunInfo(const CliCommand& command, CliContext& context) {
     return Fail(context, "cannot write to standard output: " + context.out.ErrorText());
   }
   // Shown as Sensorsheet shows them, but the sheet is not complete: say so.
-  if (!info.actualCode)
-    return Fail(context, "no measurement report arrived: the active stage is unknown");
-  if (!info.firmwareVersion) return Fail(context, "the firmware version could not be read");
+  if (const std::string problem = IncompleteInfoProblem(info); !problem.empty()) {
+    return Fail(context, problem);
+  }
   return kExitOk;
 }
 

@@ -12,12 +12,6 @@
 namespace lr51::cli {
 namespace {
 
-std::string Hex4(unsigned value) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "%04X", value);
-  return buffer;
-}
-
 // The number as the sheet shows it, read back without the locale.
 template <typename Number>
 Number Shown(const std::string& text) {
@@ -35,6 +29,27 @@ Json StageObject(std::uint16_t code) {
 }
 
 }  // namespace
+
+std::string FirmwareText(std::uint16_t version) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "%04X", static_cast<unsigned>(version));
+  return buffer;
+}
+
+InstrumentInfo GatherInfo(CliContext& context, DeviceTable& table) {
+  InstrumentInfo info;
+  info.config = table.config;
+  info.firmwareVersion = FirmwareVersionOf(table.entries[0].parameterHandle);
+  info.simulated = context.simulated(table.entries[0].parameterHandle);
+  if (ReadMeasurement(table) == kMeasurementReportLength) info.actualCode = table.lastAmplification;
+  return info;
+}
+
+std::string IncompleteInfoProblem(const InstrumentInfo& info) {
+  if (!info.actualCode) return "no measurement report arrived: the active stage is unknown";
+  if (!info.firmwareVersion) return "the firmware version could not be read";
+  return {};
+}
 
 std::optional<std::uint16_t> FirmwareVersionOf(const DeviceHandle& parameterHandle) {
   HidAttributes attributes;
@@ -54,7 +69,8 @@ std::string InfoJson(const InstrumentInfo& info) {
   const std::uint32_t p = c.photodiode;
   Json out;
   out["serialNumber"] = SerialNumberText(c.serialNumber);
-  out["firmwareVersion"] = info.firmwareVersion ? Json(Hex4(*info.firmwareVersion)) : Json();
+  out["firmwareVersion"] =
+      info.firmwareVersion ? Json(FirmwareText(*info.firmwareVersion)) : Json();
   out["productionDate"] = c.productionDate;
   out["productionDateText"] = ProductionDateText(c.productionDate);
   out["eraseCount"] = c.eraseCount;

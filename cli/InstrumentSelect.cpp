@@ -22,6 +22,17 @@ int Fail(CliContext& context, const std::string& message, int status) {
   return status;
 }
 
+std::string NotFoundText(CliContext& context, std::optional<std::uint32_t> serial) {
+  std::string text =
+      serial ? "no instrument with serial number " + SerialNumberText(*serial) + " found"
+             : std::string("no Lumenrider51-K7 found");
+  // A simulated instrument is not found while its service refuses the connection.
+  if (const std::string why = context.busProblem(); !why.empty()) {
+    text += " (virtual bus not used: " + why + ")";
+  }
+  return text;
+}
+
 std::string SelectInstrument(CliContext& context, DeviceTable& table,
                              std::optional<std::uint32_t> serial) {
   const int found = FindDevices(context.hid, table);
@@ -34,15 +45,13 @@ std::string SelectInstrument(CliContext& context, DeviceTable& table,
         match = true;
       }
     }
-    if (!match)
-      return "no instrument with serial number " + SerialNumberText(*serial) +
-             " found (see lr51 list)";
+    if (!match) return NotFoundText(context, serial) + " (see lr51 list)";
   } else if (found == 0) {
     const auto nodes = context.inaccessibleNodes();
     if (!nodes.empty()) {
       return "the instrument is there but this user may not open it: " + std::string(kUdevRuleHint);
     }
-    return "no Lumenrider51-K7 found";
+    return NotFoundText(context, std::nullopt);
   } else if (found > 1) {
     return std::to_string(found) + " instruments found; choose one with --serial (see lr51 list)";
   }
@@ -64,7 +73,7 @@ std::string SelectInstrument(CliContext& context, DeviceTable& table,
   return {};
 }
 
-std::string ReadConfigProblem(DeviceTable& table) {
+std::string ReadConfigProblem(DeviceTable& table, bool* lockNotHad) {
   table.config = ConfigRecord{};
   const int result = ReadConfig(table);
   if (result == static_cast<int>(kParameterReportLength)) return {};
@@ -72,6 +81,7 @@ std::string ReadConfigProblem(DeviceTable& table) {
   if (result == kWriteFailed) {
     if (const std::string problem = InstrumentLock::Problem(table.entries[0].serial);
         !problem.empty()) {
+      if (lockNotHad) *lockNotHad = true;
       return "the instrument's lock cannot be had, so nothing was asked of it: " + problem;
     }
   }

@@ -17,13 +17,18 @@ std::string SelectInstrument(CliContext& context, DeviceTable& table,
                              std::optional<std::uint32_t> serial);
 
 // Reads the configuration of entry 0 afresh into table.config. Empty on success; else
-// the one-line message that says what the instrument failed to answer.
-std::string ReadConfigProblem(DeviceTable& table);
+// the one-line message that says what the instrument failed to answer, and through
+// `lockNotHad` whether that was because the instrument's lock could not be had.
+std::string ReadConfigProblem(DeviceTable& table, bool* lockNotHad = nullptr);
 
 // SelectInstrument, then ReadConfigProblem: the instrument and its configuration, for a
 // command that needs both before it does anything.
 std::string SelectWithConfig(CliContext& context, DeviceTable& table,
                              std::optional<std::uint32_t> serial);
+
+// That no instrument (or none with `serial`) was found, and why the virtual bus could not
+// be asked where it could not: every command says it so.
+std::string NotFoundText(CliContext& context, std::optional<std::uint32_t> serial);
 
 // The hint for a user whose instrument is there but may not be opened.
 extern const char kUdevRuleHint[];

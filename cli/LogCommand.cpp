@@ -10,6 +10,7 @@
 #include "cli/ProgressLine.h"
 #include "cli/RunMessages.h"
 #include "cli/RunSetup.h"
+#include "shell/process/StopSignals.h"
 
 namespace lr51::cli {
 namespace {
@@ -113,11 +114,9 @@ int RunLog(const CliCommand& command, CliContext& context) {
   if (const std::string problem = PrepareRun(command, context, table, setup); !problem.empty()) {
     return Fail(context, problem);
   }
-  LogFormat format;
-  format.lineEnd = command.lineEnd;
-  format.dark = setup.dark;
-  format.levels = setup.settings.autoRange;
-  format.gaps = command.reconnect;
+  // From here on a stop request ends the run after a whole line, its file kept.
+  const StopSignals::Answering answering;
+  const LogFormat format = ReadingsFormat(command, setup);
 
   // The file is made only once the instrument is there, so a run that cannot start
   // leaves nothing behind; an existing file is never touched.

@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+
+#include "shell/process/TemporaryFiles.h"
+
+#include "shell/files/FileKind.h"
 
 namespace lr51::cli {
 namespace {
@@ -40,13 +43,23 @@ bool GiveName(const std::string& from, const std::string& to, int& error) {
 
 std::string Reason(int error) { return error != 0 ? std::strerror(error) : "write failed"; }
 
+// Why `path` cannot be created: where the name is taken by something else than a file,
+// what it is ("File exists" said nothing of a folder or a FIFO under the name).
+std::string CreateProblem(const std::string& path, int error) {
+  if (error == EEXIST) {
+    const std::string kind = FileKindAt(path);
+    if (!kind.empty() && kind != "a file") return kind + " of that name is there";
+  }
+  return std::strerror(error);
+}
+
 }  // namespace
 
 std::unique_ptr<NewFile> NewFile::Create(const std::string& path, std::string& error,
                                          FileSync sync) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
-    error = "cannot create " + path + ": " + std::strerror(errno);
+    error = "cannot create " + path + ": " + CreateProblem(path, errno);
     return nullptr;
   }
   std::unique_ptr<NewFile> file(new NewFile(path));
@@ -73,16 +86,16 @@ void NewFile::Remove() {
 
 std::unique_ptr<CompleteFile> CompleteFile::Create(const std::string& path, std::string& error) {
   // Refused early when the name is taken; Commit checks again without a race.
-  if (::access(path.c_str(), F_OK) == 0) {
-    error = "cannot create " + path + ": " + std::strerror(EEXIST);
+  struct stat taken {};
+  if (::lstat(path.c_str(), &taken) == 0) {
+    error = "cannot create " + path + ": " + CreateProblem(path, EEXIST);
     return nullptr;
   }
   const auto slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  std::string pattern = (slash == std::string::npos ? std::string("./") : folder) + ".lr51-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  std::string name = (slash == std::string::npos ? std::string("./") : folder) + ".lr51-XXXXXX";
+  // Registered, so that a program ended by a signal removes it too.
+  const int fd = MakeTemporaryFile(name);
   if (fd < 0) {
     error = "cannot create " + path + ": " + std::strerror(errno);
     return nullptr;
@@ -91,12 +104,15 @@ std::unique_ptr<CompleteFile> CompleteFile::Create(const std::string& path, std:
   const mode_t mask = umask(0);
   umask(mask);
   fchmod(fd, 0666 & ~mask);
-  return std::unique_ptr<CompleteFile>(new CompleteFile(fd, path, name.data()));
+  return std::unique_ptr<CompleteFile>(new CompleteFile(fd, path, std::move(name)));
 }
 
 CompleteFile::~CompleteFile() {
   if (fd_ >= 0) ::close(fd_);
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty()) {
+    ::unlink(temporary_.c_str());
+    ForgetTemporaryFile(temporary_);
+  }
 }
 
 bool CompleteFile::Write(std::string_view text) { return fd_ >= 0 && WriteAll(fd_, text, error_); }
@@ -114,6 +130,7 @@ bool CompleteFile::Commit() {
   fd_ = -1;
   if (ok && !GiveName(temporary_, path_, error_)) ok = false;
   ::unlink(temporary_.c_str());
+  ForgetTemporaryFile(temporary_);
   temporary_.clear();
   return ok;
 }

@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "shell/process/StopSignals.h"
 
 namespace lr51::cli {
 
@@ -9,7 +10,12 @@ int RunPlot(const CliCommand& command, CliContext& context) {
   request.outputPath = command.outputPath;
   request.format = PictureFormatOf(command.outputPath).value_or(PictureFormat::kPng);
   request.histogram = command.histogram;
+  // The wait for the picture passes a stop request on to the drawing.
+  const StopSignals::Answering answering;
   if (const std::string error = context.drawPlot(request); !error.empty()) {
+    if (context.stop.load(std::memory_order_relaxed)) {
+      return Fail(context, "interrupted; no picture was written", kExitInterrupted);
+    }
     return Fail(context, error);
   }
   return kExitOk;

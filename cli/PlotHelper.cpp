@@ -1,7 +1,8 @@
 #include "cli/PlotHelper.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-extern char** environ;
+#include "shell/process/ChildProcess.h"
 
 namespace lr51::cli {
 namespace {
@@ -24,6 +25,9 @@ std::string LastLine(const std::string& text) {
   return text.substr(begin, end + 1 - begin);
 }
 
+// How often the wait for the helper looks at the stop request.
+constexpr int kStopLookMs = 50;
+
 }  // namespace
 
 std::string PlotHelperPath(const std::string& programPath) {
@@ -32,34 +36,38 @@ std::string PlotHelperPath(const std::string& programPath) {
   return folder + "/" LR51_PLOT_HELPER_FOLDER "/lr51-plot";
 }
 
-std::string DrawWithHelper(const std::string& helper, const PlotRequest& request) {
+std::string DrawWithHelper(const std::string& helper, const PlotRequest& request,
+                           const std::atomic<bool>& stop) {
   if (access(helper.c_str(), X_OK) != 0) {
     return "cannot draw pictures: " + helper + " is missing (" + std::strerror(errno) + ")";
   }
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0)
     return std::string("cannot draw pictures: ") + std::strerror(errno);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-  std::vector<std::string> words = {helper, request.format == PictureFormat::kSvg ? "svg" : "png",
-                                    request.histogram ? "1" : "0", request.inputPath,
-                                    request.outputPath};
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid =
+      StartChild(helper,
+                 {helper, request.format == PictureFormat::kSvg ? "svg" : "png",
+                  request.histogram ? "1" : "0", request.inputPath, request.outputPath},
+                 fds[1]);
+  const int startError = errno;
   close(fds[1]);
-  if (spawned != 0) {
+  if (pid < 0) {
     close(fds[0]);
-    return "cannot run " + helper + ": " + std::strerror(spawned);
+    return "cannot run " + helper + ": " + std::strerror(startError);
   }
   std::string said;
   char chunk[4096];
+  bool passedOn = false;
   for (;;) {
-    const ssize_t n = read(fds[0], chunk, sizeof chunk);
+    if (!passedOn && stop.load(std::memory_order_relaxed)) {
+      passedOn = true;
+      kill(pid, SIGTERM);
+      kill(pid, SIGCONT);  // a helper that was stopped takes it too
+    }
+    pollfd from{fds[0], POLLIN, 0};
+    const int ready = poll(&from, 1, kStopLookMs);
+    if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+    const ssize_t n = ready > 0 ? read(fds[0], chunk, sizeof chunk) : -1;
     if (n > 0) {
       if (said.size() < 64 * 1024) said.append(chunk, static_cast<std::size_t>(n));
       continue;

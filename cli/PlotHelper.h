@@ -2,6 +2,7 @@
 // lr51 plot's drawing, done by the program lr51-plot (see cli/plot/PlotMain.cpp), which
 // is installed beside lr51 in the suite's folder of helper programs.
 
+#include <atomic>
 #include <string>
 
 #include "cli/PlotRequest.h"
@@ -12,7 +13,10 @@ namespace lr51::cli {
 std::string PlotHelperPath(const std::string& programPath);
 
 // Runs `helper` for `request` and waits for it: empty when it wrote the picture, else the
-// one-line reason it gave (or why it could not be run or ended).
-std::string DrawWithHelper(const std::string& helper, const PlotRequest& request);
+// one-line reason it gave (or why it could not be run or ended). A stop request (`stop`)
+// is passed on to the helper as SIGTERM, which ends it at once without its temporary file,
+// and the wait goes on until it has ended: call it from main()'s thread (StartChild).
+std::string DrawWithHelper(const std::string& helper, const PlotRequest& request,
+                           const std::atomic<bool>& stop);
 
 }  // namespace lr51::cli

@@ -9,6 +9,11 @@ std::string PrepareRun(const CliCommand& command, CliContext& context, DeviceTab
   if (std::string problem = SelectInstrument(context, table, command.serial); !problem.empty()) {
     return problem;
   }
+  return PrepareSettings(command, context, table, setup);
+}
+
+std::string PrepareSettings(const CliCommand& command, CliContext& context, DeviceTable& table,
+                            RunSetup& setup) {
   setup.settings.limit = command.limit;
   setup.settings.stage = command.stage;
   setup.settings.reconnect = command.reconnect;
@@ -28,6 +33,15 @@ std::string PrepareRun(const CliCommand& command, CliContext& context, DeviceTab
     if (!setup.settings.autoRange) return "cannot range automatically: " + problem;
   }
   return {};
+}
+
+LogFormat ReadingsFormat(const CliCommand& command, const RunSetup& setup) {
+  LogFormat format;
+  format.lineEnd = command.lineEnd;
+  format.dark = setup.dark;
+  format.levels = setup.settings.autoRange;
+  format.gaps = command.reconnect;
+  return format;
 }
 
 }  // namespace lr51::cli

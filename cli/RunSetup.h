@@ -9,6 +9,7 @@
 #include "cli/CliArgs.h"
 #include "cli/CliContext.h"
 #include "cli/DarkRecord.h"
+#include "cli/LogFormat.h"
 #include "devicelib/DeviceTable.h"
 
 namespace lr51::cli {
@@ -22,5 +23,14 @@ struct RunSetup {
 // Empty on success; else the one-line message of what is missing.
 std::string PrepareRun(const CliCommand& command, CliContext& context, DeviceTable& table,
                        RunSetup& setup);
+
+// The same for the instrument already in entry 0: the settings of the command's run, its
+// dark record and stage table.
+std::string PrepareSettings(const CliCommand& command, CliContext& context, DeviceTable& table,
+                            RunSetup& setup);
+
+// What the readings of the run turn into, as the options asked: the line end, the dark
+// record, the stage table of the levels, the gaps of --reconnect.
+LogFormat ReadingsFormat(const CliCommand& command, const RunSetup& setup);
 
 }  // namespace lr51::cli

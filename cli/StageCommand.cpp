@@ -1,7 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/InstrumentSelect.h"
-#include "devicelib/MeasurementChannel.h"
-#include "devicelib/ParameterChannel.h"
+#include "cli/StageSet.h"
 
 namespace lr51::cli {
 
@@ -14,20 +13,9 @@ int RunStage(const CliCommand& command, CliContext& context) {
       !problem.empty()) {
     return Fail(context, problem);
   }
-  if (const std::string problem = ReadConfigProblem(table); !problem.empty()) {
-    return Fail(context, problem + "; nothing was set");
-  }
-  ReadMeasurement(table);
-  if (SetAmplification(table.entries[0].measurementHandle, command.stage) !=
-      kSetAmplificationLength) {
-    return Fail(context, "Error: Can not set amplification as actual value");
-  }
-  if (!command.startup) return kExitOk;
-  // The stage set now stays in place even when storing it is refused.
-  if (!SetStartupAmplification(table, command.stage)) {
-    return Fail(context, "Error: Can not set amplification as startup value");
-  }
-  context.out.Write("Amplification set as startup value\n");
+  const StageSetOutcome outcome = SetStage(table, command.stage, command.startup);
+  if (outcome.end != StageSetEnd::kSet) return Fail(context, outcome.message);
+  if (command.startup) context.out.Write("Amplification set as startup value\n");
   return kExitOk;
 }
 

@@ -1,12 +1,21 @@
 """End-to-end harness: the built programs as separate processes in real X windows under
-Xvfb, against lr51-sim, driven with real input events through xdotool (XTEST).
+Xvfb, against a simulated instrument, driven with real input events through xdotool
+(XTEST).
+
+The instrument is reached one of two ways, the backend of the session (LR51_E2E_BACKEND):
+"vbus", lr51-sim's virtual bus (the default), or "hidraw", lr51-hidraw-emu's emulated USB
+bus, where the programs find it through hidapi, udev and /dev/hidrawN nodes as a
+plugged-in instrument. One test runs on either: it names interfaces through
+Sim.interface() and reads the server's lines through Sim's methods.
 
 A Session owns everything it starts: a private runtime folder (mode 0700) that holds the
-service's socket, its own Xvfb (a free display number, chosen by Xvfb itself), one
-lr51-sim and the tools. Every child runs in a process group of its own and is stopped by
-the session's end, also when a test fails or is interrupted.
+server's socket, its own Xvfb (a free display number, chosen by Xvfb itself), one
+instrument server and the tools. Every child runs in a process group of its own and is
+stopped by the session's end, also when a test fails or is interrupted. A session for
+programs without windows (display=False) starts no Xvfb.
 """
 
+import ctypes
 import os
 import re
 import select
@@ -22,16 +31,26 @@ SKIP = 77  # CTest's SKIP_RETURN_CODE for the e2e tests
 
 TOOLS = ("Tallyscribe", "Monitor", "Derezarori", "Sensorsheet", "Gainpick")
 
+
+def tool_program(tool):
+    """A tool's program file, named as its desktop entry: lumenrider51-monitor."""
+    return "lumenrider51-" + tool.lower()
+
+
 # Where each tool's window is put, so that no window covers another: a screenshot of a
 # window shows what is on the screen in its place.
 SCREEN = "2400x1400x24"
 WINDOW_PLACES = {"Monitor": (0, 0), "Derezarori": (1000, 0), "Tallyscribe": (0, 620),
                  "Sensorsheet": (900, 620), "Gainpick": (1360, 620)}
 FRAME_TOOLS = ("Monitor", "Derezarori")
-# lr51-sim --stats: an interface's reports made, delivered, dropped and read (streamed ones),
-# and of those read, how many by reads that did not wait.
-STATS_LINE = re.compile(r"^lr51-sim: (.+): (\d+) reports made, (\d+) delivered, (\d+) dropped"
-                        r"(?:, (\d+) read \((\d+) without waiting\))?$")
+# The instrument servers of the two backends, and where each one's build puts it.
+SERVERS = {"vbus": "lr51-sim", "hidraw": "lr51-hidraw-emu"}
+PROGRAM_FOLDERS = {"lr51-sim": "sim/service", "lr51-hidraw-emu": "sim/hidraw", "lr51": "cli"}
+# --stats of either server: an interface's reports made, delivered, dropped and read (where
+# the server knows it), and of those read, how many by reads that did not wait (lr51-sim).
+STATS_LINE = re.compile(r"^(?:lr51-sim|lr51-hidraw-emu): (.+): (\d+) reports made, (\d+) delivered, "
+                        r"(\d+) dropped(?:, (\d+) read(?: \((\d+) without waiting\))?)?$")
+PR_SET_TIMERSLACK = 29
 
 
 class Failure(Exception):
@@ -86,8 +105,9 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def missing_programs():
-    return [p for p in ("Xvfb", "xdotool", "import") if shutil.which(p) is None]
+def missing_programs(needs=(), display=True):
+    every = ("Xvfb", "xdotool", "import") if display else ()
+    return [p for p in every + tuple(needs) if shutil.which(p) is None]
 
 
 def _stop_group(proc, sig=signal.SIGTERM, grace=5.0):
@@ -150,25 +170,54 @@ class Image:
 
 
 class Sim:
-    """One lr51-sim in the foreground of its own process group; its output is collected
-    line by line, with the moment each line was seen."""
+    """The session's instrument server (lr51-sim or lr51-hidraw-emu, as its backend says)
+    in the foreground of its own process group; its output is collected line by line, with
+    the moment each line was seen. On the hidraw backend the session's environment is that
+    of the emulation from here on (instrument_env): the programs under test started
+    afterwards find its instruments; the helpers (xdotool, import) keep env."""
 
     def __init__(self, session, args):
         self.session = session
+        self.program = SERVERS[session.backend]
         self.lines = []  # (monotonic time, text)
         self._cond = threading.Condition()
         self.proc = subprocess.Popen(
-            [session.program("lr51-sim"), "--socket", session.socket] + list(args),
+            [session.program(self.program), "--socket", session.socket] + [str(a) for a in args],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=session.env,
             start_new_session=True, text=True, bufsize=1)
         session.sim = self  # stopped by the session from here on, whatever follows
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
-        ready = self.wait_line(r"^lr51-sim: ready", 30, "the ready line of lr51-sim")
+        ready = self.wait_line(r"^%s: ready" % self.program, 30, "the ready line of " + self.program)
         self.ready_line = ready
+        self.nodes = []
+        if session.backend == "hidraw":
+            m = re.search(r" on ((?:/dev/hidraw\d+ ?)*) in UMOCKDEV_DIR=(\S+) ", ready[1])
+            check(m, "the ready line names no nodes and testbed: %s" % ready[1])
+            self.nodes = m.group(1).split()
+            env = session.instrument_env
+            preload = "libumockdev-preload.so.0"
+            given = env.get("LD_PRELOAD")
+            env["LD_PRELOAD"] = preload + (":" + given if given else "")
+            env["UMOCKDEV_DIR"] = m.group(2)
+            if "ASAN_OPTIONS" in env:
+                # The preload comes before AddressSanitizer's runtime in the programs.
+                env["ASAN_OPTIONS"] += ":verify_asan_link_order=0"
+
+    def interface(self, instrument=0, number=0):
+        """The name under which the server tells of interface MI_0<number> (0 measurement,
+        1 parameter) of an instrument: sim:0:MI_00, or the node /dev/hidraw0."""
+        if self.nodes:
+            return self.nodes[2 * instrument + number]
+        return "sim:%d:MI_%02d" % (instrument, number)
+
+    def write_pattern(self, instrument=0, number=0):
+        """The start of the line that tells of a report written to that interface (with
+        --log-writes), as a regular expression."""
+        return r"write %s: " % re.escape(self.interface(instrument, number))
 
     def _read(self):
-        log = open(os.path.join(self.session.artifacts, "lr51-sim.log"), "w")
+        log = open(os.path.join(self.session.artifacts, self.program + ".log"), "w")
         for line in self.proc.stdout:
             line = line.rstrip("\n")
             log.write(line + "\n")
@@ -201,22 +250,23 @@ class Sim:
                         return t, line
                 left = deadline - time.monotonic()
                 if left <= 0 or (self.proc.poll() is not None and not self._reader.is_alive()):
-                    raise Failure("lr51-sim never printed %s (wanted /%s/)" % (what, pattern))
+                    raise Failure("%s never printed %s (wanted /%s/)" % (self.program, what, pattern))
                 self._cond.wait(min(left, 0.2))
 
     def control(self, *args):
         """A second invocation that tells the running service what to do."""
-        r = subprocess.run([self.session.program("lr51-sim"), "--socket", self.session.socket] +
+        r = subprocess.run([self.session.program(self.program), "--socket", self.session.socket] +
                            [str(a) for a in args], env=self.session.env, capture_output=True,
                            text=True, timeout=30)
-        check(r.returncode == 0, "lr51-sim %s failed: %s" % (" ".join(map(str, args)), r.stderr))
+        check(r.returncode == 0, "%s %s failed: %s" % (self.program, " ".join(map(str, args)),
+                                                         r.stderr))
 
     def counts(self, timeout=30):
         """What the running service has sent so far: {interface path: [reports read by
         each opener]} (SIGUSR1 has it print its counts)."""
         mark = self.mark()
         self.proc.send_signal(signal.SIGUSR1)
-        self.wait_line(r"^lr51-sim: counted$", timeout, "its counts", mark)
+        self.wait_line(r"^%s: counted$" % self.program, timeout, "its counts", mark)
         return self._stats(mark)
 
     def read_by(self, path, timeout=30):
@@ -240,11 +290,13 @@ class Sim:
         """The first block of count lines from `start` on: for each opener the reports it
         read (the service counts them as the reader takes them), or else those delivered."""
         stats = {}
-        for _, line in self.find(r"^lr51-sim: (.+: \d+ reports made, .*|counted|stopped)$", start):
+        for _, line in self.find(r"^%s: (.+: \d+ reports made, .*|counted|stopped)$" % self.program,
+                                 start):
             m = STATS_LINE.match(line)
             if not m:
                 break
-            stats.setdefault(m.group(1), []).append(int(m.group(5) or m.group(3)))
+            read = m.group(5) if m.group(5) is not None else m.group(3)
+            stats.setdefault(m.group(1), []).append(int(read))
         return stats
 
 
@@ -257,7 +309,7 @@ class Tool:
         self.log_path = os.path.join(session.artifacts, name + ".log")
         self._log = open(self.log_path, "w")
         self.proc = subprocess.Popen([session.program(name)], stdout=self._log,
-                                     stderr=subprocess.STDOUT, env=session.env,
+                                     stderr=subprocess.STDOUT, env=session.instrument_env,
                                      start_new_session=True)
         session.tools.append(self)  # stopped by the session from here on
         self.places = session.places(name)
@@ -438,49 +490,78 @@ class Places:
 class Session:
     """Runtime folder, Xvfb, lr51-sim and tools of one test; a context manager."""
 
-    def __init__(self, build_dir, name, screen=SCREEN, display=None, artifacts=None):
+    def __init__(self, build_dir, name, screen=SCREEN, display=None, artifacts=None,
+                 backend=None, needs=()):
         """With `display`, the session uses that X display and the runtime folder of the
-        environment (the demo made both) instead of its own."""
+        environment (the demo made both) instead of its own; display=False starts none,
+        for programs without windows. `backend` (default: LR51_E2E_BACKEND, else "vbus")
+        is how the programs reach the instrument. `needs` names the programs the test runs
+        beside those every session runs; without one the test skips."""
+        self.backend = backend or os.environ.get("LR51_E2E_BACKEND") or "vbus"
+        check(self.backend in SERVERS, "no backend %r (%s)" % (self.backend, ", ".join(SERVERS)))
         self.build_dir = os.path.abspath(build_dir)
         self.name = name
         self.screen = screen
         self.given_display = display
-        self.artifacts = artifacts or os.path.join(self.build_dir, "e2e", "artifacts", name)
+        # The two backends' runs of one test may run at once: each has its own folder.
+        folder = name if self.backend == "vbus" else name + "." + self.backend
+        self.artifacts = artifacts or os.path.join(self.build_dir, "e2e", "artifacts", folder)
         self.sim = None
         self.tools = []
         self.xvfb = None
         self.runtime = None
         self._places = {}
+        self.needs = tuple(needs)
 
     def program(self, name):
-        sub = {"lr51-sim": "sim/service"}.get(name, name)
-        path = os.path.join(self.build_dir, sub, name)
-        if name.startswith("places_"):
+        """The built program of a tool (by the tool's name, "Monitor"), of a server, of lr51
+        or of a places_ program."""
+        if name in TOOLS:
+            path = os.path.join(self.build_dir, name, tool_program(name))
+        elif name.startswith("places_"):
             path = os.path.join(self.build_dir, "e2e", name)
+        else:
+            path = os.path.join(self.build_dir, PROGRAM_FOLDERS.get(name, name), name)
         check(os.access(path, os.X_OK), "%s is not built (%s)" % (name, path))
         return path
 
     def __enter__(self):
-        missing = missing_programs()
+        missing = missing_programs(self.needs, display=self.given_display is not False)
         if missing:
             print("SKIP: %s not installed (scripts/setup installs them)" % ", ".join(missing))
             sys.exit(SKIP)
+        if self.backend == "hidraw":
+            server = os.path.join(self.build_dir, PROGRAM_FOLDERS["lr51-hidraw-emu"], "lr51-hidraw-emu")
+            if not os.access(server, os.X_OK):
+                print("SKIP: lr51-hidraw-emu is not built: umockdev is not installed "
+                      "(scripts/setup installs it)")
+                sys.exit(SKIP)
+            # umockdev's preload ends every emulated call with a sleep of no length, which
+            # the default timer slack of 50 us stretches: the programs inherit a finer one.
+            ctypes.CDLL(None, use_errno=True).prctl(PR_SET_TIMERSLACK, 1, 0, 0, 0)
         if self.given_display:
             os.makedirs(self.artifacts, exist_ok=True)
-            self.socket = os.path.join(os.environ["XDG_RUNTIME_DIR"], "lumenrider51", "bus.sock")
+            self.socket = os.path.join(os.environ["XDG_RUNTIME_DIR"], "lumenrider51",
+                                       self._socket_name())
             self._make_env(self.given_display, os.environ["XDG_RUNTIME_DIR"])
             return self
         shutil.rmtree(self.artifacts, ignore_errors=True)
         os.makedirs(self.artifacts)
         self.runtime = tempfile.mkdtemp(prefix="lr51-e2e-")
         os.chmod(self.runtime, 0o700)
-        self.socket = os.path.join(self.runtime, "lumenrider51", "bus.sock")
+        self.socket = os.path.join(self.runtime, "lumenrider51", self._socket_name())
+        if self.given_display is False:
+            self._make_env(None, self.runtime)
+            return self
         try:
             self._start_xvfb()
         except BaseException:
             self.__exit__(None, None, None)
             raise
         return self
+
+    def _socket_name(self):
+        return "bus.sock" if self.backend == "vbus" else "hidraw-emu.sock"
 
     def _start_xvfb(self):
         read_end, write_end = os.pipe()
@@ -507,8 +588,9 @@ class Session:
         env = dict(os.environ)
         for var in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER"):
             env.pop(var, None)
-        env.update({"DISPLAY": self.display, "XDG_RUNTIME_DIR": runtime,
-                    "QT_QPA_PLATFORM": "xcb"})
+        env.update({"XDG_RUNTIME_DIR": runtime, "QT_QPA_PLATFORM": "xcb"})
+        if display:
+            env["DISPLAY"] = display
         if "ASAN_OPTIONS" in env or "LSAN_OPTIONS" in env:
             env["LSAN_OPTIONS"] = self._leak_options(env.get("LSAN_OPTIONS", ""))
         # The tools and the checks of their times agree on one time zone.
@@ -516,6 +598,9 @@ class Session:
         time.tzset()
         env["TZ"] = os.environ["TZ"]
         self.env = env
+        # What the programs under test run with: the helpers' environment, and on the
+        # hidraw backend the emulation's (set by Sim).
+        self.instrument_env = dict(env)
 
     def __exit__(self, kind, value, trace):
         for tool in self.tools:

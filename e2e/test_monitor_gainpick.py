@@ -39,7 +39,7 @@ def test(build_dir):
         g = s.start_tool("Gainpick")
         # The chart holds a point for each pixel of its width (about 950): once Monitor has
         # read 1000 reports the curve runs through the whole chart at 100 counts.
-        e.wait_until(lambda: sim.read_by("sim:0:MI_00") > 1000, 60,
+        e.wait_until(lambda: sim.read_by(sim.interface()) > 1000, 60,
                      "Monitor to read 1000 reports", 0.2)
         before = m.screenshot(os.path.join(s.artifacts, "Monitor-before.png"))
         e.check(curve_height(before, m) < 0.1, "Monitor's curve is not at 100 counts before the Set")
@@ -47,8 +47,8 @@ def test(build_dir):
         mark = sim.mark()
         g.choose(1001, 1)
         g.click(1000)
-        sim.wait_line(r"write sim:0:MI_00: 00 01$", 30, "Gainpick's Set of stage 1", mark)
-        e.check(not sim.find(r"write sim:0:MI_01: 00 02 ", mark),
+        sim.wait_line(sim.write_pattern() + "00 01$", 30, "Gainpick's Set of stage 1", mark)
+        e.check(not sim.find(sim.write_pattern(0, 1) + "00 02 ", mark),
                 "Set with the box clear sent the start-up command")
         e.check(m.alive(), "Monitor ended when Gainpick set the stage")
         low = curve_height(before, m)
@@ -60,8 +60,10 @@ def test(build_dir):
         e.check(g.close() == 0, "Gainpick did not end cleanly")
         e.check(m.close() == 0, "Monitor did not end cleanly")
         stats = sim.stop()
-        read = sorted(stats.get("sim:0:MI_00", []))
-        # Gainpick reads one report per Set; Monitor read from the start to the Stop.
+        # Gainpick reads one report per Set; Monitor read from the start to the Stop. On
+        # hidraw the probes of both (hidapi opens the node to look at it) are files of the
+        # node too, which read nothing.
+        read = sorted(n for n in stats.get(sim.interface(), []) if n > 0 or s.backend == "vbus")
         e.check(len(read) == 2 and read[0] == 1 and read[1] > 1000,
                 "reports read on the measurement interface: %s" % read)
 

@@ -11,7 +11,6 @@ import time
 import lr51e2e as e
 
 TREE = 1002
-READ_CONFIG = r"write sim:0:MI_01:( 00){65}$"
 ARRIVAL_DELAY_S = 1.0
 
 
@@ -24,6 +23,7 @@ def tree_of(tool):
 def test(build_dir):
     with e.Session(build_dir, "sensorsheet_plug") as s:
         sim = s.start_sim("--unplugged", "--log-writes")
+        READ_CONFIG = sim.write_pattern(0, 1) + "00( 00){64}$"
         t = s.start_tool("Sensorsheet")
         _, empty_colours, _ = tree_of(t)
         e.check(empty_colours <= 2, "the tree is not empty before any instrument came")

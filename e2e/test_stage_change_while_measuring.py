@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Monitor and Derezarori measure at 8000 reports/s on one instrument; a stage chosen in
+"""Monitor and Derezarori measure at 8000 reports/s (2000 on hidraw) on one instrument; a stage chosen in
 either one's amplification box reaches the instrument within 50 ms (the service logs the
 two bytes on the measurement interface), and the window answers at once afterwards (its
 box opens again). Regression: the write waited for the worker's pending read, 0.02 to
@@ -10,7 +10,9 @@ import time
 
 import lr51e2e as e
 
-RATE = 8000
+# Each read through the emulated hidraw nodes is a round trip to lr51-hidraw-emu (about
+# 100 us on a loaded machine): two readers at 8000/s would be more than it serves.
+RATES = {"vbus": 8000, "hidraw": 2000}
 LIMIT = 0.050  # s from the key that picks the stage to the write at the instrument
 M_CONNECT, M_START, M_STOP, M_AMPLIFICATION = 32771, 32772, 32777, 1001
 D_CONNECT, D_RUN, D_STOP, D_AMPLIFICATION = 32772, 32771, 32784, 1002
@@ -34,7 +36,7 @@ def choose_and_time(s, sim, tool, box, stage):
     mark = sim.mark()
     pressed = time.monotonic()
     s.xdotool("key", "Return")
-    arrived, _ = sim.wait_line(r"write sim:0:MI_00: 00 %02X$" % stage, 30,
+    arrived, _ = sim.wait_line(sim.write_pattern() + "00 %02X$" % stage, 30,
                                "%s's stage %d at the instrument" % (tool.name, stage), mark)
     tool.box_gone(popup)
     # The window answers: its box opens again at once.
@@ -49,14 +51,15 @@ def choose_and_time(s, sim, tool, box, stage):
 
 def test(build_dir):
     with e.Session(build_dir, "stage_change_while_measuring") as s:
-        sim = s.start_sim("--log-writes", "--stats", "--rate", str(RATE))
+        rate = RATES[s.backend]
+        sim = s.start_sim("--log-writes", "--stats", "--rate", str(rate))
         m = s.start_tool("Monitor")
         d = s.start_tool("Derezarori")
         m.command(M_CONNECT)
         m.command(M_START)
         d.command(D_CONNECT)
         d.command(D_RUN)
-        e.wait_until(lambda: sorted(sim.counts().get("sim:0:MI_00", [0]))[-2:][0] > 2 * RATE, 60,
+        e.wait_until(lambda: sorted(sim.counts().get(sim.interface(), [0]))[-2:][0] > 2 * rate, 60,
                      "both tools to measure for two seconds", 0.2)
         results = []
         for tool, box in ((m, M_AMPLIFICATION), (d, D_AMPLIFICATION)):

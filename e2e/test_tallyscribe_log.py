@@ -74,10 +74,10 @@ def test(build_dir):
         e.check(RUNTIME_S * 0.75 <= span <= RUNTIME_S * 2 + 1,
                 "the readings span %.3f s, not the runtime of %d s" % (span, RUNTIME_S))
 
-        writes = sim.find(r"write sim:0:MI_00: ")
-        e.check([l for _, l in writes] == ["lr51-sim: write sim:0:MI_00: 00 %02X" % STAGE],
+        writes = sim.find(sim.write_pattern())
+        e.check([l for _, l in writes] == ["%s: write %s: 00 %02X" % (sim.program, sim.interface(), STAGE)],
                 "the instrument was not switched to stage %d once: %s" % (STAGE, writes))
-        read = [n for n in stats.get("sim:0:MI_00", []) if n > 0]
+        read = [n for n in stats.get(sim.interface(), []) if n > 0]
         e.check(read == [200 + len(readings)],
                 "the service sent %s reports, the log holds 200 warm-up + %d" % (read, len(readings)))
         print("%d readings over %.3f s, every report logged" % (len(readings), span))

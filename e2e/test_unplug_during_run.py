@@ -45,12 +45,12 @@ def log_lines(s):
 CASES = {
     # The measurement ends by itself and says why; then Connect finds no instrument.
     "Monitor": (lambda s, t: (t.command(32771), t.command(32772)),
-                lambda s, sim: sim.read_by("sim:0:MI_00") > 100,
+                lambda s, sim: sim.read_by(sim.interface()) > 100,
                 "No device",
                 lambda t: t.command(32771), "No device", None),
     # The run ends by itself after one 0 and says why; then Connect finds no instrument.
     "Derezarori": (lambda s, t: (t.command(32772), t.command(32771)),
-                   lambda s, sim: sim.read_by("sim:0:MI_00") > 100,
+                   lambda s, sim: sim.read_by(sim.interface()) > 100,
                    "Device Error",
                    lambda t: t.command(32772), "Device Error", None),
     # The run ends by itself and says why; then Run again with the same name: the file
@@ -85,7 +85,7 @@ def test(build_dir, name):
             after(s, t)
         e.check(t.close() == 0, "%s did not end cleanly" % name)
         stats = sim.stop()
-        e.check(max(stats.get("sim:0:MI_00", [0])) > 0, "%s never read a report" % name)
+        e.check(max(stats.get(sim.interface(), [0])) > 0, "%s never read a report" % name)
 
 
 if __name__ == "__main__":

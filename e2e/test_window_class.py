@@ -23,7 +23,7 @@ def startup_wm_class(tool):
 
 
 def test(build_dir):
-    with e.Session(build_dir, "window_class") as s:
+    with e.Session(build_dir, "window_class", needs=("xprop",)) as s:
         s.start_sim()
         for name in e.TOOLS:
             t = s.start_tool(name)

@@ -1,15 +1,13 @@
 #include "shell/CVersionInfo.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "shell/ElfSection.h"
+#include "shell/files/InputFile.h"
 
 namespace lr51 {
 namespace {
@@ -23,39 +21,6 @@ std::uint32_t Word(const std::uint8_t* p, bool bigEndian) {
   }
   return v;
 }
-
-class ReadOnlyFile {
- public:
-  explicit ReadOnlyFile(const QByteArray& path)
-      : fd_(::open(path.constData(), O_RDONLY | O_CLOEXEC)) {}
-  ~ReadOnlyFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ReadOnlyFile(const ReadOnlyFile&) = delete;
-  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-
-  // The size of a regular file; a device, pipe or folder has no record to read.
-  std::optional<std::uint64_t> RegularSize() const {
-    struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return static_cast<std::uint64_t>(st.st_size);
-  }
-
-  bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
-    std::size_t done = 0;
-    while (done < out.size()) {
-      const ssize_t n =
-          ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      done += static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-
- private:
-  int fd_;
-};
 
 QString RunningProgramPath() {
   char buffer[4096];
@@ -77,13 +42,17 @@ bool CVersionInfo::Load(const QString& path) {
 
   // The running program is read through /proc, which finds it even when its file has
   // been replaced or removed since the start.
-  const ReadOnlyFile file(self ? QByteArray(kSelf) : QFile::encodeName(path_));
-  const std::optional<std::uint64_t> fileSize = file.RegularSize();
-  if (!fileSize) return false;
+  // A device, FIFO or folder has no record to read, and is not even opened.
+  std::string why;
+  const std::optional<InputFile> file =
+      InputFile::Open((self ? QByteArray(kSelf) : QFile::encodeName(path_)).toStdString(),
+                      LinkRule::kFollow, kAnySize, why);
+  if (!file) return false;
   const auto readAt = [&file](std::uint64_t offset, std::span<std::uint8_t> out) {
-    return file.ReadAt(offset, out);
+    return file->ReadAt(offset, out);
   };
-  std::optional<ElfSectionBytes> section = ReadElfSection(readAt, *fileSize, kVersionSection, 4096);
+  std::optional<ElfSectionBytes> section =
+      ReadElfSection(readAt, file->Size(), kVersionSection, 4096);
   if (!section || section->bytes.size() < kVersionRecordSize) return false;
 
   const std::uint8_t* record = section->bytes.data();

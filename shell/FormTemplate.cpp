@@ -6,6 +6,12 @@
 
 namespace lr51 {
 
+void WidenToText(QWidget* label) {
+  if (label->sizeHint().width() > label->width()) {
+    label->resize(label->sizeHint().width(), label->height());
+  }
+}
+
 void PlaceFormControl(QWidget* control, FormFit fit, int id, const QRect& templateRect,
                       const DynamicSettings& dynamic, bool visible, const DialogUnits& units,
                       CDynamicLayout& layout) {
@@ -20,11 +26,7 @@ void PlaceFormControl(QWidget* control, FormFit fit, int id, const QRect& templa
       control->resize(control->width(), control->sizeHint().height());
       break;
     case FormFit::kWidenToText:
-      // The dialog font here runs wider than the one the form was laid out for; a label
-      // keeps its whole text rather than lose its last letters.
-      if (control->sizeHint().width() > control->width()) {
-        control->resize(control->sizeHint().width(), control->height());
-      }
+      WidenToText(control);
       break;
   }
   control->setVisible(visible);

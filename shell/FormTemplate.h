@@ -37,6 +37,11 @@ struct MadeControl {
   FormFit fit = FormFit::kTemplate;
 };
 
+// A label wider than its rectangle where its text needs it: the dialog font here runs
+// wider than the one the form was laid out for (more so at 120 dpi), and a label keeps its
+// whole text rather than lose its last letters.
+void WidenToText(QWidget* label);
+
 // Names, places, fits, shows or hides `control` and adds it to `layout`.
 void PlaceFormControl(QWidget* control, FormFit fit, int id, const QRect& templateRect,
                       const DynamicSettings& dynamic, bool visible, const DialogUnits& units,

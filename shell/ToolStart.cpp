@@ -4,12 +4,15 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QStyleFactory>
 
+#include <algorithm>
 #include <cstdio>
-#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
 
 #include "shell/CommandLineAnswer.h"
+#include "shell/PlatformStart.h"
 #include "shell/ProgramIcon.h"
 #include "shell/SystemContext.h"
 
@@ -20,22 +23,23 @@ namespace {
 // and the step keeps its place in the order (string 100 would be its message).
 bool InitializeOle() { return true; }
 
-// --help and --version, answered before the application object is made.
-std::optional<int> AnswerCommandLine(int argc, char** argv, ToolId tool) {
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  const auto text = CommandLineAnswer(arguments, tool);
-  if (!text) return std::nullopt;
-  std::fputs(text->c_str(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+// The command line answered (help, version, a refusal), or the application object made.
+// Both before anything that needs a display.
+std::variant<int, std::unique_ptr<QApplication>> StartApplication(int& argc, char** argv,
+                                                                  ToolId tool) {
+  const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr, tool);
+  const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+  if (const auto answer = AnswerCommandLine(arguments, program, tool)) {
+    std::FILE* out = answer->status == 0 ? stdout : stderr;
+    std::fputs(answer->text.c_str(), out);
+    return std::fflush(out) == 0 ? answer->status : 1;
+  }
+  return MakeApplication(argc, argv, program);
 }
 
 }  // namespace
 
 void PrepareApplication(ToolId tool) {
-  // The visual style: Fusion looks the same on every desktop, as the system's own style does.
-  if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
-    QApplication::setStyle(style);
   QCoreApplication::setOrganizationName(QString::fromUtf8(kRegistryKey));
   // Docks and task switchers match a window to its menu entry and icon: on X11 by the
   // window class (the application name; StartupWMClass of the entry), on Wayland by the
@@ -47,10 +51,10 @@ void PrepareApplication(ToolId tool) {
 
 int RunDialogTool(int& argc, char** argv, ToolId tool, HidPlatform& hid,
                   const DialogFactory& factory) {
-  if (const auto answer = AnswerCommandLine(argc, argv, tool)) return *answer;
   // The common controls and the hosting of controls need no registration with Qt, and its
   // dialogs need no shell manager: the application object is the first step here.
-  QApplication app(argc, argv);
+  auto started = StartApplication(argc, argv, tool);
+  if (const int* status = std::get_if<int>(&started)) return *status;
   PrepareApplication(tool);
   SystemContext system(hid);
   if (std::unique_ptr<QDialog> dialog = factory(system.Context())) {
@@ -61,8 +65,8 @@ int RunDialogTool(int& argc, char** argv, ToolId tool, HidPlatform& hid,
 
 int RunDocumentTool(int& argc, char** argv, ToolId tool, HidPlatform& hid,
                     const FrameFactory& factory) {
-  if (const auto answer = AnswerCommandLine(argc, argv, tool)) return *answer;
-  QApplication app(argc, argv);
+  auto started = StartApplication(argc, argv, tool);
+  if (const int* status = std::get_if<int>(&started)) return *status;
   if (!InitializeOle()) {
     QMessageBox::critical(nullptr, QString(), QString::fromUtf8(kOleInitFailed));
     return 1;

@@ -26,13 +26,14 @@ inline constexpr int kIdsOleInitFailed = 100;
 using DialogFactory = std::function<std::unique_ptr<QDialog>(ToolContext& context)>;
 using FrameFactory = std::function<std::unique_ptr<QMainWindow>(ToolContext& context)>;
 
-// What start-up sets on the running QApplication: the visual style, the registry key
-// name as organisation name, the tool's name and desktop file name, the tool's program
-// icon as every window's icon.
+// What start-up sets on the running QApplication (made by MakeApplication, which chose
+// the style): the registry key name as organisation name, the tool's name and desktop
+// file name, the tool's program icon as every window's icon.
 void PrepareApplication(ToolId tool);
 
-// Both answer --help and --version on standard output and end with 0 before anything
-// else (CommandLineAnswer).
+// Both read the command line before anything else (AnswerCommandLine: help and version
+// end with 0, a refusal with 2) and make the application object with MakeApplication (no
+// display: one line and 1).
 //
 // The whole program of a dialog tool: QApplication, the steps above, the real context
 // with `hid`, then the dialog from `factory` run modally. Its result is not examined;

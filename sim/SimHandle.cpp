@@ -51,4 +51,9 @@ std::optional<std::uint64_t> SimHandle::DroppedReports() const {
   return opening_->dropped;
 }
 
+std::size_t SimHandle::Queued() const {
+  std::lock_guard lock(core_->mutex);
+  return opening_->queue.Size();
+}
+
 }  // namespace lr51

@@ -31,6 +31,8 @@ class SimHandle : public HidDevice {
   bool TakeQueued(const std::function<void(const InputReport&)>& take);
   // Reports lost because this handle's queue was full.
   std::optional<std::uint64_t> DroppedReports() const override;
+  // Reports waiting in this handle's queue.
+  std::size_t Queued() const;
 
  private:
   std::shared_ptr<SimCore> core_;

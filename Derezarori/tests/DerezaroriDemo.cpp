@@ -9,6 +9,7 @@
 
 #include "Derezarori/CMainFrame.h"
 #include "Derezarori/DerezaroriIds.h"
+#include "shell/PlatformStart.h"
 #include "shell/SystemContext.h"
 #include "shell/ToolStart.h"
 #include "sim/SimPlatform.h"
@@ -16,7 +17,8 @@
 int main(int argc, char** argv) {
   using namespace lr51;
   using namespace lr51::derezarori;
-  QApplication app(argc, argv);
+  // The style and platform as the tool has them.
+  const auto app = MakeApplication(argc, argv, ToolName(ToolId::kDerezarori));
   PrepareApplication(ToolId::kDerezarori);
 
   SimPlatform sim;

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -12,6 +13,7 @@
 #include "chart/ArgbColor.h"
 #include "shell/CDynamicLayout.h"
 #include "shell/DialogUnits.h"
+#include "shell/testing/TextFit.h"
 
 namespace lr51::derezarori {
 namespace {
@@ -47,10 +49,16 @@ QWidget* FindControl(QWidget* view, const FormRow& row) {
   return nullptr;
 }
 
-// The place the template gives; a closed drop-down list is as high as its font needs.
+// The place the template gives; a closed drop-down list is as high as its font needs, and
+// a label is never narrower than its template, nor than its text.
 QRect TemplateRect(QWidget* control, const FormRow& row) {
   QRect rect = DialogUnits::Dialog().Rect(row.x, row.y, row.cx, row.cy);
   if (qobject_cast<QComboBox*>(control)) rect.setHeight(control->sizeHint().height());
+  if (qobject_cast<QLabel*>(control)) {
+    EXPECT_GE(control->width(), rect.width()) << row.text;
+    EXPECT_GE(control->width(), control->sizeHint().width()) << row.text;
+    rect.setWidth(control->width());
+  }
   return rect;
 }
 
@@ -81,6 +89,14 @@ TEST_F(ViewTest, FormControlsAtTheirPlacesAndFollowingTheirSharesOnResize) {
   }
   // The chart's scale follows its new height.
   EXPECT_DOUBLE_EQ(Chart()->scale, (Chart()->height() - 15) / 4095.0);
+}
+
+// Every text of the window fits its control; registered once more under the fonts the
+// setup installs at 96 and 120 dpi (FONTS in CMakeLists.txt).
+TEST_F(ViewTest, EveryTextFitsItsControl) {
+  if (const auto missing = SetupFontsMissing()) GTEST_SKIP() << *missing;
+  OpenWindow();
+  EXPECT_TRUE(EveryTextFits(*frame));
 }
 
 TEST_F(ViewTest, FrameMenuToolbarAndStatusBar) {
@@ -294,6 +310,23 @@ TEST_F(ViewTest, ChoosingTheFourthEntrySendsStage3) {
   ASSERT_FALSE(written.empty());
   EXPECT_EQ(written.back(), (std::vector<std::uint8_t>{0x00, 0x03}));
   EXPECT_EQ(instrument.ActiveStage(), 3);
+}
+
+// The desktop's keys for New and Save reach the commands (Exit's, Ctrl+Q where the
+// desktop has it, is tried under X11 by e2e/test_desktop_keys.py: the offscreen platform
+// has no key for it).
+TEST_F(ViewTest, TheDesktopsKeysReachNewAndSave) {
+  OpenWindow();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  for (const auto& [key, command] :
+       {std::pair{Qt::Key_N, kNewCommand}, std::pair{Qt::Key_S, kSaveCommand}}) {
+    QSignalSpy triggered(Command(command), &QAction::triggered);
+    QTest::keyClick(frame.get(), key, Qt::ControlModifier);
+    EXPECT_EQ(triggered.count(), 1) << command;
+  }
+  ASSERT_EQ(context.messages.Count(), 1u);
+  EXPECT_EQ(context.messages.Box(0).text, QStringLiteral("No data available")) << "Save ran";
 }
 
 TEST_F(ViewTest, SaveBeforeAnyRunReportsNoData) {

@@ -10,12 +10,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 #include <vector>
 
 #include "shell/CSystemMenu.h"
 #include "shell/testing/TestContext.h"
+#include "shell/testing/TextFit.h"
 #include "sim/SimPlatform.h"
 
 namespace lr51 {
@@ -64,6 +66,15 @@ class GainpickDlgTest : public ::testing::Test {
   TestContext context{sim};
   std::unique_ptr<CGainpickDlg> dialog;
 };
+
+// Every text of the window fits its control; registered once more under the fonts the
+// setup installs at 96 and 120 dpi (FONTS in CMakeLists.txt).
+TEST_F(GainpickDlgTest, EveryTextFitsItsControl) {
+  if (const auto missing = SetupFontsMissing()) GTEST_SKIP() << *missing;
+  Open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+  EXPECT_TRUE(EveryTextFits(*dialog));
+}
 
 TEST_F(GainpickDlgTest, WindowAsTemplated) {
   Open();

@@ -6,13 +6,15 @@
 
 #include "Monitor/CMainFrame.h"
 #include "Monitor/MonitorIds.h"
+#include "shell/PlatformStart.h"
 #include "shell/SystemContext.h"
 #include "shell/ToolStart.h"
 #include "sim/SimPlatform.h"
 
 int main(int argc, char** argv) {
   using namespace lr51;
-  QApplication app(argc, argv);
+  // The style and platform as the tool has them.
+  const auto app = MakeApplication(argc, argv, ToolName(ToolId::kMonitor));
   PrepareApplication(ToolId::kMonitor);
 
   SimPlatform sim;

@@ -6,6 +6,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <functional>
 
 #include "Monitor/tests/MonitorFixture.h"
 #include "devicelib/MeasurementChannel.h"
@@ -13,6 +14,7 @@
 #include "shell/CDynamicLayout.h"
 #include "shell/CloseAllDevices.h"
 #include "shell/DialogUnits.h"
+#include "shell/testing/TextFit.h"
 
 namespace lr51::monitor {
 namespace {
@@ -109,6 +111,41 @@ TEST_F(ViewTest, ResizeMovesAndGrowsByTheFormsSharesAndTheScaleFollows) {
     }
     EXPECT_DOUBLE_EQ(Chart()->scale, (Chart()->height() - 15) / 4095.0);
   }
+}
+
+// Every text of the window fits its control; registered once more under the fonts the
+// setup installs at 96 and 120 dpi (FONTS in CMakeLists.txt).
+TEST_F(ViewTest, EveryTextFitsItsControl) {
+  if (const auto missing = SetupFontsMissing()) GTEST_SKIP() << *missing;
+  OpenWindow();
+  EXPECT_TRUE(EveryTextFits(*frame));
+}
+
+// The desktop's palette reaches the window, and only the window: a dark one gives a dark
+// window (the strips beside the chart too) around a chart that keeps its designed colours.
+TEST_F(ViewTest, ADarkPaletteGivesADarkWindowAroundAChartInItsOwnColours) {
+  const QPalette before = QApplication::palette();
+  QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x20, 0x20, 0x20));
+  QApplication::setPalette(dark);
+  OpenWindow();
+  const QImage view = View()->grab().toImage();
+  const QImage chart = Chart()->grab().toImage();
+  QApplication::setPalette(before);
+  const auto share = [](const QImage& image, QRect area, const std::function<bool(QColor)>& is) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) count += is(image.pixelColor(x, y)) ? 1 : 0;
+    }
+    return count * 100 / (area.width() * area.height());
+  };
+  const auto isDark = [](QColor c) { return c.lightness() < 0x40; };
+  // The form's lower left corner, below every control, and the chart's top strip.
+  EXPECT_EQ(share(view, QRect(0, view.height() - 3, 6, 3), isDark), 100);
+  EXPECT_EQ(share(chart, QRect(0, 0, chart.width(), 2), isDark), 100);
+  // The chart's own white, but for its grid and captions.
+  EXPECT_GT(share(chart, QRect(chart.width() / 2 - 20, chart.height() / 2 - 20, 40, 40),
+                  [](QColor c) { return c == QColor(Qt::white); }),
+            80);
 }
 
 TEST_F(ViewTest, FrameHasItsTitleMenusToolbarAndNoStatusBar) {

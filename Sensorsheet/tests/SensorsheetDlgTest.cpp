@@ -5,6 +5,7 @@
 
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "devicelib/DeviceTable.h"
 #include "shell/testing/TestContext.h"
+#include "shell/testing/TextFit.h"
 #include "shell/testing/WaitUntil.h"
 #include "sim/SimPlatform.h"
 
@@ -109,6 +111,15 @@ class SensorsheetDlgTest : public ::testing::Test {
   TestContext context{sim, TestContext::ClockKind::kManual};
   std::unique_ptr<CSensorsheetDlg> dialog;
 };
+
+// Every text of the window fits its control; registered once more under the fonts the
+// setup installs at 96 and 120 dpi (FONTS in CMakeLists.txt).
+TEST_F(SensorsheetDlgTest, EveryTextFitsItsControl) {
+  if (const auto missing = SetupFontsMissing()) GTEST_SKIP() << *missing;
+  Open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+  EXPECT_TRUE(EveryTextFits(*dialog));
+}
 
 TEST_F(SensorsheetDlgTest, WindowAsTemplated) {
   Open();

@@ -38,11 +38,14 @@ class FakeDialog final : public LoggerShared {
 };
 
 // The threads' own debugger lines, in order. The starter's line ("Success: Thread: ...")
-// races with the first line of the thread it started, so it is checked apart.
+// races with the first line of the thread it started, so it is checked apart; the reading
+// thread's priority ("Priority: ...") is what the machine allows.
 std::vector<std::string> ThreadLines(const RecordingDebugSink& debug) {
   std::vector<std::string> lines;
   for (const std::string& line : debug.Lines()) {
-    if (line.rfind("Success: Thread: ", 0) != 0) lines.push_back(line);
+    if (line.rfind("Success: Thread: ", 0) != 0 && line.rfind("Priority: ", 0) != 0) {
+      lines.push_back(line);
+    }
   }
   return lines;
 }

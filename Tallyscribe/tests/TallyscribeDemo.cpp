@@ -9,12 +9,14 @@
 
 #include "Tallyscribe/CTallyscribeDlg.h"
 #include "Tallyscribe/TallyscribeIds.h"
+#include "shell/PlatformStart.h"
 #include "shell/SystemContext.h"
 #include "shell/ToolStart.h"
 #include "sim/SimPlatform.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  // The style and platform as the tool has them.
+  const auto app = lr51::MakeApplication(argc, argv, lr51::ToolName(lr51::ToolId::kTallyscribe));
   lr51::PrepareApplication(lr51::ToolId::kTallyscribe);
   lr51::SimPlatform platform;
   platform.AddInstrument().SetPacing(lr51::SimPacing::kPaced, 1000.0);

@@ -28,6 +28,7 @@
 #include "shell/CWaitDlg.h"
 #include "shell/DialogUnits.h"
 #include "shell/testing/TestContext.h"
+#include "shell/testing/TextFit.h"
 #include "shell/testing/WaitUntil.h"
 #include "sim/SimPlatform.h"
 
@@ -104,6 +105,14 @@ class TallyscribeDlgRealClockTest : public TallyscribeDlgTest {
   TallyscribeDlgRealClockTest() : TallyscribeDlgTest(TestContext::ClockKind::kSystem) {}
 };
 
+// Every text of the window fits its control; registered once more under the fonts the
+// setup installs at 96 and 120 dpi (FONTS in CMakeLists.txt).
+TEST_F(TallyscribeDlgTest, EveryTextFitsItsControl) {
+  if (const auto missing = SetupFontsMissing()) GTEST_SKIP() << *missing;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+  EXPECT_TRUE(EveryTextFits(*dlg));
+}
+
 TEST_F(TallyscribeDlgTest, TemplateControlsTextsPlacesAndTips) {
   const DialogUnits units = DialogUnits::Dialog();
   EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Lumenrider51-K7 Tallyscribe"));
@@ -164,9 +173,13 @@ TEST_F(TallyscribeDlgTest, TemplateControlsTextsPlacesAndTips) {
     const QRect place = units.Rect(s.x, s.y, s.cx, s.cy);
     int found = 0;
     for (QLabel* label : dlg->findChildren<QLabel*>()) {
-      if (label->text() == QString::fromLatin1(s.text) && label->geometry() == place) {
+      // At its place and height; never narrower than its template, nor than its text.
+      if (label->text() == QString::fromLatin1(s.text) && label->pos() == place.topLeft() &&
+          label->height() == place.height()) {
         ++found;
         EXPECT_EQ(label->isVisible(), s.shown);
+        EXPECT_GE(label->width(), place.width());
+        EXPECT_GE(label->width(), label->sizeHint().width());
       }
     }
     EXPECT_EQ(found, 1);

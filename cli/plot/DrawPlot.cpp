@@ -5,7 +5,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSemaphore>
 #include <QSvgGenerator>
+#include <QThreadPool>
 #include <memory>
 
 #include "cli/OutputFile.h"
@@ -28,10 +30,30 @@ void EnsureApplication() {
       std::make_unique<QGuiApplication>(argc, argv);
 }
 
-}  // namespace
+// Runs `work` on a thread of Qt's global pool and waits for it. The raster engine hands
+// the spans of a larger fill to that pool and waits for them, unless it paints on one of
+// the pool's threads itself: painted on the program's own thread, a picture of a
+// million readings spent three quarters of its time handing spans over and waiting
+// (827 303 futex calls), and took 3.2 times as long as on one CPU alone. Where the pool
+// has no thread to spare, the work is done here.
+template <typename Work>
+void OnPaintingPool(Work&& work) {
+  QSemaphore done;
+  const bool started = QThreadPool::globalInstance()->tryStart([&work, &done] {
+    work();
+    done.release();
+  });
+  if (!started) {
+    work();
+    return;
+  }
+  done.acquire();
+  // The pool's threads end here, and with them what the painting kept per thread (the
+  // fonts' caches), which a thread left idle until the program ends would never free.
+  QThreadPool::globalInstance()->waitForDone();
+}
 
-QByteArray RenderPicture(const PlotData& data, cli::PictureFormat format, QSize size) {
-  EnsureApplication();
+QByteArray Paint(const PlotData& data, cli::PictureFormat format, QSize size) {
   const CPlotPicture picture(data);
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -54,6 +76,15 @@ QByteArray RenderPicture(const PlotData& data, cli::PictureFormat format, QSize 
     }
     image.save(&buffer, "PNG");
   }
+  return bytes;
+}
+
+}  // namespace
+
+QByteArray RenderPicture(const PlotData& data, cli::PictureFormat format, QSize size) {
+  EnsureApplication();
+  QByteArray bytes;
+  OnPaintingPool([&] { bytes = Paint(data, format, size); });
   return bytes;
 }
 

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace lr51::plot {
 
@@ -43,17 +42,6 @@ bool Whole(const std::string& text, std::uint64_t& value) {
   const char* end = text.data() + text.size();
   const auto r = std::from_chars(text.data(), end, value);
   return r.ec == std::errc() && r.ptr == end;
-}
-
-bool TimeOfDay(const std::string& text, double& seconds) {
-  int h = 0, m = 0, s = 0, ms = 0;
-  char tail = 0;
-  if (text.size() != 12 ||
-      std::sscanf(text.c_str(), "%2d:%2d:%2d.%3d%c", &h, &m, &s, &ms, &tail) != 4) {
-    return false;
-  }
-  seconds = h * 3600.0 + m * 60.0 + s + ms / 1000.0;
-  return true;
 }
 
 }  // namespace lr51::plot

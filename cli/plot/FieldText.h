@@ -1,6 +1,6 @@
 #pragma once
-// The fields of the lines lr51 plot reads, and the numbers and times in them, read
-// without the C library's locale.
+// The fields of the lines lr51 plot reads, and the numbers in them, read without the C
+// library's locale (the tools' lines: cli/text/SuiteLines.h).
 
 #include <cstdint>
 #include <string>
@@ -15,7 +15,5 @@ std::vector<std::string> Fields(std::string_view line);
 bool Number(const std::string& text, double& value);
 // A whole number of digits alone.
 bool Whole(const std::string& text, std::uint64_t& value);
-// "14:05:09.042" as seconds since midnight.
-bool TimeOfDay(const std::string& text, double& seconds);
 
 }  // namespace lr51::plot

@@ -5,14 +5,20 @@
 //   lr51-plot png|svg 0|1 INPUT OUTPUT       (1: the histogram of a log)
 //
 // Status 0 with the picture written; else 1 with the reason as the last line of standard
-// error, 2 for a command line that is none of these.
+// error, 2 for a command line that is none of these; 128 + the signal's number when a
+// signal ended it.
 
 #include <cstdio>
 #include <string>
 
 #include "cli/plot/DrawPlot.h"
+#include "shell/process/StopSignals.h"
 
 int main(int argc, char** argv) {
+  // First, before Qt starts its threads: SIGINT, SIGTERM and SIGHUP (and SIGTERM when
+  // lr51 ends: StartChild) end the drawing at once, without the picture's temporary
+  // file; a write beyond a file-size limit is refused and told (EFBIG).
+  const lr51::StopSignals signals;
   if (argc != 5) {
     std::fputs("usage: lr51-plot png|svg 0|1 INPUT OUTPUT (run by lr51 plot)\n", stderr);
     return 2;

@@ -10,12 +10,13 @@
 #include "cli/plot/FieldText.h"
 #include "cli/plot/LineReader.h"
 #include "cli/plot/TimeBuckets.h"
+#include "cli/text/SuiteLines.h"
 #include "devicelib/MeasurementChannel.h"
 
 namespace lr51::plot {
 namespace {
 
-constexpr char kExportHeader[] = "\"Value\",\"Count\",\"Timestamp\",\"%\"";
+using cli::kExportHeader;
 
 std::string BaseName(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -224,12 +225,15 @@ bool ReadTallyscribe(LineReader& reader, const std::string& stage, const SourceR
   while (reader.Next(line)) {
     ++number;
     const auto f = Fields(line);
-    double t = 0;
-    std::uint64_t raw = 0;
-    if (f.size() != 2 || !TimeOfDay(f[0], t) || !Whole(f[1], raw) || raw > 65535) {
-      error = LineError(number, "not a line of a Tallyscribe log (time;reading)");
+    cli::TallyscribeReading reading;
+    const char* problem = f.size() == 2 ? cli::TallyscribeReadingProblem(f[0], f[1], reading) : "";
+    if (problem != nullptr) {
+      const std::string what = "not a line of a Tallyscribe log (time;reading)";
+      error = LineError(number, *problem == '\0' ? what : what + ": " + problem);
       return false;
     }
+    double t = reading.millisecondOfDay / 1000.0;
+    const auto raw = reading.value;
     // The log holds times of day only: one earlier than the one before is the next day.
     if (previous >= 0 && t + day < previous - 12 * 3600.0) day += 24 * 3600.0;
     t += day;
@@ -284,18 +288,15 @@ bool ReadExport(LineReader& reader, PlotData& data, std::string& error) {
       continue;
     }
     const auto f = Fields(line);
-    std::uint64_t value = 0, count = 0;
-    int day = 0, month = 0, year = 0, h = 0, m = 0, s = 0, ms = 0;
-    if (f.size() != 4 || !Whole(f[0], value) || value > 65535 || !Whole(f[1], count) ||
-        std::sscanf(f[2].c_str(), "%2d.%2d.%4d %2d:%2d:%2d %3d", &day, &month, &year, &h, &m, &s,
-                    &ms) != 7) {
-      error = LineError(number, "not a row of a Derezarori export");
+    cli::ExportRow row;
+    const char* problem = f.size() == 4 ? cli::ExportRowProblem(f[0], f[1], f[2], f[3], row) : "";
+    if (problem != nullptr) {
+      const std::string what = "not a row of a Derezarori export";
+      error = LineError(number, *problem == '\0' ? what : what + ": " + problem);
       return false;
     }
-    histogram.counts[static_cast<std::uint32_t>(value)] += count;
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, h, m, s);
-    if (latest < stamp) latest = stamp;
+    histogram.counts[row.value] += row.count;
+    if (latest < row.lastSeen) latest = row.lastSeen;
   }
   if (!reader.Error().empty()) {
     error = reader.Error();
@@ -306,18 +307,12 @@ bool ReadExport(LineReader& reader, PlotData& data, std::string& error) {
     return false;
   }
   histogram.Into(data);
-  data.subtitle = "last reading " + latest + " local time, " +
+  // Derezarori writes no time stamp where it cannot tell the time.
+  data.subtitle = (latest.empty() ? std::string("last reading at an unknown time, ")
+                                  : "last reading " + latest + " local time, ") +
                   Plural(data.readings, "reading", "readings") + " in " +
                   Plural(data.bins.size(), "value", "values") + " (Derezarori export" +
                   (tables > 1 ? ", the last of " + std::to_string(tables) + " tables" : "") + ")";
-  return true;
-}
-
-bool AllDigits(const std::string& text) {
-  if (text.empty()) return false;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
   return true;
 }
 
@@ -347,7 +342,7 @@ std::optional<PlotData> ReadPlotSource(const SourceRequest& request, std::string
   const std::string name = BaseName(request.path);
   LineReader reader(request.path);
   if (!reader.Opened()) {
-    error = "cannot read " + request.path;
+    error = "cannot open " + request.path + ": " + reader.Error();
     return std::nullopt;
   }
   std::string header;
@@ -361,8 +356,13 @@ std::optional<PlotData> ReadPlotSource(const SourceRequest& request, std::string
   std::string why;
   if (const auto columns = LogColumns::Of(Fields(header))) {
     ok = ReadLog(reader, *columns, request, data, why);
-  } else if (AllDigits(header)) {
-    ok = ReadTallyscribe(reader, header, request, data, why);
+  } else if (cli::LooksLikeTallyscribeStage(header)) {
+    int stage = 0;
+    if (const char* problem = cli::TallyscribeStageProblem(header, stage)) {
+      why = std::string("line 1: ") + problem;
+    } else {
+      ok = ReadTallyscribe(reader, header, request, data, why);
+    }
   } else if (header == kExportHeader) {
     ok = ReadExport(reader, data, why);
   } else {

@@ -134,7 +134,8 @@ TEST(CliArgs, OptionsOfEveryCommandStandBeforeOrAfterIt) {
 }
 
 TEST(CliArgs, HelpForEveryCommandWinsOverMissingOperands) {
-  for (const char* name : {"list", "info", "stage", "log", "stats", "convert", "dark", "plot"}) {
+  for (const char* name :
+       {"list", "info", "stage", "log", "stats", "convert", "dark", "plot", "serve"}) {
     for (const char* help : {"--help", "-h"}) {
       const auto outcome = ParseCommandLine({name, help});
       ASSERT_TRUE(outcome.command) << name << ": " << outcome.error;
@@ -194,6 +195,41 @@ TEST(CliArgs, UnattendedRunsDarkAndPlot) {
   EXPECT_EQ(PictureFormatOf("a/b.svg"), PictureFormat::kSvg);
   EXPECT_EQ(PictureFormatOf(".png"), std::nullopt);
   EXPECT_EQ(PictureFormatOf("run.jpg"), std::nullopt);
+}
+
+// lr51 serve answers on this machine alone unless told otherwise, and measures without end.
+TEST(CliArgs, ServeListensWhereToldAndOnLoopbackByDefault) {
+  const auto plain = ParseCommandLine({"serve"});
+  ASSERT_TRUE(plain.command) << plain.error;
+  EXPECT_EQ(plain.command->kind, CommandKind::kServe);
+  EXPECT_EQ(plain.command->limit.kind, LimitKind::kContinuous);
+  EXPECT_EQ(plain.command->listen.Text(), "127.0.0.1:9851");
+  EXPECT_TRUE(plain.command->listen.Loopback());
+  struct Listen {
+    const char* given;
+    const char* text;
+    bool loopback;
+  };
+  const Listen rows[] = {
+      {"0.0.0.0:9851", "0.0.0.0:9851", false}, {"192.168.4.20:80", "192.168.4.20:80", false},
+      {"127.0.0.2:0", "127.0.0.2:0", true},    {"localhost:9900", "127.0.0.1:9900", true},
+      {"9852", "127.0.0.1:9852", true},        {"[::1]:9851", "[::1]:9851", true},
+      {"[::]:9851", "[::]:9851", false},
+  };
+  for (const Listen& row : rows) {
+    const auto outcome = ParseCommandLine({"serve", "--listen", row.given});
+    ASSERT_TRUE(outcome.command) << row.given << ": " << outcome.error;
+    EXPECT_EQ(outcome.command->listen.Text(), row.text);
+    EXPECT_EQ(outcome.command->listen.Loopback(), row.loopback) << row.given;
+  }
+  const auto shaped =
+      ParseCommandLine({"serve", "--auto-range", "--dark", "--reconnect", "--serial", "1a2b3"});
+  ASSERT_TRUE(shaped.command) << shaped.error;
+  EXPECT_TRUE(shaped.command->autoRange && shaped.command->dark && shaped.command->reconnect);
+  EXPECT_EQ(shaped.command->serial, 0x1a2b3u);
+  const auto staged = ParseCommandLine({"serve", "--stage", "4"});
+  ASSERT_TRUE(staged.command) << staged.error;
+  EXPECT_EQ(staged.command->stage, 4);
 }
 
 struct Refused {
@@ -289,7 +325,25 @@ TEST(CliArgs, RefusesWhatCannotBeCarriedOutWithOneClearLine) {
        "plot draws PNG or SVG, told by the name's ending (.png, .svg), not 'run.jpg'"},
       {{"plot", "run.csv", "-o", "a.png", "--serial", "1"},
        "unknown option '--serial' for plot (see lr51 plot --help)"},
+      {{"serve", "--listen"}, "--listen needs a value (see lr51 serve --help)"},
+      {{"serve", "--samples", "5"}, "unknown option '--samples' for serve (see lr51 serve --help)"},
+      {{"serve", "--stage", "1", "--auto-range"},
+       "give --stage or --auto-range, not both (see lr51 serve --help)"},
+      {{"serve", "extra"}, "unexpected argument 'extra' (see lr51 serve --help)"},
   };
+  // What the web server would read as something else than an address (a name to look up,
+  // a port with its letters for TLS or a redirection, a second address) is no address.
+  for (const char* listen :
+       {"example.org:9851", "127.0.0.1:65536", "127.0.0.1:4294967296", "::1:9851", "127.0.0.1:80s",
+        "127.0.0.1:80r", "127.0.0.1:80,127.0.0.1:81", "[::1]9851", ":9851",
+        "127.0.0.1:", "1.2.3:9851", "[fe80::1%eth0]:9851"}) {
+    const auto outcome = ParseCommandLine({"serve", "--listen", listen});
+    EXPECT_FALSE(outcome.command) << listen;
+    EXPECT_EQ(outcome.error,
+              std::string("--listen takes ADDR:PORT, an IPv4 address or [IPv6] address of this "
+                          "machine and a port, such as 127.0.0.1:9851 or 0.0.0.0:9851, not '") +
+                  listen + "'");
+  }
   for (const Refused& row : rows) {
     const ParseOutcome outcome = ParseCommandLine(row.args);
     EXPECT_FALSE(outcome.command) << (row.args.empty() ? "" : row.args[0]);

@@ -108,7 +108,26 @@ TEST(CliCommands, ASimulatedInstrumentSaysSoAndAnUnusableBusSaysWhy) {
   r = gone.Run({"list"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "virtual bus not used: " + why + "\n");
-  EXPECT_EQ(r.err, "lr51: no Lumenrider51-K7 found\n");
+  EXPECT_EQ(r.err, "lr51: no Lumenrider51-K7 found (virtual bus not used: " + why + ")\n");
+  // Every command gives the reason, not list alone.
+  const std::vector<std::string> commands[] = {{"info"},
+                                               {"stage", "0"},
+                                               {"log", "--samples", "5"},
+                                               {"stats", "--samples", "5"},
+                                               {"dark", "--yes"}};
+  for (const auto& command : commands) {
+    CliHarness refused;
+    refused.busProblem = why;
+    r = refused.Run(command);
+    EXPECT_EQ(r.status, 1) << command[0];
+    EXPECT_EQ(r.err, "lr51: no Lumenrider51-K7 found (virtual bus not used: " + why + ")\n")
+        << command[0];
+  }
+  CliHarness serial;
+  serial.busProblem = why;
+  r = serial.Run({"--serial", "1", "info"});
+  EXPECT_EQ(r.err, "lr51: no instrument with serial number 00000001 found (virtual bus not used: " +
+                       why + ") (see lr51 list)\n");
   CliHarness goneJson;
   goneJson.busProblem = why;
   r = goneJson.Run({"list", "--json"});

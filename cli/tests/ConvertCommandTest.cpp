@@ -107,6 +107,8 @@ TEST(ConvertCommand, BadInputOrOutputIsRefusedAndNothingIsHalfWritten) {
            "written?\n"},
       {{"convert", folder / "good.csv", "-o", folder / "taken.csv"},
        "lr51: cannot create " + (folder / "taken.csv") + ": File exists\n"},
+      {{"convert", folder / "good.csv", "-o", folder.path.string()},
+       "lr51: cannot create " + folder.path.string() + ": a folder of that name is there\n"},
       {{"convert", folder / "good.csv", "-o", folder / "no/such/folder.csv"},
        "lr51: cannot create " + (folder / "no/such/folder.csv") + ": No such file or directory\n"},
       {{"convert", folder / "absent.csv"},

@@ -139,23 +139,31 @@ TEST(CsvConvert, DerezaroriExportKeepsBothTablesAndRoundTripsByteForByte) {
   EXPECT_EQ(BackToExport(rows), source);
 }
 
-TEST(CsvConvert, LogWithoutReadingsAndFieldsThatNeedQuotes) {
+TEST(CsvConvert, LogWithoutReadingsAndExportRowsWithoutTimeOrShare) {
   EXPECT_EQ(Convert(Utf16Le(u"5\r\n")), "5\n");
-  // Not written by Tallyscribe, but a field's text is never changed: quoted per RFC 4180.
-  const std::string source = Utf16Le(u"0\r\n12:00:00.000;a,\"b\"\r\n");
-  const std::string csv = Convert(source);
-  EXPECT_EQ(csv, "0\n12:00:00.000,\"a,\"\"b\"\"\"\n");
-  EXPECT_EQ(BackToLog(ReadCsv(csv)), source);
+  // Derezarori writes no time stamp where the time cannot be told, and "-" for the share
+  // of a run without readings.
+  const std::u16string rows =
+      u"\"Value\",\"Count\",\"Timestamp\",\"%\"\r\n"
+      u"\"0\",\"18446744073709551615\",\"\",\"-\"\r\n"
+      u"\"65535\",\"1\",\"31.12.2024 23:59:59 999\",\"100.000\"\r\n";
+  EXPECT_EQ(Convert(Utf16Le(rows), 0, nullptr, LineEnd::kCrLf),
+            std::string(rows.begin(), rows.end()));
 }
 
 TEST(CsvConvert, SameResultWhateverThePiecesTheFileIsReadIn) {
-  const std::string source = Utf16Le(kExport + u"\"\u00B5\",\"\U0001F600\",\"x\",\"y\"\r\n");
+  const std::string source = Utf16Le(kExport);
   const std::string whole = Convert(source);
   ASSERT_FALSE(whole.empty());
-  EXPECT_NE(whole.find("\"\xC2\xB5\",\"\xF0\x9F\x98\x80\""),
-            std::string::npos);  // µ and an emoji in UTF-8
-  for (std::size_t piece = 1; piece <= 7; ++piece)
+  // Characters beyond the BMP come in two code units, which a piece may part: the line is
+  // refused as a row, never as broken text.
+  const std::string wide = Utf16Le(kExport + u"\"\u00B5\",\"\U0001F600\",\"x\",\"y\"\r\n");
+  for (std::size_t piece = 1; piece <= 7; ++piece) {
     EXPECT_EQ(Convert(source, piece), whole) << piece;
+    std::string error;
+    EXPECT_EQ(Convert(wide, piece, &error), "") << piece;
+    EXPECT_EQ(error, "line 5: not a row of a Derezarori export: no value from 0 to 65535") << piece;
+  }
 }
 
 struct Bad {
@@ -170,6 +178,22 @@ std::string LogWithLongLine(const std::u16string& unit, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) line += unit;
   return Utf16Le(u"3\r\n" + line + u"\r\n");
 }
+
+// An export of one row.
+std::string ExportRow(const std::u16string& row) {
+  return Utf16Le(u"\"Value\",\"Count\",\"Timestamp\",\"%\"\r\n" + row + u"\r\n");
+}
+
+const std::string kNoReading =
+    "line 2: not a line of a Tallyscribe log (time;reading): no reading from 0 to 65535 after "
+    "the time";
+const std::string kNoTime =
+    "line 2: not a line of a Tallyscribe log (time;reading): no time of day (HH:MM:SS.mmm) before "
+    "the reading";
+const std::string kNoStamp =
+    "line 2: not a row of a Derezarori export: no time stamp (DD.MM.YYYY HH:MM:SS mmm)";
+const std::string kNoShare =
+    "line 2: not a row of a Derezarori export: no percentage (0.000 to 100.000)";
 
 TEST(CsvConvert, RefusesWhatIsNotOneOfTheTwoFilesAndSaysWhere) {
   const Bad rows[] = {
@@ -197,7 +221,52 @@ TEST(CsvConvert, RefusesWhatIsNotOneOfTheTwoFilesAndSaysWhere) {
        "line 2: not a line of a Tallyscribe log (time;reading)"},
       {"export line not quoted", Utf16Le(u"\"Value\",\"Count\",\"Timestamp\",\"%\"\r\n512,3\r\n"),
        "line 2: not a line of quoted fields of a Derezarori export"},
+      // A line of a log is a time of day and a reading, as lr51 plot reads it; nothing
+      // else passes as one (a field of its own comma or quote included).
+      {"no stage", Utf16Le(u"6\r\n"), "line 1: not the stage of a Tallyscribe log (0 to 5)"},
+      {"time past midnight", Utf16Le(u"3\r\n99:99:99.999;5\r\n"),
+       "line 2: not a line of a Tallyscribe log (time;reading): no time of day (HH:MM:SS.mmm) "
+       "before the reading"},
+      {"minute 60", Utf16Le(u"3\r\n12:60:00.000;5\r\n"), kNoTime},
+      {"time with a dash", Utf16Le(u"3\r\n12:00-00.000;5\r\n"), kNoTime},
+      {"time with a letter", Utf16Le(u"3\r\n12:00:00.00x;5\r\n"), kNoTime},
+      {"second 60", Utf16Le(u"3\r\n12:00:60.000;5\r\n"), kNoTime},
+      {"time with a sign", Utf16Le(u"3\r\n+1:00:00.000;5\r\n"),
+       "line 2: not a line of a Tallyscribe log (time;reading): no time of day (HH:MM:SS.mmm) "
+       "before the reading"},
+      {"time without milliseconds", Utf16Le(u"3\r\n12:00:00;5\r\n"),
+       "line 2: not a line of a Tallyscribe log (time;reading): no time of day (HH:MM:SS.mmm) "
+       "before the reading"},
+      {"nan", Utf16Le(u"3\r\n12:00:00.000;nan\r\n"), kNoReading},
+      {"inf", Utf16Le(u"3\r\n12:00:00.000;inf\r\n"), kNoReading},
+      {"above the range", Utf16Le(u"3\r\n12:00:00.000;65536\r\n"), kNoReading},
+      {"no reading", Utf16Le(u"3\r\n12:00:00.000;\r\n"), kNoReading},
+      {"byte-order mark inside a line", Utf16Le(u"3\r\n12:00:00.000;\uFEFF5\r\n"), kNoReading},
+      {"a quote", Utf16Le(u"3\r\n12:00:00.000;a\"b\r\n"), kNoReading},
+      {"a comma", Utf16Le(u"3\r\n12:00:00.000;1,2\r\n"), kNoReading},
+      {"export row of three fields",
+       Utf16Le(u"\"Value\",\"Count\",\"Timestamp\",\"%\"\r\n\"1\",\"2\",\"\"\r\n"),
+       "line 2: not a row of a Derezarori export (four quoted fields)"},
+      {"export value", ExportRow(u"\"65536\",\"1\",\"\",\"-\""),
+       "line 2: not a row of a Derezarori export: no value from 0 to 65535"},
+      {"export count", ExportRow(u"\"5\",\"-1\",\"\",\"-\""),
+       "line 2: not a row of a Derezarori export: no count"},
+      {"export count beyond 64 bits", ExportRow(u"\"5\",\"18446744073709551616\",\"\",\"-\""),
+       "line 2: not a row of a Derezarori export: no count"},
+      {"export month 13", ExportRow(u"\"5\",\"1\",\"05.13.2024 07:08:09 012\",\"-\""),
+       "line 2: not a row of a Derezarori export: no time stamp (DD.MM.YYYY HH:MM:SS mmm)"},
+      {"export day 0", ExportRow(u"\"5\",\"1\",\"00.03.2024 07:08:09 012\",\"-\""), kNoStamp},
+      {"export day 32", ExportRow(u"\"5\",\"1\",\"32.03.2024 07:08:09 012\",\"-\""), kNoStamp},
+      {"export month 0", ExportRow(u"\"5\",\"1\",\"05.00.2024 07:08:09 012\",\"-\""), kNoStamp},
+      {"export second 60", ExportRow(u"\"5\",\"1\",\"05.03.2024 07:08:60 012\",\"-\""), kNoStamp},
+      {"export hour 24", ExportRow(u"\"5\",\"1\",\"05.03.2024 24:08:09 012\",\"-\""),
+       "line 2: not a row of a Derezarori export: no time stamp (DD.MM.YYYY HH:MM:SS mmm)"},
+      {"export share nan", ExportRow(u"\"5\",\"1\",\"\",\"nan\""), kNoShare},
+      {"export share above 100 %", ExportRow(u"\"5\",\"1\",\"\",\"100.001\""), kNoShare},
       {"line longer than 64 KiB of UTF-8", LogWithLongLine(u"7", 64 * 1024 + 1),
+       "line 2: a line longer than either file format has"},
+      // Read in one piece, a line far beyond the bound is never held beyond it.
+      {"line of a megabyte", LogWithLongLine(u"7", 1 << 20),
        "line 2: a line longer than either file format has"},
       // Characters beyond the BMP arrive as surrogate pairs; the bound holds for them too,
       // else a file of them without a line end grows the line without limit.

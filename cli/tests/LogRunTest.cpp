@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -191,12 +192,19 @@ TEST(LogRun, OutputFileHoldsTheRunAndStandardOutputNothing) {
 TEST(LogRun, ExistingFileOrUnwritablePathIsRefusedAndNothingIsWritten) {
   TempFolder folder;
   WriteFile(folder / "taken.csv", "keep me\n");
+  std::filesystem::create_directory(folder / "folder.csv");
+  ASSERT_EQ(mkfifo((folder / "fifo.csv").c_str(), 0600), 0);
   struct Case {
     std::string path;
     std::string err;
   };
   const Case cases[] = {
       {folder / "taken.csv", "lr51: cannot create " + (folder / "taken.csv") + ": File exists\n"},
+      // Named as what they are: "File exists" said nothing of a folder or a FIFO.
+      {folder / "folder.csv",
+       "lr51: cannot create " + (folder / "folder.csv") + ": a folder of that name is there\n"},
+      {folder / "fifo.csv", "lr51: cannot create " + (folder / "fifo.csv") +
+                                ": a FIFO (named pipe) of that name is there\n"},
       {folder / "missing/run.csv",
        "lr51: cannot create " + (folder / "missing/run.csv") + ": No such file or directory\n"},
   };
@@ -209,7 +217,7 @@ TEST(LogRun, ExistingFileOrUnwritablePathIsRefusedAndNothingIsWritten) {
     EXPECT_TRUE(instrument.WrittenTo(SimInterface::kMeasurement).empty());
   }
   EXPECT_EQ(ReadFile(folder / "taken.csv"), "keep me\n");
-  EXPECT_EQ(folder.Entries(), 1u);
+  EXPECT_EQ(folder.Entries(), 3u);
   // A run that cannot start makes no file.
   CliHarness empty;
   EXPECT_EQ(empty.Run({"log", "--samples", "5", "-o", folder / "never.csv"}).status, 1);
@@ -219,7 +227,7 @@ TEST(LogRun, ExistingFileOrUnwritablePathIsRefusedAndNothingIsWritten) {
   EXPECT_EQ(r.status, 1);
   // Regression: the message said the readings were "kept in" the file it had removed.
   EXPECT_EQ(r.err, "lr51: the instrument sent no reading for 1 s; stopped after 0 readings\n");
-  EXPECT_EQ(folder.Entries(), 1u);
+  EXPECT_EQ(folder.Entries(), 3u);
 }
 
 TEST(LogRun, RefusedWriteEndsTheRunWithWholeLinesOnly) {

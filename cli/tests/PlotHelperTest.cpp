@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -49,8 +50,9 @@ TEST_P(PlotHelperEnd, GivesThePictureOrOneLineOfWhy) {
   for (std::size_t at; (at = expected.find("FOLDER")) != std::string::npos;) {
     expected.replace(at, 6, folder);
   }
-  EXPECT_EQ(DrawWithHelper(helper, request), expected);
-  std::system(("rm -rf " + folder).c_str());
+  const std::atomic<bool> stop{false};
+  EXPECT_EQ(DrawWithHelper(helper, request, stop), expected);
+  std::filesystem::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,172 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <regex>
 #include <thread>
 
-#include "cli/tests/CliHarness.h"
+#include "cli/tests/ProgramFixture.h"
 #include "devicelib/SettlingReads.h"
-
-extern char** environ;
 
 namespace lr51::cli {
 namespace {
-
-using namespace std::chrono_literals;
-
-struct Process {
-  pid_t pid = -1;
-  std::string outPath;
-  std::string errPath;
-};
-
-Process Start(const std::vector<std::string>& args, const std::string& outPath,
-              const std::string& errPath) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  // The file-size signal as a fresh program has it, whatever this test program did to it.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGXFSZ);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  Process p{-1, outPath, errPath};
-  const int rc = posix_spawn(&p.pid, argv[0], &actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  EXPECT_EQ(rc, 0) << args[0];
-  return p;
-}
-
-// Standard output into a pipe whose reading end is returned in `readFd`.
-Process StartIntoPipe(const std::vector<std::string>& args, int& readFd,
-                      const std::string& errPath) {
-  int fds[2];
-  EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  Process p{-1, "", errPath};
-  const int rc = posix_spawn(&p.pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  EXPECT_EQ(rc, 0) << args[0];
-  close(fds[1]);
-  readFd = fds[0];
-  return p;
-}
-
-int Wait(Process& p) {
-  int status = 0;
-  if (p.pid > 0) waitpid(p.pid, &status, 0);
-  p.pid = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-bool WaitFor(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
-// What the reader of one interface took: every report, and of them those taken by reads
-// that did not wait (dropped before a command or a run).
-struct Reads {
-  std::string path;
-  std::uint64_t read = 0;
-  std::uint64_t withoutWaiting = 0;
-};
-
-// One lr51-sim serving on the test's own runtime folder, stopped (and its statistics
-// read) at the end.
-class ProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override { setenv("XDG_RUNTIME_DIR", folder_.path.c_str(), 1); }
-  void TearDown() override {
-    if (sim_.pid > 0) {
-      kill(sim_.pid, SIGINT);
-      Wait(sim_);
-    }
-  }
-
-  void StartSim(const std::vector<std::string>& options = {}) {
-    std::vector<std::string> args = {LR51_SIM_PROGRAM, "--stats", "--light-level", "20"};
-    args.insert(args.end(), options.begin(), options.end());
-    sim_ = Start(args, folder_ / "sim.out", folder_ / "sim.err");
-    ASSERT_TRUE(WaitFor([&] { return ReadFile(sim_.outPath).find("ready") != std::string::npos; }))
-        << ReadFile(sim_.errPath);
-  }
-
-  // Ends the service; what each streamed interface's reader took, as the service counted
-  // it, in the order the interfaces were opened.
-  std::vector<Reads> StopSimAndCountReads() {
-    kill(sim_.pid, SIGINT);
-    Wait(sim_);
-    const std::string text = ReadFile(sim_.outPath);
-    const std::regex line(
-        R"(lr51-sim: (\S+): \d+ reports made, .*, (\d+) read \((\d+) without waiting\))");
-    std::vector<Reads> all;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), line);
-         it != std::sregex_iterator(); ++it) {
-      all.push_back({(*it)[1], std::stoull((*it)[2]), std::stoull((*it)[3])});
-    }
-    return all;
-  }
-
-  // The measurement interface that read the most.
-  Reads StopSimAndCountRead() {
-    Reads most;
-    for (const Reads& r : StopSimAndCountReads()) {
-      if (r.path.ends_with("MI_00") && r.read >= most.read) most = r;
-    }
-    return most;
-  }
-
-  CliResult Lr51(std::vector<std::string> args) {
-    args.insert(args.begin(), LR51_PROGRAM);
-    Process p = Start(args, folder_ / "lr51.out", folder_ / "lr51.err");
-    CliResult r;
-    r.status = Wait(p);
-    r.out = ReadFile(p.outPath);
-    r.err = ReadFile(p.errPath);
-    return r;
-  }
-
-  Process StartLr51(std::vector<std::string> args) {
-    args.insert(args.begin(), LR51_PROGRAM);
-    return Start(args, folder_ / "run.out", folder_ / "run.err");
-  }
-
-  TempFolder folder_;
-  Process sim_;
-};
 
 // The service counts every report lr51 read on its interface, also those it dropped when
 // the run began, as waiting since before it: those are taken by reads that do not wait,
@@ -498,6 +346,39 @@ TEST_F(ProgramTest, PlotOfALogGivesAPicture) {
   EXPECT_EQ(again.err, "lr51: cannot create " + (folder_ / "run.png") + ": File exists\n");
 }
 
+// Standard input is checked whole before a byte goes to standard output, in a spool the
+// size of a file, not in memory: 76 MB of a log took more than 100 MB of memory, and a
+// longer one all there was.
+TEST_F(ProgramTest, ConvertOfStandardInputTakesLittleMemoryWhateverItsLength) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define LR51_SHADOW_MEMORY 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(LR51_SHADOW_MEMORY)
+  GTEST_SKIP() << "a sanitizer's shadow memory does not fit a limit of the address space";
+#else
+  const std::string log = folder_ / "long.csv";
+  {
+    std::string text;
+    for (const char c : std::string("3\r\n")) text += {c, '\0'};
+    const std::string line = "14:05:09.042;1234\r\n";
+    std::string wide;
+    for (const char c : line) wide += {c, '\0'};
+    std::ofstream out(log, std::ios::binary);
+    out << text;
+    for (int i = 0; i < 2000000; ++i) out << wide;
+  }
+  // The limit fits lr51 and a few pieces of the file, not half of it.
+  Process p =
+      Start({"/bin/sh", "-c", "exec /usr/bin/prlimit --as=48000000 \"$0\" convert - < \"$1\"",
+             LR51_PROGRAM, log},
+            folder_ / "long-utf8.csv", folder_ / "convert.err");
+  EXPECT_EQ(Wait(p), 0) << ReadFile(p.errPath);
+  EXPECT_EQ(std::filesystem::file_size(p.outPath), 2u + 2000000u * 18u);
+#endif
+}
+
 // A write the system refuses ends the run with one line on standard error, never a signal,
 // and the file cut back to its last whole line; the line says what the file holds. Under a
 // file-size limit, and on a full file system: a small one of the test's own, mounted in a
@@ -512,6 +393,7 @@ TEST_F(ProgramTest, ARefusedWriteEndsTheRunAndTheMessageSaysWhatTheFileHolds) {
     std::string path;  // the file as lr51 names it
     std::string kept;  // where it is after the run
     const char* reason;
+    std::vector<std::string> probe;  // must succeed, or the machine lacks what the row needs
   };
   const Row rows[] = {
       {"size limit",
@@ -519,7 +401,8 @@ TEST_F(ProgramTest, ARefusedWriteEndsTheRunAndTheMessageSaysWhatTheFileHolds) {
         folder_ / "limited.csv"},
        folder_ / "limited.csv",
        folder_ / "limited.csv",
-       "File too large"},
+       "File too large",
+       {}},
       {"full disk",
        {"/usr/bin/unshare", "-rm", "/bin/sh", "-c",
         "mount -t tmpfs -o size=64k lr51-full \"$1\" || exit 77; \"$2\" log --continuous -o "
@@ -527,19 +410,34 @@ TEST_F(ProgramTest, ARefusedWriteEndsTheRunAndTheMessageSaysWhatTheFileHolds) {
         "sh", mount, LR51_PROGRAM, folder_ / "full.csv"},
        mount + "/full.csv",
        folder_ / "full.csv",
-       "No space left on device"},
+       "No space left on device",
+       // A container, a chroot, a hardened kernel or its settings may refuse this user
+       // the namespaces ("unshare failed: Operation not permitted").
+       {"/usr/bin/unshare", "-rm", "/bin/true"}},
   };
+  // What this machine could not give a row: the rows it could give still run and count.
+  std::string skipped;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     if (::access(row.args[0].c_str(), X_OK) != 0) {
-      std::cout << row.name << ": skipped, no " << row.args[0] << "\n";
+      skipped += std::string(row.name) + ": no " + row.args[0] + "; ";
       continue;
+    }
+    if (!row.probe.empty()) {
+      Process probe = Start(row.probe, folder_ / "probe.out", folder_ / "probe.err");
+      if (const int status = Wait(probe); status != 0) {
+        std::string err = ReadFile(probe.errPath);
+        while (!err.empty() && err.back() == '\n') err.pop_back();
+        skipped += std::string(row.name) + ": the system refuses a user and mount namespace (" +
+                   err + ", status " + std::to_string(status) + "); ";
+        continue;
+      }
     }
     Process run = Start(row.args, folder_ / "run.out", folder_ / "run.err");
     const int status = Wait(run);
     const std::string err = ReadFile(run.errPath);
     if (status == 77) {
-      std::cout << row.name << ": skipped, no file system of its own here: " << err;
+      skipped += std::string(row.name) + ": no file system of its own here: " + err + "; ";
       continue;
     }
     EXPECT_EQ(status, 1) << err;
@@ -554,6 +452,7 @@ TEST_F(ProgramTest, ARefusedWriteEndsTheRunAndTheMessageSaysWhatTheFileHolds) {
                        std::to_string(lines + 1) + " readings (" + std::to_string(lines) +
                        " of them in " + row.path + ")\n");
   }
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 // Two programs on one instrument: every open parameter interface receives every answer.

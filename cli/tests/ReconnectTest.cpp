@@ -27,6 +27,7 @@ struct DirectRun {
   std::mutex mutex;
   std::vector<Reading> readings;
   std::vector<microseconds> gapsTold;
+  std::vector<std::size_t> awayTold;  // the readings handed on when each wait began
 
   explicit DirectRun(double rate) {
     CliHarness::MakeSteady(instrument);
@@ -47,7 +48,8 @@ struct DirectRun {
           readings.push_back(r);
           return true;
         },
-        [this](microseconds gap) { gapsTold.push_back(gap); });
+        [this](microseconds gap) { gapsTold.push_back(gap); },
+        [this] { awayTold.push_back(Count()); });
   }
 };
 
@@ -97,6 +99,8 @@ TEST(Reconnect, AnInstrumentThatComesBackIsReadOnAtItsStage) {
     }
   }
   ASSERT_GE(back, 400u);
+  // The wait was told once, after the last reading before the gap.
+  EXPECT_EQ(run.awayTold, std::vector<std::size_t>{back});
   // From the plug to the first reading: the arrival, a listing, the stage and the
   // settling reads (50 ms at 4000 reports a second). Without the arrival the next look,
   // up to a second after the last, would decide.

@@ -98,7 +98,7 @@ TEST_F(PrivateFolderTest, WhatOthersCouldReachIsRefused) {
       {"a link to a private folder",
        [&target](const std::string& f) {
          mkdir(target.c_str(), 0700);
-         symlink(target.c_str(), f.c_str());
+         EXPECT_EQ(symlink(target.c_str(), f.c_str()), 0) << f;
        },
        "not a folder"},
       {"a file", [](const std::string& f) { std::ofstream(f) << "x"; }, "not a folder"},

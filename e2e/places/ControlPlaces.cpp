@@ -6,6 +6,7 @@
 #include <QToolBar>
 #include <cstdio>
 
+#include "shell/PlatformStart.h"
 #include "shell/SystemContext.h"
 #include "shell/ToolStart.h"
 #include "sim/SimPlatform.h"
@@ -28,7 +29,8 @@ void PrintPlace(const char* kind, int id, const QWidget& window, const QWidget& 
 }  // namespace
 
 int PrintControlPlaces(int argc, char** argv, ToolId tool, const WindowFactory& factory) {
-  QApplication app(argc, argv);
+  // The style and platform as the tool has them.
+  const auto app = MakeApplication(argc, argv, ToolName(tool));
   PrepareApplication(tool);
   SimPlatform hid;  // no instrument: nothing in the window may depend on one
   SystemContext system(hid);

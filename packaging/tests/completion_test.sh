@@ -36,8 +36,10 @@ expect() {  # line, what must be offered
   [[ "$got" == "$2" ]] || fail "'$1<Tab>' offers '$got', not '$2'"
 }
 expect "lr51 lo" "log"
-expect "lr51 " "convert dark help info list log plot stage stats"
+expect "lr51 " "convert dark help info list log plot serve stage stats"
 expect "lr51 --serial 1A2B4 st" "stage stats"
+expect "lr51 serve --l" "--listen"
+expect "lr51 serve --listen " ""
 expect "lr51 log --c" "--continuous --crlf"
 expect "lr51 log --stage " "0 1 2 3 4 5"
 expect "lr51 stage " "0 1 2 3 4 5"
@@ -46,7 +48,7 @@ expect "lr51 log --re" "--reconnect"
 expect "lr51 log --every " ""
 expect "lr51 plot --h" "--help --histogram"
 
-for command in list info stage log stats dark convert plot; do
+for command in list info stage log stats dark convert plot serve; do
   options=$(offered "lr51 $command --")
   # Every long option of the command's help is offered.
   for option in $("$lr51" "$command" --help | grep -o -E -- '--[a-z][a-z-]*' | sort -u); do

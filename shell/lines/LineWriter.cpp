@@ -28,6 +28,17 @@ bool SyncMatters(int error) { return error != 0 && error != EINVAL; }
 
 }  // namespace
 
+void CutOffWrittenPart(int fd, std::size_t part) {
+  struct stat st {};
+  if (part == 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const int flags = ::fcntl(fd, F_GETFL);
+  const bool append = flags >= 0 && (flags & O_APPEND) != 0;
+  const off_t end = append ? st.st_size : ::lseek(fd, 0, SEEK_CUR);
+  if (end < static_cast<off_t>(part)) return;
+  const off_t whole = end - static_cast<off_t>(part);
+  if (::ftruncate(fd, whole) == 0 && !append) ::lseek(fd, whole, SEEK_SET);
+}
+
 int SystemSync(int fd, SyncKind kind) {
   const int result = kind == SyncKind::kData ? ::fdatasync(fd) : ::fsync(fd);
   return result == 0 ? 0 : errno;
@@ -46,12 +57,8 @@ void LineWriter::Adopt(int fd, FileSync sync) {
 
   struct stat st {};
   regular_ = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  const int flags = ::fcntl(fd, F_GETFL);
-  append_ = flags >= 0 && (flags & O_APPEND) != 0;
   if (!regular_) return;  // a pipe, a terminal, a device: nothing to sync or cut back
   RefuseWritesBeyondTheSizeLimit();
-  end_ = append_ ? static_cast<std::int64_t>(st.st_size)
-                 : static_cast<std::int64_t>(::lseek(fd, 0, SEEK_CUR));
   lastSync_ = std::chrono::steady_clock::now();
   closing_ = false;
   try {
@@ -83,16 +90,10 @@ std::size_t LineWriter::Write(std::span<const std::uint8_t> lines) {
     refused_.fetch_add(1, std::memory_order_relaxed);
     writeError_.store(error, std::memory_order_relaxed);
     kept = WholeLinesIn(lines.data(), done);
-    if (regular_ && kept < done) {
-      // Part of a line went in: cut it off, so that the file ends with a whole line.
-      const std::int64_t whole = end_ + static_cast<std::int64_t>(kept);
-      if (::ftruncate(fd_, static_cast<off_t>(whole)) == 0 && !append_) {
-        ::lseek(fd_, static_cast<off_t>(whole), SEEK_SET);
-      }
-    }
+    // Part of a line went in: cut it off, so that the file ends with a whole line.
+    if (regular_) CutOffWrittenPart(fd_, done - kept);
   }
   if (kept == 0) return 0;
-  end_ += static_cast<std::int64_t>(kept);
   unsynced_.store(true, std::memory_order_release);
   if (regular_ && !syncThread_.joinable() &&
       std::chrono::steady_clock::now() - lastSync_ >= kSyncInterval) {

@@ -30,6 +30,12 @@ enum class SyncKind {
 using FileSync = std::function<int(int fd, SyncKind kind)>;
 int SystemSync(int fd, SyncKind kind);
 
+// Cuts the last `part` bytes written to `fd` off again where it is a regular file: the part
+// of a line that a refused write left at its end. Measured from where the file's writes
+// go now, so that other writers of the same file before (standard output and error sent
+// to one file) keep their lines. A pipe or a terminal cannot take back what it passed on.
+void CutOffWrittenPart(int fd, std::size_t part);
+
 // What ends a line: the byte 0x0A (8-bit text), or the UTF-16LE code unit 0x000A.
 enum class LineUnit { kByte, kUtf16Le };
 
@@ -73,8 +79,6 @@ class LineWriter {
   const LineUnit unit_;
   int fd_ = -1;
   bool regular_ = false;  // a file on a medium: it can be synced and cut back
-  bool append_ = false;   // opened with O_APPEND: the system puts every write at the end
-  std::int64_t end_ = 0;  // where the last whole line ends
   FileSync sync_;
   std::atomic<std::uint64_t> refused_{0};
   std::atomic<int> writeError_{0};

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QTemporaryDir>
 #include <fstream>
 #include <iterator>
@@ -92,6 +95,10 @@ TEST(VersionTextTest, DamagedOrForeignFilesAreUnknown) {
   CVersionInfo info;
   EXPECT_FALSE(info.Load(dir.path())) << "a folder";
   EXPECT_FALSE(info.Load(QStringLiteral("/dev/zero"))) << "a device that never ends";
+  // Its open would wait for a writer for good.
+  const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("fifo")));
+  ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+  EXPECT_FALSE(info.Load(QFile::decodeName(fifo))) << "a FIFO";
 }
 
 }  // namespace

@@ -12,10 +12,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "devicelib/RuntimeFolder.h"
 #include "devicelib/vbus/BusConnection.h"
 #include "sim/service/ServiceListener.h"
+#include "sim/service/SimReportLines.h"
 
 namespace lr51::vbus {
 namespace {
@@ -55,14 +57,7 @@ std::string Narrow(const std::u16string& s) {
 }
 
 void LogWrite(const std::string& path, const std::vector<std::uint8_t>& report, int result) {
-  std::string line = "lr51-sim: write " + path + ":";
-  char hex[4];
-  for (std::uint8_t b : report) {
-    std::snprintf(hex, sizeof hex, " %02X", b);
-    line += hex;
-  }
-  if (result < 0) line += " (refused)";
-  line += "\n";
+  const std::string line = WriteLine("lr51-sim", path, report, result);
   // One write per line, so lines never interleave with the counts printed meanwhile.
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
@@ -101,6 +96,8 @@ BusService::BusService(SimPlatform& platform, std::string socketPath)
 
 BusService::~BusService() {
   Stop();
+  // A Stop() of another thread (a signal's) writes its wake-up before the descriptors go.
+  while (!stopDone_.load()) std::this_thread::yield();
   streams_.Stop();
   // Each client takes its signal back from the instrument before the descriptors go.
   clients_.clear();
@@ -136,8 +133,10 @@ bool BusService::Start(std::string& error) {
 }
 
 void BusService::Stop() {
-  if (stopping_.exchange(true)) return;
+  if (stopAsked_.exchange(true)) return;
+  stopping_.store(true);
   if (wakeFd_ >= 0) Signal(wakeFd_);
+  stopDone_.store(true);
 }
 
 void BusService::Watch(int fd, std::uint32_t events, bool add) {

@@ -75,8 +75,10 @@ class BusService {
   std::string socketPath_;
   ServiceListener listener_;
   int epollFd_ = -1;
-  int wakeFd_ = -1;  // eventfd: Stop()
-  std::atomic<bool> stopping_{false};
+  int wakeFd_ = -1;                     // eventfd: Stop()
+  std::atomic<bool> stopAsked_{false};  // Stop() was called
+  std::atomic<bool> stopping_{false};   // the loop ends
+  std::atomic<bool> stopDone_{false};   // Stop() has written its wake-up
   bool logWrites_ = false;
   std::size_t maxConnections_;
   std::unordered_map<int, std::unique_ptr<ServiceClient>> clients_;  // the loop's thread only

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,19 +14,22 @@
 #include <vector>
 
 #include "devicelib/vbus/BusConnection.h"
+#include "shell/process/StopSignals.h"
 #include "sim/SimPlatform.h"
 #include "sim/service/BusService.h"
+#include "sim/service/SimControl.h"
 #include "sim/service/SimOptions.h"
+#include "sim/service/SimReportLines.h"
 #include "sim/service/SimSetup.h"
 
 namespace {
 
 int gWakeFd = -1;
-constexpr char kStopRequest = 1;
+constexpr char kEndRequest = 1;
 constexpr char kCountRequest = 2;
 
 void OnSignal(int signal) {
-  const char c = signal == SIGUSR1 ? kCountRequest : kStopRequest;
+  const char c = signal == SIGUSR1 ? kCountRequest : kEndRequest;
   [[maybe_unused]] ssize_t n = write(gWakeFd, &c, 1);
 }
 
@@ -34,17 +38,11 @@ void OnSignal(int signal) {
 // meanwhile never cut into them.
 void PrintStats(const lr51::vbus::BusService& service) {
   for (const auto& s : service.Stats()) {
-    std::string read;
-    if (s.read) {
-      read = ", " + std::to_string(*s.read) + " read (" + std::to_string(s.readWithoutWaiting) +
-             " without waiting)";
-    }
     std::string who = s.path;
     if (s.summed > 0) who += " (" + std::to_string(s.summed) + " closed, summed)";
-    std::printf("lr51-sim: %s: %llu reports made, %llu delivered, %llu dropped%s\n", who.c_str(),
-                static_cast<unsigned long long>(s.made),
-                static_cast<unsigned long long>(s.delivered),
-                static_cast<unsigned long long>(s.dropped), read.c_str());
+    lr51::vbus::InterfaceFigures f{who, s.made, s.delivered, s.dropped, s.read, {}};
+    if (s.read) f.readWithoutWaiting = s.readWithoutWaiting;
+    std::fputs(lr51::vbus::StatsLine("lr51-sim", f).c_str(), stdout);
   }
   std::fflush(stdout);
 }
@@ -57,6 +55,12 @@ void PrintStats(const lr51::vbus::BusService& service) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First, before any thread: SIGINT, SIGTERM and SIGHUP stop the service once it serves,
+  // and end every phase before at once.
+  std::atomic<lr51::vbus::BusService*> serving{nullptr};
+  lr51::StopSignals signals([&serving] {
+    if (lr51::vbus::BusService* service = serving.load()) service->Stop();
+  });
   const auto parsed =
       lr51::vbus::ParseSimCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.options) Fail(parsed.error);
@@ -74,23 +78,8 @@ int main(int argc, char** argv) {
 
   // A second invocation that tells the running service what to do.
   if (o.IsControl()) {
-    using lr51::vbus::ControlOp;
-    bool ok = true;
-    if (o.controlUnplug >= 0)
-      ok = lr51::vbus::SendControl(socketPath, static_cast<std::uint8_t>(ControlOp::kUnplug),
-                                   static_cast<std::uint8_t>(o.controlUnplug), 0);
-    else if (o.controlPlug >= 0)
-      ok = lr51::vbus::SendControl(socketPath, static_cast<std::uint8_t>(ControlOp::kPlug),
-                                   static_cast<std::uint8_t>(o.controlPlug), 0);
-    else if (o.controlForeign)
-      ok =
-          lr51::vbus::SendControl(socketPath, static_cast<std::uint8_t>(ControlOp::kForeignArrival),
-                                  0, static_cast<std::int32_t>(*o.controlForeign));
-    else
-      ok = lr51::vbus::SendControl(socketPath, static_cast<std::uint8_t>(ControlOp::kLightLevel),
-                                   static_cast<std::uint8_t>(o.controlInstrument),
-                                   static_cast<std::int32_t>(o.controlLight * 1000));
-    if (!ok) Fail("no running lr51-sim on " + socketPath + " carried that out");
+    if (!lr51::vbus::SendControlOf(o, socketPath))
+      Fail("no running lr51-sim on " + socketPath + " carried that out");
     return 0;
   }
 
@@ -99,31 +88,32 @@ int main(int argc, char** argv) {
 
   lr51::vbus::BusService service(platform, socketPath);
   service.SetLogWrites(o.logWrites);
+  // The service, once it has its socket, stops as asked and removes it.
+  const lr51::StopSignals::Answering answering;
   std::string error;
   if (!service.Start(error)) Fail(error);
+  // Handed to the signal thread only once started, so that it never sees the loop's
+  // descriptors half made; a signal that came meanwhile has set the request.
+  serving.store(&service);
+  if (signals.Request().load()) service.Stop();
 
   int wake[2];
   if (pipe(wake) != 0) Fail("pipe failed");
   gWakeFd = wake[1];
   struct sigaction action {};
   action.sa_handler = OnSignal;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGUSR1, &action, nullptr);
-  signal(SIGPIPE, SIG_IGN);
 
-  // Counts are asked for while the service runs (a test waits on them); anything else
-  // that comes through the pipe stops it.
-  std::thread stopper([&] {
+  // Counts are asked for while the service runs (a test waits on them), until the end.
+  std::thread counter([&] {
     for (;;) {
-      char c = kStopRequest;
+      char c = kEndRequest;
       if (read(wake[0], &c, 1) < 0 && errno == EINTR) continue;
       if (c != kCountRequest) break;
       PrintStats(service);
       std::printf("lr51-sim: counted\n");
       std::fflush(stdout);
     }
-    service.Stop();
   });
 
   std::printf("lr51-sim: ready, serving %ld instrument%s (serial %s) at %g reports/s on %s%s\n",
@@ -133,8 +123,9 @@ int main(int argc, char** argv) {
 
   service.Run();
   OnSignal(0);
-  stopper.join();
+  counter.join();
   if (o.stats) PrintStats(service);
   std::printf("lr51-sim: stopped\n");
-  return 0;
+  std::fflush(stdout);
+  return signals.Signal() != 0 ? signals.Status() : 0;
 }

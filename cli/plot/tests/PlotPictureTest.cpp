@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -144,8 +146,27 @@ TEST(DrawPlot, WritesThePictureButNeverOverAFile) {
   // A file it cannot read leaves no picture.
   EXPECT_EQ(
       DrawPlot({folder / "missing.csv", folder / "none.png", cli::PictureFormat::kPng, false}),
-      "cannot read " + (folder / "missing.csv"));
+      "cannot open " + (folder / "missing.csv") + ": No such file or directory");
   EXPECT_FALSE(std::filesystem::exists(folder / "none.png"));
+}
+
+// Qt's raster engine hands the spans of a larger fill to its thread pool and waits for
+// them unless it paints on a thread of that pool: lr51 plot of a million readings spent
+// three quarters of its time in those hand-offs. Painted on the pool, the picture is
+// drawn with no thread waiting on another but the one that waits for the picture.
+TEST(DrawPlot, PaintsWithoutHandingSpansToOtherThreads) {
+  PlotFolder folder;
+  Write(folder / "run.csv", Lr51Log(20000, 1000, [](int i) { return 3000 + (i * 7919) % 400; }));
+  const PlotData data = Data(folder / "run.csv");
+  RenderPicture(data, cli::PictureFormat::kPng);  // the fonts loaded, the pool's thread made
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  const QByteArray png = RenderPicture(data, cli::PictureFormat::kPng);
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_FALSE(png.isEmpty());
+  // Handing the spans over, the threads waited for each other 50 000 to 120 000 times.
+  EXPECT_LT(after.ru_nvcsw - before.ru_nvcsw, 40) << "waits for another thread";
 }
 
 }  // namespace

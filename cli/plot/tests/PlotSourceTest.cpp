@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "cli/plot/PlotSource.h"
 #include "cli/plot/TimeBuckets.h"
 #include "cli/plot/tests/PlotFiles.h"
@@ -179,9 +181,29 @@ TEST(PlotSource, RefusesWhatItCannotDrawAndSaysWhere) {
        "x,0,0,5,20,21,20,0,0,-0.02\n",
        false, "line 2: a level that is not the mean by a stage's factor"},
       {"tally.csv", Wide("3\r\n14:05:09.042;12\r\n14:05:09;13\r\n"), false,
-       "line 3: not a line of a Tallyscribe log (time;reading)"},
+       "line 3: not a line of a Tallyscribe log (time;reading): no time of day (HH:MM:SS.mmm) "
+       "before the reading"},
       {"cut.csv", Wide("3\r\n14:05:09.042;12"), false,
        "line 2: the file ends inside a line (no CR LF after it); is it still being written?"},
+      // The lines of the tools' files as lr51 convert takes them: the same reader, in
+      // either encoding.
+      {"stage.csv", "7\n12:00:00.000,5\n", false,
+       "line 1: not the stage of a Tallyscribe log (0 to 5)"},
+      {"nan.csv", "3\n12:00:00.000,nan\n", false,
+       "line 2: not a line of a Tallyscribe log (time;reading): no reading from 0 to 65535 after "
+       "the time"},
+      {"midnight.csv", Wide("3\r\n24:00:00.000;5\r\n"), false,
+       "line 2: not a line of a Tallyscribe log (time;reading): no time of day (HH:MM:SS.mmm) "
+       "before the reading"},
+      {"export.csv",
+       "\"Value\",\"Count\",\"Timestamp\",\"%\"\n\"5\",\"1\",\"31.02.2024 07:08:09\",\"1.000\"\n",
+       false, "line 2: not a row of a Derezarori export: no time stamp (DD.MM.YYYY HH:MM:SS mmm)"},
+      // The converter's bound on a line holds for UTF-8 files too: a file of zeros (sparse)
+      // or one line without an end grew the reader as far as the file went.
+      {"zeros.csv", std::string(200 * 1024, '\0'), false,
+       "line 1: a line longer than either file format has"},
+      {"long.csv", "utc_time,elapsed_s,index,stage,value,saturated\n" + std::string(65 * 1024, '7'),
+       false, "line 2: a line longer than either file format has"},
   };
   for (const auto& c : cases) {
     const std::string path = folder / c.name;
@@ -190,9 +212,25 @@ TEST(PlotSource, RefusesWhatItCannotDrawAndSaysWhere) {
     EXPECT_FALSE(ReadPlotSource({path, c.histogram}, error)) << c.name;
     EXPECT_EQ(error, path + ": " + c.error) << c.name;
   }
-  std::string error;
-  EXPECT_FALSE(ReadPlotSource({folder / "missing.csv", false}, error));
-  EXPECT_EQ(error, "cannot read " + (folder / "missing.csv"));
+  // Only a regular file is opened: a folder is named as one, not taken for an empty file,
+  // and neither a FIFO (whose open waited for a writer) nor a device is read.
+  ASSERT_EQ(mkfifo((folder / "fifo.csv").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder / "folder.csv");
+  std::filesystem::create_symlink("/dev/zero", folder / "zero.csv");
+  const struct {
+    std::string name;
+    std::string error;  // after "cannot open PATH: "
+  } unopened[] = {
+      {"missing.csv", "No such file or directory"},
+      {"folder.csv", "it is a folder, not a file"},
+      {"fifo.csv", "it is a FIFO (named pipe), not a file"},
+      {"zero.csv", "it is a device, not a file"},
+  };
+  for (const auto& c : unopened) {
+    std::string error;
+    EXPECT_FALSE(ReadPlotSource({folder / c.name, false}, error)) << c.name;
+    EXPECT_EQ(error, "cannot open " + (folder / c.name) + ": " + c.error);
+  }
 }
 
 }  // namespace

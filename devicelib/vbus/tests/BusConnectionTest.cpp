@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -86,7 +87,12 @@ TEST(BusFolder, AFolderOfAnotherUserIsNotUsedAndTheListingSaysWhose) {
   if (geteuid() == 0) {
     folder = root + "/lumenrider51";
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    // Root in a user namespace that maps no other user (a rootless container) cannot.
+    if (chown(folder.c_str(), 65534, 65534) != 0) {
+      const int error = errno;
+      std::filesystem::remove_all(root);
+      GTEST_SKIP() << "no other user to give " << folder << " to: chown: " << std::strerror(error);
+    }
   }
   VirtualBusPlatform bus(folder + "/bus.sock");
   const auto listed = bus.ListInterfaces();

@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -188,7 +189,10 @@ TEST_F(BusServiceTest, AFolderOfAnotherUserIsRefusedNamingItAndItsOwner) {
   if (geteuid() == 0) {
     folder = root_ + "/lumenrider51";
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    // Root in a user namespace that maps no other user (a rootless container) cannot.
+    if (chown(folder.c_str(), 65534, 65534) != 0) {
+      GTEST_SKIP() << "no other user to give " << folder << " to: chown: " << std::strerror(errno);
+    }
   }
   BusService service(sim_, folder + "/bus.sock");
   std::string error;

@@ -1,0 +1,20 @@
+#include "cli/SystemAccess.h"
+
+#include <cstdlib>
+
+#include "cli/DarkRecord.h"
+#include "cli/SystemHidrawNodes.h"
+#include "devicelib/SystemPlatform.h"
+
+namespace lr51::cli {
+
+SystemAccess::SystemAccess() : platform_(MakeSystemPlatform(busProblem_)) {}
+
+void SystemAccess::Wire(CliContext& context) const {
+  context.inaccessibleNodes = InaccessibleHidrawNodes;
+  context.simulated = OnVirtualBus;
+  context.busProblem = busProblem_;
+  context.darkFolder = DarkFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+}
+
+}  // namespace lr51::cli
