@@ -178,6 +178,15 @@ TEST_F(ProgramTest, LogWritesEveryReportTheServiceSent) {
 // run in which the machine was so loaded that reports were lost says so and cannot hold
 // them all: it is run again, three times at most.)
 TEST_F(ProgramTest, ReadingsFollowTheReportPeriodAndARunOfTHoldsTTimesR) {
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define LR51_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(LR51_THREAD_SANITIZER)
+  GTEST_SKIP() << "under ThreadSanitizer a read takes about a report period at 8000/s: the "
+                  "time stamps would be the sanitizer's";
+#endif
   const struct {
     int rate;
     std::string time;
