@@ -411,8 +411,11 @@ void CDerezaroriView::SaveTable(const QString& path) {
   lastSaveName = QFileInfo(path).fileName();
 
   if (opened != 1) {
-    context_.messages.Show(this, QStringLiteral("The file could not be opened:\n") + path,
-                           QStringLiteral("File error"), MessageIcon::kError);
+    // The table is appended to a regular file of this user's, never through a link: the
+    // reason says which of these the chosen name is not.
+    context_.messages.Show(
+        this, QStringLiteral("The file could not be opened:\n") + path + u'\n' + file.OpenProblem(),
+        QStringLiteral("File error"), MessageIcon::kError);
   } else if (!written.complete || !closed) {
     // The file keeps whole lines only; what is missing is the end of this table.
     context_.messages.Show(this,

@@ -1,6 +1,7 @@
 #include "Tallyscribe/PrepareLogFile.h"
 
 #include <QFile>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -11,11 +12,13 @@ namespace lr51 {
 
 namespace {
 
-// True for files and folders alike, as the system's path test is.
+// True for files and folders alike, as the system's path test is, and for a link whatever
+// it leads to: a link is never followed, since in a folder others may write to it can
+// have been planted under the name the user is about to choose.
 bool PathExists(const QString& path) {
   std::error_code error;
-  return std::filesystem::exists(std::filesystem::path(QFile::encodeName(path).toStdString()),
-                                 error);
+  return std::filesystem::exists(
+      std::filesystem::symlink_status(QFile::encodeName(path).toStdString(), error));
 }
 
 PrepareResult Refused(const char* caption, const char* text) {
@@ -35,14 +38,18 @@ PrepareResult PrepareLogFile(CLineFile& logFile, const QString& folder, const QS
   }
   if (name.isEmpty()) return Refused(kInputError, "No file name was specified.");
   const QString path = BuildLogPath(folder, name);
-  if (PathExists(path)) {
-    return Refused(kFileError, "The specified file already exists. Please change the file name.");
-  }
+  constexpr char kExists[] = "The specified file already exists. Please change the file name.";
+  if (PathExists(path)) return Refused(kFileError, kExists);
 
   logFile.fileName = path;
   // The previous run's file (left open after a failed thread start) is never written on.
   if (logFile.IsOpen()) logFile.Close();
-  if (logFile.Open() != 1) return Refused(kFileError, "An unknown file error occurred.");
+  // Made new, never an existing file nor through a link: what appeared at the name since
+  // the check is refused as the check refuses it.
+  if (logFile.Open(LineFileOpen::kNewFile) != 1) {
+    return Refused(kFileError,
+                   logFile.OpenError() == EEXIST ? kExists : "An unknown file error occurred.");
+  }
 
   char first[16];
   std::snprintf(first, sizeof first, "%d", stage);

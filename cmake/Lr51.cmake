@@ -1,6 +1,7 @@
 # Helpers shared by every folder.
 
-# lr51_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [GUI] [GERMAN filter] [FONTS filter])
+# lr51_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [GUI] [GERMAN filter] [FONTS filter]
+#               [TIMEOUT seconds])
 # One GoogleTest program per call; its cases are registered with CTest one by one.
 # Every test runs with TZ and the locale pinned so that no result depends on the
 # machine it runs on. GUI tests get a main() that makes the QApplication and run on
@@ -14,7 +15,12 @@
 # more under exactly the fonts scripts/setup installs (the font packages of
 # scripts/packages.txt, whatever else the machine has), at 96 and at 120 dpi: what a
 # window shows on a fresh machine.
+# Each case may take LR51_TEST_TIMEOUT seconds, or the TIMEOUT its program names where its
+# cases need more: a case that hangs fails within that, instead of holding a run of the
+# suite for minutes. The figures they rest on (the longest cases under the sanitizers on
+# two loaded cores) are in docs/figures.md.
 set(LR51_TEST_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/run-with-own-runtime")
+set(LR51_TEST_TIMEOUT 60 CACHE STRING "Seconds a test case may take unless its program names its own")
 # The fonts of the setup, for FONTS: a fontconfig configuration whose only fonts are links
 # to the files of the font packages in scripts/packages.txt (the system's rules apply as
 # they do on any machine). A package that is not installed is named to the cases, which
@@ -63,7 +69,10 @@ endfunction()
 lr51_setup_fonts()
 
 function(lr51_add_test)
-  cmake_parse_arguments(T "GUI" "NAME;GERMAN;FONTS" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME;GERMAN;FONTS;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT ${LR51_TEST_TIMEOUT})
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   # CTest puts the target's emulator before the program, for discovered cases as for
@@ -80,7 +89,8 @@ function(lr51_add_test)
   # environment would lose all but its first variable and the labels would be lost), so
   # environment and labels are set on the discovered cases by an include file of our own,
   # which CTest reads after the discovered list.
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+    PROPERTIES TIMEOUT ${T_TIMEOUT})
   set(props "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake")
   file(CONFIGURE OUTPUT "${props}" @ONLY CONTENT [[
 foreach(test IN LISTS @T_NAME@_TESTS)
@@ -98,14 +108,14 @@ endforeach()
       add_test(NAME ${T_NAME}.fonts_${dpi}dpi COMMAND ${T_NAME} --gtest_filter=${T_FONTS})
       set_tests_properties(${T_NAME}.fonts_${dpi}dpi PROPERTIES
         ENVIRONMENT "TZ=Europe/Berlin;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen:configfile=${LR51_SETUP_FONTS_FOLDER}/screen-${dpi}.json;QT_ENABLE_HIGHDPI_SCALING=0;FONTCONFIG_FILE=${LR51_SETUP_FONTS_FOLDER}/fonts.conf;LR51_SETUP_FONTS=${LR51_SETUP_FONT_PACKAGES};LR51_SETUP_FONTS_MISSING=${LR51_SETUP_FONTS_MISSING}"
-        LABELS "${T_LABELS}" TIMEOUT 300 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+        LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT} SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
     endforeach()
   endif()
   if(T_GERMAN)
     add_test(NAME ${T_NAME}.de_DE COMMAND ${T_NAME} --gtest_filter=${T_GERMAN})
     set_tests_properties(${T_NAME}.de_DE PROPERTIES
       ENVIRONMENT "TZ=Europe/Berlin;LC_ALL=de_DE.UTF-8;QT_QPA_PLATFORM=offscreen"
-      LABELS "${T_LABELS}" TIMEOUT 300)
+      LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
   endif()
 endfunction()
 

@@ -1,47 +1,109 @@
 #include "shell/CLineFile.h"
 
 #include <fcntl.h>
+#include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <cerrno>
 #include <vector>
 
 namespace lr51 {
 
+namespace {
+
+// Never through a link (the name may have been planted in a folder others may write to),
+// never the program's controlling terminal; O_APPEND: the system moves to the end of the
+// file and writes in one step.
+constexpr int kWriteFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
+
+// What is at the name. Non-blocking only for the open itself: a pipe without reader is
+// refused instead of holding the window until someone reads it.
+int OpenThere(const char* path) { return ::open(path, kWriteFlags | O_NONBLOCK); }
+
+// A file made now; whatever is at the name already (a dangling link too) refuses it.
+int CreateNew(const char* path) { return ::open(path, kWriteFlags | O_CREAT | O_EXCL, 0666); }
+
+QString SystemProblem(int error) {
+  switch (error) {
+    case EEXIST:
+      return QStringLiteral("Something of that name is there already.");
+    case ELOOP:
+      return QStringLiteral("It is a symbolic link, and links are not followed.");
+    case ENXIO:  // a pipe without reader
+      return QStringLiteral("It is not a regular file.");
+    case EISDIR:
+      return QStringLiteral("It is a folder.");
+    default: {
+      // The system's text in English: the window's texts are English whatever the locale.
+      const char* text = ::strerrordesc_np(error);
+      return text != nullptr ? QString::fromUtf8(text) + QLatin1Char('.')
+                             : QStringLiteral("Error %1.").arg(error);
+    }
+  }
+}
+
+}  // namespace
+
 CLineFile::~CLineFile() { Close(); }
 
-int CLineFile::Open() {
+int CLineFile::Open(LineFileOpen how) {
   if (fileName.isEmpty()) return isOpen_;
   Close();
   const QByteArray path = QFile::encodeName(fileName);
-  // Non-blocking only for the open itself: a pipe without reader is refused instead of
-  // holding the window until someone reads it.
-  const int fd =
-      ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) {
+  const auto refuse = [this](int error, QString problem, int fd) {
+    if (fd >= 0) ::close(fd);
+    openError_ = error;
+    openProblem_ = std::move(problem);
     isOpen_ = 0;
     return isOpen_;
+  };
+
+  int fd = -1;
+  // A second round when a file appeared between the two opens: it is then one that is
+  // there, and checked as such.
+  for (int round = 0; round < 2 && fd < 0; ++round) {
+    if (how == LineFileOpen::kCreateOrAppend) {
+      fd = OpenThere(path.constData());
+      if (fd >= 0 || errno != ENOENT) break;
+    }
+    fd = CreateNew(path.constData());
+    if (fd >= 0 || how == LineFileOpen::kNewFile || errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    const int error = errno;
+    return refuse(error, SystemProblem(error), -1);
+  }
+
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    return refuse(error, SystemProblem(error), fd);
+  }
+  // A device, a pipe or a socket is never a log; and another user's file, which they may
+  // read, is not where this user's lines go.
+  if (!S_ISREG(st.st_mode)) return refuse(0, QStringLiteral("It is not a regular file."), fd);
+  if (st.st_uid != ::geteuid()) {
+    return refuse(0, QStringLiteral("It belongs to another user."), fd);
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    ::close(fd);
-    isOpen_ = 0;
-    return isOpen_;
+    const int error = errno;
+    return refuse(error, SystemProblem(error), fd);
   }
   // No sharing: a second writer of the same file is refused instead of mixing its lines in.
-  // Only a file is locked: a device node (a terminal, /dev/full) is one for the whole
-  // system, and a lock on it would refuse every other program that writes to it.
-  struct stat st {};
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (regular && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    isOpen_ = 0;
-    return isOpen_;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    return refuse(error,
+                  error == EWOULDBLOCK ? QStringLiteral("It is open in another program.")
+                                       : SystemProblem(error),
+                  fd);
   }
-  // O_APPEND: the system moves to the end of the file and writes in one step.
   writer_.Adopt(fd, sync_);
+  openError_ = 0;
+  openProblem_.clear();
   isOpen_ = 1;
   return isOpen_;
 }

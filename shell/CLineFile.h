@@ -12,6 +12,12 @@
 
 namespace lr51 {
 
+// How Open treats a file that is there already.
+enum class LineFileOpen {
+  kCreateOrAppend,  // created when missing, else appended to (Derezarori's export)
+  kNewFile,         // created; refused when anything is at the name (Tallyscribe's log)
+};
+
 class CLineFile {
  public:
   CLineFile() = default;
@@ -24,10 +30,21 @@ class CLineFile {
 
   // Nothing happens when fileName is empty (the present state is returned). Otherwise a
   // file still open is closed first, then fileName is opened for writing: created when
-  // missing, existing content kept, with no sharing (an advisory exclusive lock: a second
-  // CLineFile, in this or another program, cannot open it meanwhile). 1 on success, 0 on
-  // failure, also stored as IsOpen().
-  int Open();
+  // missing (never through a link), or with kCreateOrAppend a file that is there kept as
+  // it is and appended to, with no sharing (an advisory exclusive lock: a second
+  // CLineFile, in this or another program, cannot open it meanwhile). What is there must
+  // be a regular file of this user: a link is never followed, and a device, a pipe or
+  // another user's file is refused, since in a folder others may write to any of them can
+  // be planted under the name the user picks. 1 on success, 0 on failure, also stored as
+  // IsOpen(); OpenError() and OpenProblem() then say why.
+  int Open(LineFileOpen how = LineFileOpen::kCreateOrAppend);
+
+  // Why the last Open failed: the system's error number (EEXIST: something is at the
+  // name of a new file; ELOOP: the name is a link), or 0 for a file that was refused by
+  // what it is or whose it is, and after a successful Open.
+  int OpenError() const { return openError_; }
+  // The same as one English sentence for the user, empty after a successful Open.
+  const QString& OpenProblem() const { return openProblem_; }
 
   // Appends `text` and CR LF at the end of the file in one write. False when the line is
   // not in the file: the file is not open (the line is dropped silently, not counted), or
@@ -56,6 +73,8 @@ class CLineFile {
   LineWriter writer_{LineUnit::kUtf16Le};
   FileSync sync_ = SystemSync;
   int isOpen_ = 0;
+  int openError_ = 0;
+  QString openProblem_;
 };
 
 }  // namespace lr51

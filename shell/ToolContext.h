@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "devicelib/HidPlatform.h"
+#include "shell/lines/MonotonicClock.h"
 
 class QObject;
 class QWidget;
@@ -50,13 +51,11 @@ class DebugSink {
   virtual void Write(std::string_view line) = 0;
 };
 
-// System time (shown and logged as local time), the monotonic clock and the waits that
-// the monotonic clock decides.
-class Clock {
+// System time (shown and logged as local time), the monotonic clock (SteadyNow) and the
+// waits that the monotonic clock decides.
+class Clock : public MonotonicClock {
  public:
-  virtual ~Clock() = default;
   virtual std::chrono::system_clock::time_point Now() const = 0;
-  virtual std::chrono::steady_clock::time_point SteadyNow() const = 0;
   // Calls `call` from the event loop of `receiver`'s thread once `delay` has passed by
   // the monotonic clock; never once the receiver is gone. Called on the receiver's thread.
   virtual void CallAfter(QObject* receiver, std::chrono::milliseconds delay,

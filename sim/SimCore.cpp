@@ -104,7 +104,8 @@ ReadResult SimCore::Read(SimOpening& opening, std::span<std::uint8_t> buffer,
 int SimCore::Write(SimOpening& opening, std::span<const std::uint8_t> report) {
   std::lock_guard lock(mutex);
   if (!Alive(opening) || refuseWrites || refuseWritesTo[Index(opening.interface)]) return -1;
-  const std::size_t n = std::min(report.size(), writeLimit.value_or(report.size()));
+  const std::size_t n =
+      std::min(report.size(), writeLimit[Index(opening.interface)].value_or(report.size()));
   // Only a whole report means anything to the instrument.
   const bool whole = n == report.size() && n > 0 && report[0] == 0x00;
   const bool measurement = opening.interface == SimInterface::kMeasurement;

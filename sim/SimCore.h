@@ -76,9 +76,9 @@ class SimCore {
   std::uint64_t noAnswerReads = 0;  // measurement reads still to fail at once
   std::size_t reportLength = 7;
   bool refuseWrites = false;
-  std::array<bool, 2> refuseWritesTo{false, false};  // by interface
-  std::array<SimCommandFault, 3> commandFault{};     // by SimCommand
-  std::optional<std::size_t> writeLimit;
+  std::array<bool, 2> refuseWritesTo{false, false};        // by interface
+  std::array<SimCommandFault, 3> commandFault{};           // by SimCommand
+  std::array<std::optional<std::size_t>, 2> writeLimit{};  // by interface
   std::array<SimOpenFault, 2> openFault{SimOpenFault::kNone, SimOpenFault::kNone};
   bool plugged = true;
   std::uint64_t generation = 0;

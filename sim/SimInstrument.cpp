@@ -204,7 +204,12 @@ void SimInstrument::SetCommandFault(SimCommand command, SimCommandFault fault) {
 
 void SimInstrument::SetWriteLimit(std::optional<std::size_t> bytes) {
   std::lock_guard lock(core_->mutex);
-  core_->writeLimit = bytes;
+  core_->writeLimit.fill(bytes);
+}
+
+void SimInstrument::SetWriteLimit(SimInterface interface, std::optional<std::size_t> bytes) {
+  std::lock_guard lock(core_->mutex);
+  core_->writeLimit[Index(interface)] = bytes;
 }
 
 void SimInstrument::SetOpenFault(SimInterface interface, SimOpenFault fault) {

@@ -184,6 +184,7 @@ class SimInstrument {
   void SetRefuseWrites(SimInterface interface, bool on);  // every write to this one fails
   void SetCommandFault(SimCommand command, SimCommandFault fault);
   void SetWriteLimit(std::optional<std::size_t> bytes);  // writes accept at most this many
+  void SetWriteLimit(SimInterface interface, std::optional<std::size_t> bytes);  // to this one
   void SetOpenFault(SimInterface interface, SimOpenFault fault);
   SimOpenFault OpenFault(SimInterface interface) const;
   bool Plugged() const;  // plugging is the platform's: SimPlatform::Plug / Unplug

@@ -10,15 +10,21 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 
 #include "Derezarori/tests/DerezaroriFixture.h"
 #include "shell/CWaitDlg.h"
+#include "shell/testing/FileSizeLimit.h"
 
 namespace lr51::derezarori {
 namespace {
@@ -162,6 +168,37 @@ TEST_F(RunTest, UnpluggedInstrumentEndsTheRunWithADeviceError) {
   EXPECT_EQ(context.messages.Box(1).caption, QStringLiteral("Device Error"));
 }
 
+// The row the user clicked stays selected on its value while new values come in before
+// it during the run and at Stop, which rebuild the list with the row further down.
+// (Unseen before: with the row looked up by a wrong comparison, the selection vanished.)
+TEST_F(RunTest, TheSelectedRowFollowsItsValueWhenNewValuesComeBeforeIt) {
+  const auto selectedValues = [this] {
+    std::vector<std::string> values;
+    for (const QModelIndex& row : List()->selectionModel()->selectedRows()) {
+      values.push_back(row.data().toString().toStdString());
+    }
+    return values;
+  };
+  Trigger(kRunCommand);
+  ASSERT_TRUE(WaitForTake(0));
+  Emit({512, 3});
+  ASSERT_TRUE(WaitForTake(2));
+  ASSERT_TRUE(RowsBecome({"3|1|" + kSeen + "|50.000", "512|1|" + kSeen + "|50.000"}));
+  const QRect second = List()->visualRect(Model()->index(1, 0));
+  QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, second.center());
+  ASSERT_EQ(selectedValues(), (std::vector<std::string>{"512"}));
+
+  Emit({7});
+  ASSERT_TRUE(WaitForTake(3));
+  ASSERT_TRUE(RowsBecome(
+      {"3|1|" + kSeen + "|33.333", "7|1|" + kSeen + "|33.333", "512|1|" + kSeen + "|33.333"}));
+  EXPECT_EQ(selectedValues(), (std::vector<std::string>{"512"})) << "during the run";
+
+  StopWith(1);
+  ASSERT_EQ(Model()->rowCount(), 4);
+  EXPECT_EQ(selectedValues(), (std::vector<std::string>{"512"})) << "at Stop";
+}
+
 TEST_F(RunTest, KeptBinsShowADashUntilTheNewRunHasAReading) {
   RunWith({5}, 5);
   Trigger(kRunCommand);
@@ -231,22 +268,93 @@ TEST_F(RunTest, SaveThatCannotOpenOrWriteTellsTheUser) {
     QString path;
     QString text;
     QString name;
+    bool full;  // the medium takes nothing more
   };
   const QString missing = dir.filePath(QStringLiteral("no-such-folder/h.csv"));
+  const QString full = dir.filePath(QStringLiteral("full.csv"));
   const Row rows[] = {
-      {missing, "The file could not be opened:\n" + missing, "h.csv"},
-      {QStringLiteral("/dev/full"), "The table could not be written completely:\n/dev/full",
-       "full"},
+      {missing, "The file could not be opened:\n" + missing + "\nNo such file or directory.",
+       "h.csv", false},
+      {full, "The table could not be written completely:\n" + full, "full.csv", true},
   };
   for (const Row& row : rows) {
     context.messages.Clear();
     context.files.QueueSaveFileName(row.path);
-    Trigger(kSaveCommand);
+    {
+      std::optional<FileSizeLimit> limit;
+      if (row.full) {
+        ASSERT_TRUE(limit.emplace(0).Ok());
+      }
+      Trigger(kSaveCommand);
+    }
     ASSERT_EQ(context.messages.Count(), 1u) << row.path.toStdString();
     EXPECT_EQ(context.messages.Box(0).caption, QStringLiteral("File error"));
     EXPECT_EQ(context.messages.Box(0).text, row.text);
     EXPECT_EQ(context.messages.Box(0).icon, MessageIcon::kError);
     EXPECT_EQ(View()->LastSaveName(), row.name);
+  }
+}
+
+// Regression: Save followed a link that another user had planted under the chosen name in
+// a folder others may write to, and created and filled the file it led to. Now the table
+// goes only into a regular file of this user's (or a new one): a link, whatever it leads
+// to, a pipe or another user's file is refused with the reason, and nothing is written.
+TEST_F(RunTest, SaveIntoAPlantedLinkOrAFileNotTheUsersIsRefusedWithTheReason) {
+  RunWith({4}, 4);
+  const QString shared = dir.filePath(QStringLiteral("shared"));
+  ASSERT_TRUE(QDir().mkdir(shared));
+  ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+  const auto in = [&](const char* name) { return shared + u'/' + QLatin1String(name); };
+  const QString victim = dir.filePath(QStringLiteral("victim.csv"));
+  const QByteArray victimBytes = "the victim's own lines";
+  {
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(victimBytes);
+  }
+  const QString pipe = in("pipe");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+  const QString nowhere = dir.filePath(QStringLiteral("made-by-the-link.csv"));
+  const auto plant = [&](const char* name, const QString& target) {
+    const QString link = in(name);
+    EXPECT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()),
+              0);
+    return link;
+  };
+  const QString isLink = QStringLiteral("It is a symbolic link, and links are not followed.");
+  struct Row {
+    QString path;
+    QString reason;
+  };
+  std::vector<Row> rows = {
+      {plant("to-file.csv", victim), isLink},
+      {plant("to-zero.csv", QStringLiteral("/dev/zero")), isLink},
+      {plant("to-pipe.csv", pipe), isLink},
+      {plant("dangling.csv", nowhere), isLink},
+  };
+  if (::geteuid() == 0) {
+    const QString foreign = in("foreign.csv");
+    QFile file(foreign);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+    rows.push_back({foreign, QStringLiteral("It belongs to another user.")});
+  }
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path.toStdString());
+    context.messages.Clear();
+    context.files.QueueSaveFileName(row.path);
+    Trigger(kSaveCommand);
+    ASSERT_EQ(context.messages.Count(), 1u);
+    EXPECT_EQ(context.messages.Box(0).caption.toStdString(), "File error");
+    EXPECT_EQ(context.messages.Box(0).text.toStdString(),
+              ("The file could not be opened:\n" + row.path + u'\n' + row.reason).toStdString());
+    EXPECT_EQ(context.messages.Box(0).icon, MessageIcon::kError);
+  }
+  EXPECT_EQ(ReadAll(victim), victimBytes);
+  EXPECT_FALSE(QFile::exists(nowhere)) << "the dangling link's target was made";
+  if (::geteuid() == 0) {
+    EXPECT_EQ(QFileInfo(in("foreign.csv")).size(), 0);
   }
 }
 

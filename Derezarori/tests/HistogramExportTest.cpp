@@ -10,6 +10,7 @@
 
 #include "Derezarori/HistogramExport.h"
 #include "Derezarori/HistogramListModel.h"
+#include "shell/testing/FileSizeLimit.h"
 
 namespace lr51 {
 namespace {
@@ -142,10 +143,13 @@ TEST(ExportFailureTest, RefusedOrUnopenedFileIsNotComplete) {
   HistogramListModel model;
   std::vector<HistogramRow> rows{{1, {1, 0}}};
   model.Refresh(rows, 1);
+  QTemporaryDir dir;
   {
     CLineFile full;
-    full.fileName = QStringLiteral("/dev/full");
+    full.fileName = dir.filePath(QStringLiteral("full.csv"));
     ASSERT_EQ(full.Open(), 1);
+    const FileSizeLimit nothingFits(0);
+    ASSERT_TRUE(nothingFits.Ok());
     const TableExport result = ExportTable(full, model);
     EXPECT_FALSE(result.complete);
     EXPECT_EQ(result.linesWritten, 0);

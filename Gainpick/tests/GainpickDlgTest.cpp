@@ -164,6 +164,34 @@ TEST_F(GainpickDlgTest, SetAsStartupStoresTheStageAndSaysHowItWent) {
   }
 }
 
+// A switch report that reaches the instrument only in part (1 of its 2 bytes) switches
+// nothing: Set says so, and no start-up command follows, with the box set or clear.
+// (Unseen before: a short write counted as a switch whenever it was not a failure.)
+TEST_F(GainpickDlgTest, ASwitchWrittenOnlyInPartIsAFailureAndNothingFollowsIt) {
+  SimInstrument& instrument = AddInstrument();
+  instrument.SetWriteLimit(SimInterface::kMeasurement, 1);
+  Open();
+  for (const bool asStartup : {false, true}) {
+    SCOPED_TRACE(asStartup ? "Set as Startup" : "Set");
+    instrument.ClearWritten();
+    context.messages.Clear();
+    Press(4, asStartup);
+
+    const std::vector<SimWrittenReport> expected = {
+        {SimInterface::kParameter, kReadConfig},
+        {SimInterface::kMeasurement, {0x00}},
+    };
+    EXPECT_EQ(instrument.Written(), expected);
+    EXPECT_EQ(instrument.ActiveStage(), 0);
+    EXPECT_EQ(instrument.StartupStage(), 0);
+    ASSERT_EQ(context.messages.Count(), 1u);
+    EXPECT_EQ(context.messages.Box(0).text.toStdString(),
+              "Error: Can not set amplification as actual value");
+    EXPECT_EQ(context.messages.Box(0).caption.toStdString(), "Write Error");
+    EXPECT_EQ(context.messages.Box(0).icon, MessageIcon::kError);
+  }
+}
+
 TEST_F(GainpickDlgTest, NoneOrSeveralInstrumentsGetNothingWritten) {
   Open();
   Press(2, true);

@@ -129,6 +129,24 @@ TEST_F(MonitorMeasureThreadTest, PublishesEvery21stReadingWithMinAndMaxSinceTheL
   EXPECT_EQ(goneReports.load(), 0);
 }
 
+// The ends of the range are readings like any other: a saturated instrument (65535 all
+// along) shows 65535 as minimum and maximum, a dark one 0, from the first publication on.
+// (Unseen before: a start value of the minimum below 65535 was shown as the minimum of a
+// saturated run.)
+TEST_F(MonitorMeasureThreadTest, MinimumAndMaximumOfReadingsAtTheEndsOfTheRange) {
+  Start();
+  std::uint64_t taken = 0;
+  for (const std::uint16_t reading : {std::uint16_t{65535}, std::uint16_t{0}}) {
+    SCOPED_TRACE(reading);
+    resetRequested.store(true);
+    instrument.EmitValues(Values(21, reading));
+    taken += 21;
+    ASSERT_TRUE(Took(taken));
+    EXPECT_EQ(published.Take(), (Statistics{reading, reading, reading}));
+  }
+  StopWith(0);
+}
+
 TEST_F(MonitorMeasureThreadTest, FailedReadIsAZeroAndTheRunGoesOn) {
   instrument.EmitValues(Values(10, 700));
   const std::uint8_t shortReport[] = {0x00, 0x10, 0x02, 0x00, 0x00};  // 5 of 7 bytes

@@ -10,6 +10,7 @@
 #include "Tallyscribe/LoggerThreads.h"
 #include "Tallyscribe/PrepareLogFile.h"
 #include "Tallyscribe/tests/TestFiles.h"
+#include "shell/testing/FileSizeLimit.h"
 #include "shell/testing/TestContext.h"
 #include "shell/testing/WaitUntil.h"
 #include "sim/SimPlatform.h"
@@ -328,12 +329,15 @@ TEST_F(LoggerThreadsTest, NoReadingLostWhileASyncToTheMediumIsHeld) {
 // A medium that refuses every write: the run goes on to its normal end, nothing counts
 // as written, and the file counts every refused line.
 TEST_F(LoggerThreadsTest, FullMediumRefusesEveryLineAndTheRunGoesOn) {
-  dlg.logFile.fileName = QStringLiteral("/dev/full");
-  ASSERT_EQ(dlg.logFile.Open(), 1);
+  OpenLog(0);
+  FileSizeLimit full(6);  // the medium is full after line 1
+  ASSERT_TRUE(full.Ok());
   instrument.SetPacing(SimPacing::kFreeRunning);
   StartThread_Data(&dlg);
   ASSERT_TRUE(WaitUntil([this] { return dlg.logFile.FailedLines() >= 50; }));
   StopAndJoin();
+  full.Lift();
+  EXPECT_EQ(LogLines(LogPath()), (std::vector<std::string>{"0"})) << "only line 1 went in";
   EXPECT_EQ(dlg.dataExitCode, kExitNormal);
   EXPECT_EQ(Count(), 0u);
   EXPECT_EQ(dlg.logFile.FailedLines(), instrument.Counters().delivered - kWarmUpReports);

@@ -3,6 +3,8 @@
 // medium that fills up, the refusals before a run and the runtime field with its spin.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -17,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <csignal>
+#include <filesystem>
 #include <memory>
 
 #include "Tallyscribe/CTallyscribeDlg.h"
@@ -27,6 +30,7 @@
 #include "shell/CSystemMenu.h"
 #include "shell/CWaitDlg.h"
 #include "shell/DialogUnits.h"
+#include "shell/testing/FileSizeLimit.h"
 #include "shell/testing/TestContext.h"
 #include "shell/testing/TextFit.h"
 #include "shell/testing/WaitUntil.h"
@@ -545,6 +549,56 @@ TEST_F(TallyscribeDlgTest, RefusedWritesAreToldAtOnceAndCountedAtTheEndExactByte
   EXPECT_TRUE(Idle());
 }
 
+// One reading refused and the next ones taken again (a medium that had a moment's trouble):
+// the user is told at once and at the end, where "1" is counted. (Unseen before: with the
+// checks asking for more than one refused line, a run that lost one reading ended as if
+// it had lost none.)
+TEST_F(TallyscribeDlgTest, ASingleRefusedReadingIsToldAtOnceAndCountedAtTheEnd) {
+  constexpr std::size_t kLine = 2 * (sizeof kSteadyLine - 1 + 2);
+  ChooseLog("one");
+  Type(kIdcRuntime, QStringLiteral("0"));
+  Click(kIdcRun);
+  ASSERT_TRUE(Running());
+  // Each batch is sent while the thread waits in a read, no more than the queue holds;
+  // back in a read, the thread has written the line of every report before.
+  std::uint64_t sent = 0;
+  const auto taken = [&] {
+    return WaitUntil(
+        [&] { return instrument.Counters().delivered == sent && instrument.ReadsInFlight() == 1; });
+  };
+  const auto send = [&](std::uint64_t reports) {
+    while (reports > 0) {
+      if (!taken()) return false;
+      const std::uint64_t batch = std::min<std::uint64_t>(50, reports);
+      instrument.Emit(batch);
+      sent += batch;
+      reports -= batch;
+    }
+    return taken();
+  };
+  ASSERT_TRUE(send(kWarmUpReports + 3));
+  {
+    const FileSizeLimit full(6 + 3 * kLine);  // line 1 and three readings
+    ASSERT_TRUE(full.Ok());
+    ASSERT_TRUE(send(1));
+  }
+  ASSERT_EQ(dlg->logFile.FailedLines(), 1u);
+  ASSERT_TRUE(test.messages.WaitForBoxes(1)) << "the refused reading was not told";
+  ASSERT_TRUE(send(2));
+  QTimer::singleShot(20, dlg.get(), [this] { instrument.Emit(1); });  // for the read Stop awaits
+  Click(kIdcStop);
+  ASSERT_TRUE(Idle());
+
+  EXPECT_EQ(ReadBytes(folder.File("one.csv")),
+            Utf16Lines({"0", kSteadyLine, kSteadyLine, kSteadyLine, kSteadyLine, kSteadyLine,
+                        kSteadyLine}));
+  ASSERT_EQ(test.messages.Count(), 2u);
+  EXPECT_EQ(test.messages.Box(0).caption.toStdString(), "File error");
+  EXPECT_EQ(test.messages.Box(1).caption.toStdString(), "File error");
+  EXPECT_EQ(test.messages.Box(1).text.toStdString(),
+            "1 readings could not be written to the log file.");
+}
+
 // A refused check shows its box and changes nothing: no file, no thread, still idle.
 TEST_F(TallyscribeDlgTest, RefusedChecksChangeNothing) {
   testing::WriteBytes(folder.File("taken.csv"), {'o', 'l', 'd'});
@@ -577,6 +631,40 @@ TEST_F(TallyscribeDlgTest, RefusedChecksChangeNothing) {
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"taken.csv"}));
   EXPECT_EQ(ReadBytes(folder.File("taken.csv")), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
   EXPECT_FALSE(test.debug.Contains("Success: Thread: 'StartThread_Data' gestartet\n"));
+}
+
+// Regression: in a folder others may write to, another user made the log's name a link to
+// a file of their choosing, and the run created and filled the link's target. The name is
+// taken: a run never writes through a link, whatever it leads to or whether it leads
+// anywhere, and says so as for any file that is there already.
+TEST_F(TallyscribeDlgTest, APlantedLinkAtTheLogsNameIsRefusedAndNothingGoesThroughIt) {
+  const std::string shared = folder.File("shared");
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  const std::string victim = folder.File("victim.csv");
+  const std::vector<std::uint8_t> victimBytes = {'m', 'i', 'n', 'e'};
+  testing::WriteBytes(victim, victimBytes);
+  const std::string pipe = folder.File("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+  const std::string nowhere = folder.File("made-by-the-link.csv");
+  for (const std::string& target : {victim, std::string("/dev/zero"), pipe, nowhere}) {
+    SCOPED_TRACE(target);
+    const std::string link = shared + "/run1.csv";
+    ::unlink(link.c_str());
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    test.messages.Clear();
+    Type(kIdcFolder, QString::fromStdString(shared));
+    Type(kIdcFileName, QStringLiteral("run1"));
+    Click(kIdcRun);
+    ASSERT_EQ(test.messages.Count(), 1u);
+    EXPECT_EQ(test.messages.Box(0).caption, QStringLiteral("File error"));
+    EXPECT_EQ(test.messages.Box(0).text,
+              QStringLiteral("The specified file already exists. Please change the file name."));
+    EXPECT_TRUE(Idle());
+  }
+  EXPECT_FALSE(dlg->DataThreadAlive());
+  EXPECT_EQ(ReadBytes(victim), victimBytes);
+  EXPECT_FALSE(std::filesystem::exists(nowhere)) << "the dangling link's target was made";
 }
 
 TEST_F(TallyscribeDlgTest, RuntimeFieldAndSpinRules) {

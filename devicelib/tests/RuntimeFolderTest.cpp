@@ -12,6 +12,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "devicelib/RuntimeFolder.h"
 
@@ -114,6 +115,62 @@ TEST_F(PrivateFolderTest, WhatOthersCouldReachIsRefused) {
     std::string error;
     EXPECT_FALSE(MakePrivateFolder(folder, error)) << row.name;
     EXPECT_NE(error.find(row.reason), std::string::npos) << row.name << ": " << error;
+  }
+}
+
+// Regression: with XDG_RUNTIME_DIR at a folder of mode 0777, only the suite's folder inside
+// it was checked, so another user could move it away and put a folder of their own (with
+// their socket) in its place. The folder that holds it must be one others cannot move it
+// out of: this user's or root's, and not writable by others unless sticky, as /tmp is.
+TEST_F(PrivateFolderTest, AFolderOthersCouldMoveAwayIsRefusedWhetherMadeOrThere) {
+  struct Row {
+    const char* name;
+    mode_t parentMode;
+    uid_t parentOwner;   // -1: this user
+    const char* reason;  // nullptr: accepted
+  };
+  std::vector<Row> rows = {
+      {"a holder others may write to", 0777, static_cast<uid_t>(-1),
+       "others may write to PARENT, which holds it, and could move it away (mode 0777, not "
+       "sticky)"},
+      {"a holder the group may write to", 0770, static_cast<uid_t>(-1), "(mode 0770, not sticky)"},
+      {"a sticky holder of this user's", 01777, static_cast<uid_t>(-1), nullptr},
+      {"a holder only this user may write to", 0755, static_cast<uid_t>(-1), nullptr},
+  };
+  if (geteuid() == 0) {
+    // Root may give a folder away; its owner could move what it holds however it is set.
+    rows.push_back(
+        {"a sticky holder of another user's", 01777, 65534, "PARENT, which holds it, belongs to "});
+    rows.push_back(
+        {"a holder of another user's", 0755, 65534, "PARENT, which holds it, belongs to "});
+  }
+  int index = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string parent = root_ + "/" + std::to_string(index++);
+    const std::string folder = parent + "/lumenrider51";
+    ASSERT_EQ(mkdir(parent.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(parent.c_str(), row.parentMode), 0);
+    if (row.parentOwner != static_cast<uid_t>(-1)) {
+      ASSERT_EQ(chown(parent.c_str(), row.parentOwner, row.parentOwner), 0);
+    }
+    std::string reason = row.reason ? row.reason : "";
+    if (const auto at = reason.find("PARENT"); at != std::string::npos) {
+      reason.replace(at, 6, parent);
+    }
+    std::string error;
+    EXPECT_EQ(MakePrivateFolder(folder, error), row.reason == nullptr) << error;
+    EXPECT_NE(error.find(reason), std::string::npos) << error;
+    struct stat st {};
+    EXPECT_EQ(lstat(folder.c_str(), &st) == 0, row.reason == nullptr)
+        << "made where it is refused, or not made where it is fine";
+    // A private folder made there before (by this user, in the same place): refused the same.
+    mkdir(folder.c_str(), 0700);
+    error.clear();
+    EXPECT_EQ(CheckPrivateFolder(folder, error), row.reason == nullptr) << error;
+    EXPECT_NE(error.find(reason), std::string::npos) << error;
+    EXPECT_EQ(error.rfind(folder + " is not private to this user: ", 0) == 0, row.reason != nullptr)
+        << error;
   }
 }
 

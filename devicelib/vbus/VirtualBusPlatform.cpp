@@ -158,11 +158,13 @@ VirtualBusPlatform::VirtualBusPlatform(std::string socketPath)
 std::optional<std::vector<std::string>> VirtualBusPlatform::ListInterfaces() {
   std::vector<std::string> paths;
   std::string problem;
-  // A folder that is not this user's own could hold anybody's socket: it is not used.
+  // A folder that is not this user's own could hold anybody's socket: it is not used. One
+  // that is not there yet is named when others could move it away where it is to be.
   const std::string folder = socketPath_.substr(0, socketPath_.rfind('/'));
   struct stat st {};
   const bool refused =
-      !folder.empty() && ::lstat(folder.c_str(), &st) == 0 && !CheckPrivateFolder(folder, problem);
+      !folder.empty() && (::lstat(folder.c_str(), &st) == 0 ? !CheckPrivateFolder(folder, problem)
+                                                            : !CheckHoldingFolder(folder, problem));
   if (!refused && SocketExists(socketPath_)) {
     auto connection = BusConnection::Connect(socketPath_, kServiceWait, &problem);
     if (connection) {

@@ -59,7 +59,7 @@ void LineWriter::Adopt(int fd, FileSync sync) {
   regular_ = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   if (!regular_) return;  // a pipe, a terminal, a device: nothing to sync or cut back
   RefuseWritesBeyondTheSizeLimit();
-  lastSync_ = std::chrono::steady_clock::now();
+  lastSync_ = clock_.SteadyNow();
   closing_ = false;
   try {
     syncThread_ = std::thread([this] { SyncLoop(); });
@@ -95,9 +95,8 @@ std::size_t LineWriter::Write(std::span<const std::uint8_t> lines) {
   }
   if (kept == 0) return 0;
   unsynced_.store(true, std::memory_order_release);
-  if (regular_ && !syncThread_.joinable() &&
-      std::chrono::steady_clock::now() - lastSync_ >= kSyncInterval) {
-    lastSync_ = std::chrono::steady_clock::now();
+  if (regular_ && !syncThread_.joinable() && clock_.SteadyNow() - lastSync_ >= kSyncInterval) {
+    lastSync_ = clock_.SteadyNow();
     unsynced_.store(false, std::memory_order_relaxed);
     SyncNow(SyncKind::kData);
   }
@@ -130,10 +129,17 @@ void LineWriter::SyncNow(SyncKind kind) {
 void LineWriter::SyncLoop() {
   using std::chrono::steady_clock;
   std::unique_lock lock(mutex_);
-  steady_clock::time_point next = steady_clock::now() + kSyncInterval;
+  // The first second counts from Adopt, not from whenever this thread got going.
+  steady_clock::time_point next = lastSync_ + kSyncInterval;
   for (;;) {
-    if (wake_.wait_until(lock, next, [this] { return closing_; })) return;
-    next = std::max(next + kSyncInterval, steady_clock::now());
+    const steady_clock::time_point now = clock_.SteadyNow();
+    if (now < next) {
+      const steady_clock::duration wait = std::min<steady_clock::duration>(next - now, kClockLook);
+      if (wake_.wait_for(lock, wait, [this] { return closing_; })) return;
+      continue;
+    }
+    if (closing_) return;
+    next = std::max(next + kSyncInterval, now);
     if (!unsynced_.exchange(false, std::memory_order_acq_rel)) continue;
     // The writer goes on writing meanwhile; it never waits for this.
     lock.unlock();

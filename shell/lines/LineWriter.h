@@ -18,6 +18,8 @@
 #include <span>
 #include <thread>
 
+#include "shell/lines/MonotonicClock.h"
+
 namespace lr51 {
 
 enum class SyncKind {
@@ -42,8 +44,13 @@ enum class LineUnit { kByte, kUtf16Le };
 class LineWriter {
  public:
   static constexpr std::chrono::seconds kSyncInterval{1};
+  // The sync thread looks at the clock at least this often, so that it sees the time of a
+  // clock that moves other than by the passing of time (a test's) within that much.
+  static constexpr std::chrono::milliseconds kClockLook{100};
 
-  explicit LineWriter(LineUnit unit) : unit_(unit) {}
+  // The syncs' second is the second of `clock`.
+  explicit LineWriter(LineUnit unit, const MonotonicClock& clock = SystemMonotonicClock())
+      : unit_(unit), clock_(clock) {}
   ~LineWriter();  // closes as Close() does
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
@@ -77,6 +84,7 @@ class LineWriter {
   void StopSyncThread();
 
   const LineUnit unit_;
+  const MonotonicClock& clock_;
   int fd_ = -1;
   bool regular_ = false;  // a file on a medium: it can be synced and cut back
   FileSync sync_;
@@ -85,7 +93,8 @@ class LineWriter {
   std::atomic<int> syncError_{0};
   // Set by Write, taken by the sync thread: whether there is anything to sync.
   std::atomic<bool> unsynced_{false};
-  // Only without a sync thread (it could not be started): the writer syncs when due.
+  // When the file was adopted or last synced without a sync thread (it could not be
+  // started): then the writer syncs when due.
   std::chrono::steady_clock::time_point lastSync_{};
 
   std::mutex mutex_;  // guards closing_ for the sync thread's wait

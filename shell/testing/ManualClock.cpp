@@ -11,30 +11,22 @@ constexpr std::chrono::seconds kDefaultNow{1741352709};
 
 ManualClock::ManualClock() : ManualClock(std::chrono::system_clock::time_point(kDefaultNow)) {}
 
-ManualClock::ManualClock(std::chrono::system_clock::time_point now)
-    : now_(now), steady_(std::chrono::hours(1)) {}
+ManualClock::ManualClock(std::chrono::system_clock::time_point now) : now_(now) {}
 
 std::chrono::system_clock::time_point ManualClock::Now() const {
   const std::lock_guard lock(mutex_);
   return now_;
 }
 
-std::chrono::steady_clock::time_point ManualClock::SteadyNow() const {
-  const std::lock_guard lock(mutex_);
-  ++steadyReads_;
-  return steady_;
-}
+std::chrono::steady_clock::time_point ManualClock::SteadyNow() const { return steady_.SteadyNow(); }
 
-std::uint64_t ManualClock::SteadyReads() const {
-  const std::lock_guard lock(mutex_);
-  return steadyReads_;
-}
+std::uint64_t ManualClock::SteadyReads() const { return steady_.SteadyReads(); }
 
 void ManualClock::CallAfter(QObject* receiver, std::chrono::milliseconds delay,
                             std::function<void()> call) {
   {
     const std::lock_guard lock(mutex_);
-    const auto due = steady_ + delay;
+    const auto due = steady_.Peek() + delay;
     // After every call that ends at the same time: those were asked for first.
     const auto at = std::upper_bound(pending_.begin(), pending_.end(), due,
                                      [](auto end, const Pending& p) { return end < p.due; });
@@ -52,7 +44,7 @@ void ManualClock::Advance(std::chrono::nanoseconds step) {
   {
     const std::lock_guard lock(mutex_);
     now_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(step);
-    steady_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(step);
+    steady_.Advance(step);
   }
   PostDue();
 }
@@ -66,8 +58,9 @@ void ManualClock::PostDue() {
   std::vector<Pending> due;
   {
     const std::lock_guard lock(mutex_);
+    const auto steadyNow = steady_.Peek();
     const auto end = std::find_if(pending_.begin(), pending_.end(),
-                                  [this](const Pending& p) { return p.due > steady_; });
+                                  [&](const Pending& p) { return p.due > steadyNow; });
     due.assign(std::make_move_iterator(pending_.begin()), std::make_move_iterator(end));
     pending_.erase(pending_.begin(), end);
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/ToolContext.h"
+#include "shell/lines/testing/ManualMonotonicClock.h"
 
 namespace lr51 {
 
@@ -45,9 +46,8 @@ class ManualClock final : public Clock {
 
   mutable std::mutex mutex_;
   std::chrono::system_clock::time_point now_;
-  std::chrono::steady_clock::time_point steady_;
+  ManualMonotonicClock steady_;
   std::vector<Pending> pending_;  // in the order of their ends
-  mutable std::uint64_t steadyReads_ = 0;
 };
 
 }  // namespace lr51

@@ -105,5 +105,29 @@ TEST(BusFolder, AFolderOfAnotherUserIsNotUsedAndTheListingSaysWhose) {
   std::filesystem::remove_all(root);
 }
 
+// Regression: a runtime folder of mode 0777 was taken as it was, and only the suite's
+// folder inside it checked, although anybody could move that folder away. The listing
+// names the reason, whether the suite's folder is there yet or not.
+TEST(BusFolder, ARuntimeFolderOthersMayWriteToIsNotUsedAndTheListingSaysWhy) {
+  char pattern[] = "/tmp/lr51-shared-XXXXXX";
+  const std::string runtime = mkdtemp(pattern);
+  ASSERT_EQ(chmod(runtime.c_str(), 0777), 0);
+  const std::string folder = runtime + "/lumenrider51";
+  for (const bool there : {false, true}) {
+    SCOPED_TRACE(there ? "the suite's folder is there" : "no folder yet");
+    if (there) {
+      ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    }
+    VirtualBusPlatform bus(folder + "/bus.sock");
+    const auto listed = bus.ListInterfaces();
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_TRUE(listed->empty());
+    EXPECT_EQ(bus.Problem(), folder + " is not private to this user: others may write to " +
+                                 runtime + ", which holds it, and could move it away (mode 0777, " +
+                                 "not sticky)");
+  }
+  std::filesystem::remove_all(runtime);
+}
+
 }  // namespace
 }  // namespace lr51::vbus

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +16,8 @@
 #include <vector>
 
 #include "shell/lines/LineWriter.h"
+#include "shell/lines/testing/ManualMonotonicClock.h"
+#include "shell/testing/FileSizeLimit.h"
 
 namespace lr51 {
 namespace {
@@ -55,25 +56,6 @@ Bytes operator+(Bytes a, const Bytes& b) {
   return a;
 }
 
-// A file-size limit that stands in for a medium filling up: beyond it the system writes
-// short, then refuses. SIGXFSZ keeps its default: the writer must not be killed by it.
-class SizeLimit {
- public:
-  explicit SizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limited = old_;
-    limited.rlim_cur = bytes;
-    ok_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
-  }
-  ~SizeLimit() { Lift(); }
-  void Lift() { ::setrlimit(RLIMIT_FSIZE, &old_); }
-  bool Ok() const { return ok_; }
-
- private:
-  rlimit old_{};
-  bool ok_ = false;
-};
-
 struct RefusalRow {
   const char* name;
   LineUnit unit;
@@ -106,7 +88,7 @@ TEST_P(RefusedWriteTest, KeepsTheWholeLinesThatFitAndNoPartOfTheNext) {
   const Bytes first = Encode(row.unit, "14:05:09.042;1234\r\n");
   const Bytes second = Encode(row.unit, "14:05:09.043;1235\r\n");
   const Bytes third = Encode(row.unit, "14:05:09.044;1236\r\n");
-  SizeLimit limit(before.size() + first.size() + second.size() / 2);
+  FileSizeLimit limit(before.size() + first.size() + second.size() / 2);
   ASSERT_TRUE(limit.Ok());
   const Bytes block = first + second + third;
   EXPECT_EQ(writer.Write(block), first.size());
@@ -177,17 +159,34 @@ class ScriptedSync {
 
 class LineWriterSyncTest : public ::testing::Test {
  protected:
-  void Open() {
+  void Open(LineWriter& into) {
     const int fd =
         ::open(folder.File("log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
-    writer.Adopt(fd, sync.Function());
+    into.Adopt(fd, sync.Function());
   }
-  bool WriteLine() { return writer.Write(line) == line.size(); }
+  void Open() { Open(writer); }
+  bool WriteLine(LineWriter& into) { return into.Write(line) == line.size(); }
+  bool WriteLine() { return WriteLine(writer); }
+  // Moves the manual clock, then lets the sync thread look at it twice: the first look
+  // saw the new time, and the thread went on after it (synced, or went back to wait).
+  bool AdvanceAndLook(std::chrono::nanoseconds step) {
+    clock.Advance(step);
+    const std::uint64_t reads = clock.SteadyReads();
+    const auto bound = steady_clock::now() + 5s;
+    while (clock.SteadyReads() < reads + 2) {
+      if (steady_clock::now() > bound) return false;
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
+  std::size_t Syncs() { return sync.Calls().size(); }
 
   TempFolder folder;
   ScriptedSync sync;
-  LineWriter writer{LineUnit::kByte};
+  LineWriter writer{LineUnit::kByte};  // on the system's clock
+  ManualMonotonicClock clock;
+  LineWriter timed{LineUnit::kByte, clock};  // on a clock that moves when the test moves it
   const Bytes line = Encode(LineUnit::kByte, "14:05:09.042;1234\r\n");
 };
 
@@ -212,26 +211,33 @@ TEST_F(LineWriterSyncTest, ASlowSyncNeverHoldsUpAWrite) {
   EXPECT_EQ(ReadBytes(folder.File("log")).size(), lines * line.size());
 }
 
-// Lines written all along are synced once a second, and fully at Close; nothing after.
+// Lines are synced once a second of the monotonic clock while they come, not before the
+// second is over and not in a second without new lines, and fully at Close; nothing after.
+// The clock moves only when the test moves it, so this holds however loaded the machine.
+// (On the system's clock, a loaded machine once put the syncs outside the bounds allowed.)
 TEST_F(LineWriterSyncTest, SyncsOnceASecondWhileLinesComeAndFullyAtClose) {
-  Open();
-  const auto start = steady_clock::now();
-  while (steady_clock::now() - start < 2300ms) {
-    ASSERT_TRUE(WriteLine());
-    std::this_thread::sleep_for(10ms);
-  }
-  EXPECT_TRUE(writer.Close());
+  Open(timed);
+  ASSERT_TRUE(WriteLine(timed));
+  ASSERT_TRUE(AdvanceAndLook(999ms));
+  EXPECT_EQ(Syncs(), 0u) << "synced before the second was over";
+  clock.Advance(1ms);
+  ASSERT_TRUE(sync.WaitForCalls(1));
+
+  ASSERT_TRUE(AdvanceAndLook(1s));
+  EXPECT_EQ(Syncs(), 1u) << "synced a second without new lines";
+  ASSERT_TRUE(WriteLine(timed));
+  ASSERT_TRUE(AdvanceAndLook(999ms));
+  EXPECT_EQ(Syncs(), 1u) << "synced before the second was over";
+  clock.Advance(1ms);
+  ASSERT_TRUE(sync.WaitForCalls(2));
+
+  EXPECT_TRUE(timed.Close());
   const std::vector<ScriptedSync::Call> calls = sync.Calls();
   ASSERT_EQ(calls.size(), 3u);
-  steady_clock::time_point last = start;
-  for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_EQ(calls[i].kind, SyncKind::kData);
-    EXPECT_GT(calls[i].at - last, 900ms) << "sync " << i;
-    EXPECT_LT(calls[i].at - last, 1700ms) << "sync " << i;
-    last = calls[i].at;
-  }
+  EXPECT_EQ(calls[0].kind, SyncKind::kData);
+  EXPECT_EQ(calls[1].kind, SyncKind::kData);
   EXPECT_EQ(calls[2].kind, SyncKind::kFull);
-  EXPECT_TRUE(writer.Close()) << "a second Close is harmless";
+  EXPECT_TRUE(timed.Close()) << "a second Close is harmless";
   EXPECT_EQ(sync.Calls().size(), 3u);
 }
 
@@ -239,21 +245,23 @@ TEST_F(LineWriterSyncTest, SyncsOnceASecondWhileLinesComeAndFullyAtClose) {
 // failed for may be lost, and Close says so. A failed final sync says so too.
 TEST_F(LineWriterSyncTest, AFailedSyncIsKeptAndCloseTellsIt) {
   sync.FailDataOnce();
-  Open();
-  ASSERT_TRUE(WriteLine());
+  Open(timed);
+  ASSERT_TRUE(WriteLine(timed));
+  clock.Advance(1s);
   ASSERT_TRUE(sync.WaitForCalls(1));
-  ASSERT_TRUE(WriteLine());
+  ASSERT_TRUE(WriteLine(timed));
+  clock.Advance(1s);
   ASSERT_TRUE(sync.WaitForCalls(2)) << "no second sync";
-  EXPECT_TRUE(writer.SyncFailed());
-  EXPECT_EQ(writer.SyncError(), EIO);
-  EXPECT_FALSE(writer.Close());
+  EXPECT_TRUE(timed.SyncFailed());
+  EXPECT_EQ(timed.SyncError(), EIO);
+  EXPECT_FALSE(timed.Close());
 
   sync.FailFull();
-  Open();
-  EXPECT_FALSE(writer.SyncFailed()) << "a new file starts without the old failure";
-  ASSERT_TRUE(WriteLine());
-  EXPECT_FALSE(writer.Close());
-  EXPECT_EQ(writer.SyncError(), EIO);
+  Open(timed);
+  EXPECT_FALSE(timed.SyncFailed()) << "a new file starts without the old failure";
+  ASSERT_TRUE(WriteLine(timed));
+  EXPECT_FALSE(timed.Close());
+  EXPECT_EQ(timed.SyncError(), EIO);
 }
 
 }  // namespace
