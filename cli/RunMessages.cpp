@@ -111,7 +111,10 @@ RunReport DescribeRun(const CliCommand& command, const RunOutcome& outcome,
   RunReport report = Ending(command, outcome, output);
   report.notes = Notes(outcome);
   // A run that lost readings on their way did not go as asked, whatever else it holds.
-  if (outcome.dropped.value_or(0) > 0 && report.status != kExitInterrupted) {
+  // (lr51 serve tells its loss as it goes, lr51_dropped_reports_total; the note is its
+  // last word, and it ends as a service is stopped.)
+  if (outcome.dropped.value_or(0) > 0 && report.status != kExitInterrupted &&
+      command.kind != CommandKind::kServe) {
     report.status = kExitFailure;
   }
   if (report.status == kExitOk && outcome.saturated > 0) report.status = kExitSaturated;

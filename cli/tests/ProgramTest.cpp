@@ -184,8 +184,8 @@ TEST_F(ProgramTest, ReadingsFollowTheReportPeriodAndARunOfTHoldsTTimesR) {
 #endif
 #endif
 #if defined(__SANITIZE_THREAD__) || defined(LR51_THREAD_SANITIZER)
-  GTEST_SKIP() << "under ThreadSanitizer a read takes about a report period at 8000/s: the "
-                  "time stamps would be the sanitizer's";
+  GTEST_SKIP() << "ThreadSanitizer makes every read several times slower: when readings "
+                  "arrive is checked in the build without it";
 #endif
   const struct {
     int rate;
