@@ -14,13 +14,12 @@ import os
 import re
 import resource
 import select
-import shutil
-import signal
 import socket
 import subprocess
 import sys
-import tempfile
 import time
+
+from private_sim import PrivateSim
 
 LIST_REQUEST = b"\x01\x00\x01"  # a frame of one byte: the listing's request
 
@@ -82,29 +81,18 @@ def burst(path, count):
 
 
 def measure(build_dir, connections, rate, seconds):
-    sim = os.path.join(build_dir, "sim", "service", "lr51-sim")
-    lr51 = os.path.join(build_dir, "cli", "lr51")
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, connections + 64), hard))
-    runtime = tempfile.mkdtemp(prefix="lr51-burst-")
-    os.chmod(runtime, 0o700)
-    env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
-    out = os.path.join(runtime, "sim.out")
-    service = subprocess.Popen([sim, "--rate", str(rate), "--stats"], env=env,
-                               stdout=open(out, "w"), stderr=subprocess.STDOUT)
-    try:
-        wait_for(lambda: "ready" in open(out).read(), 10, "lr51-sim")
-        log_path = os.path.join(runtime, "log.csv")
-        err_path = os.path.join(runtime, "log.err")
-        log = subprocess.Popen([lr51, "log", "--time", "%ds" % seconds, "-o", log_path], env=env,
-                               stderr=open(err_path, "w"))
+    with PrivateSim(build_dir, "--rate", str(rate), "--stats", prefix="lr51-burst-") as sim:
+        log_path = os.path.join(sim.runtime, "log.csv")
+        err_path = os.path.join(sim.runtime, "log.err")
+        log = subprocess.Popen([sim.program("lr51"), "log", "--time", "%ds" % seconds, "-o",
+                                log_path], env=sim.env, stderr=open(err_path, "w"))
         wait_for(lambda: os.path.exists(log_path) and os.path.getsize(log_path) > rate * 40, 10,
                  "the log's first second")
-        answered, took = burst(os.path.join(runtime, "lumenrider51", "bus.sock"), connections)
+        answered, took = burst(sim.socket, connections)
         status = log.wait()
-        service.send_signal(signal.SIGINT)
-        service.wait(30)
-        text = open(out).read()
+        text = sim.stop()
         lines = open(log_path, "rb").read().count(b"\n") - 1
         line = r"MI_00: (\d+) reports made, (\d+) delivered, (\d+) dropped, (\d+) read"
         runs = [tuple(int(n) for n in m) for m in re.findall(line, text)]
@@ -116,11 +104,6 @@ def measure(build_dir, connections, rate, seconds):
         print("the log's interface: %d reports made, %d delivered, %d dropped, %d read" %
               (made, delivered, dropped, read))
         return dropped == 0 and status == 0
-    finally:
-        if service.poll() is None:
-            service.kill()
-            service.wait()
-        shutil.rmtree(runtime, ignore_errors=True)
 
 
 def main(argv):

@@ -8,12 +8,11 @@ usage: bus_memory.py BUILD_DIR [PAIRS [--stats]]
 """
 
 import os
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
+
+from private_sim import PrivateSim
 
 
 def resident_kib(pid):
@@ -25,42 +24,23 @@ def resident_kib(pid):
 
 
 def measure(build_dir, pairs, stats):
-    sim = os.path.join(build_dir, "sim", "service", "lr51-sim")
-    lr51 = os.path.join(build_dir, "cli", "lr51")
-    runtime = tempfile.mkdtemp(prefix="lr51-memory-")
-    os.chmod(runtime, 0o700)
-    env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
-    out = os.path.join(runtime, "sim.out")
-    service = subprocess.Popen([sim] + (["--stats"] if stats else []), env=env,
-                               stdout=open(out, "w"), stderr=subprocess.STDOUT)
-    try:
-        deadline = time.monotonic() + 10
-        while "ready" not in open(out).read():
-            if time.monotonic() > deadline:
-                raise SystemExit("lr51-sim did not start")
-            time.sleep(0.01)
+    with PrivateSim(build_dir, *(["--stats"] if stats else [])) as sim:
+        lr51 = sim.program("lr51")
         began = time.monotonic()
         print("lr51-sim%s, %d pairs of lr51 info and lr51 stage 2:" % (" --stats" if stats else "",
                                                                        pairs))
-        print("  before: %.1f MB" % (resident_kib(service.pid) / 1024))
+        print("  before: %.1f MB" % (resident_kib(sim.proc.pid) / 1024))
         failed = 0
         for pair in range(1, pairs + 1):
             for args in (["info"], ["stage", "2"]):
-                if subprocess.run([lr51] + args, env=env, stdout=subprocess.DEVNULL,
+                if subprocess.run([lr51] + args, env=sim.env, stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL).returncode != 0:
                     failed += 1
             if pair % max(1, pairs // 5) == 0 or pair == pairs:
                 print("  after %6d pairs (%4.0f s): %.1f MB" %
-                      (pair, time.monotonic() - began, resident_kib(service.pid) / 1024))
+                      (pair, time.monotonic() - began, resident_kib(sim.proc.pid) / 1024))
         print("  commands that failed: %d" % failed)
         return failed == 0
-    finally:
-        service.send_signal(signal.SIGINT)
-        try:
-            service.wait(30)
-        except subprocess.TimeoutExpired:
-            service.kill()
-        shutil.rmtree(runtime, ignore_errors=True)
 
 
 def main(argv):

@@ -12,33 +12,18 @@ usage: bus_time_stamps.py BUILD_DIR [RUNS [SECONDS [RATE...]]]
 
 import collections
 import os
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
-import time
+
+from private_sim import PrivateSim
 
 
 def runs_at(build_dir, rate, runs, seconds):
-    sim = os.path.join(build_dir, "sim", "service", "lr51-sim")
-    lr51 = os.path.join(build_dir, "cli", "lr51")
-    runtime = tempfile.mkdtemp(prefix="lr51-stamps-")
-    os.chmod(runtime, 0o700)
-    env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
-    out = os.path.join(runtime, "sim.out")
-    service = subprocess.Popen([sim, "--rate", str(rate)], env=env, stdout=open(out, "w"),
-                               stderr=subprocess.STDOUT)
     counts, lost, close, same, intervals = [], 0, 0, 0, 0
-    try:
-        deadline = time.monotonic() + 10
-        while "ready" not in open(out).read():
-            if time.monotonic() > deadline:
-                raise SystemExit("lr51-sim did not start")
-            time.sleep(0.01)
+    with PrivateSim(build_dir, "--rate", str(rate)) as sim:
         for _ in range(runs):
-            r = subprocess.run([lr51, "log", "--time", "%gs" % seconds], env=env,
-                               capture_output=True, text=True)
+            r = subprocess.run([sim.program("lr51"), "log", "--time", "%gs" % seconds],
+                               env=sim.env, capture_output=True, text=True)
             if "dropped" in r.stderr:
                 lost += 1
             rows = r.stdout.splitlines()[1:]
@@ -48,10 +33,6 @@ def runs_at(build_dir, rate, runs, seconds):
                 intervals += 1
                 close += (b - a) < 0.5 / rate
                 same += b == a
-    finally:
-        service.send_signal(signal.SIGINT)
-        service.wait(30)
-        shutil.rmtree(runtime, ignore_errors=True)
     held = ", ".join("%d x%d" % (n, k) for n, k in sorted(collections.Counter(counts).items()))
     print("%d/s, %d runs of --time %gs (%d readings a run is the figure): %s" %
           (rate, runs, seconds, round(rate * seconds), held))

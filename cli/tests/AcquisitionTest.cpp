@@ -19,6 +19,17 @@ using namespace std::chrono_literals;
 using std::chrono::microseconds;
 using std::chrono::steady_clock;
 
+// A run of `samples` readings of entry 0 of `table`, each handed to `consume`.
+RunOutcome AcquireSamples(SimPlatform& platform, DeviceTable& table, std::uint64_t samples,
+                          const ReadingConsumer& consume) {
+  RunSettings settings;
+  settings.limit.kind = LimitKind::kSamples;
+  settings.limit.samples = samples;
+  const std::atomic<bool> stop{false};
+  RunInstrument run(platform, table);
+  return Acquire(run, settings, stop, consume);
+}
+
 // The reading due at the very end of the run, at a report every millisecond, arrives a
 // little early or late; either way it is not the run's, and the one before it is.
 TEST(AcquisitionTest, ATimeLimitHoldsTimeTimesRateReadingsWhateverTheJitter) {
@@ -66,13 +77,8 @@ TEST(AcquisitionTest, ReportsQueuedBeforeTheRunAreNotPartOfIt) {
     const std::uint16_t values[] = {20, 21, 22, 23, 24};
     instrument.EmitValues(values);
   });
-  RunSettings settings;
-  settings.limit.kind = LimitKind::kSamples;
-  settings.limit.samples = 5;
-  const std::atomic<bool> stop{false};
   std::vector<std::uint16_t> values;
-  RunInstrument run(platform, table);
-  const RunOutcome outcome = Acquire(run, settings, stop, [&values](const Reading& r) {
+  const RunOutcome outcome = AcquireSamples(platform, table, 5, [&values](const Reading& r) {
     values.push_back(r.value);
     return true;
   });
@@ -91,13 +97,8 @@ TEST(AcquisitionTest, ReportsLostDuringTheRunAreCountedThoseBeforeItAreNot) {
   ASSERT_EQ(FindDevices(platform, table), 1);
   instrument.EmitValues(std::vector<std::uint16_t>(200, 7));  // 137 lost before the run
   std::thread during = LoseReportsWhenTheRunWaits(instrument, 100, 30);
-  RunSettings settings;
-  settings.limit.kind = LimitKind::kSamples;
-  settings.limit.samples = 90;
-  const std::atomic<bool> stop{false};
   std::optional<std::uint64_t> lastSeen;
-  RunInstrument run(platform, table);
-  const RunOutcome outcome = Acquire(run, settings, stop, [&](const Reading& r) {
+  const RunOutcome outcome = AcquireSamples(platform, table, 90, [&](const Reading& r) {
     lastSeen = r.dropped;
     return r.value == 20;
   });
@@ -109,36 +110,31 @@ TEST(AcquisitionTest, ReportsLostDuringTheRunAreCountedThoseBeforeItAreNot) {
 }
 
 // The report due at the end of the run comes at the very moment the run ends: it is not
-// the run's. (At a rate where half a period is far beyond what a loaded machine delays a
-// report by.)
+// the run's (at 50 a second, where half a period is far beyond what a loaded machine
+// delays a report by). Regression: the place of a reading in the run was when it arrived,
+// against the mean interval so far, so the lateness of the first or the last reading
+// moved the end: the in-process instrument sends its reports a millisecond's worth at once
+// (4 at 4000/s), and on a loaded machine a run of 1 s held 4000 to 4003 of them (9 runs of
+// 12). Each reading stands where it was made (ReadingPeriodTest shows it for any lateness).
 TEST(AcquisitionTest, ARunOfTSecondsAtRReportsASecondHoldsTTimesRReadings) {
-  for (int run = 0; run < 2; ++run) {
-    CliHarness h;
-    SimInstrument& instrument = h.AddSteady(u"0001A2B3", SimPacing::kPaced, 50);
-    const CliResult r = h.Run({"stats", "--time", "1s"});
-    instrument.SetPacing(SimPacing::kOnDemand);
-    EXPECT_EQ(r.status, 0) << r.err;
-    const auto lines = CsvLines(r.out);
-    ASSERT_EQ(lines.size(), 2u) << r.out;
-    EXPECT_EQ(Fields(lines[1])[1], "50") << "run " << run << ": " << lines[1];
-  }
-}
-
-// Regression: the place of a reading in the run was when it arrived, against the mean
-// interval so far, so the lateness of the first or the last reading moved the end: the
-// in-process instrument sends its reports a millisecond's worth at once (4 at 4000/s),
-// and a run of 1 s held 4000 to 4003 of them. Each reading stands where it was made.
-TEST(AcquisitionTest, ATimeLimitHoldsTimeTimesRateReadingsThoughTheyArriveInBursts) {
-  for (int run = 0; run < 3; ++run) {
-    CliHarness h;
-    SimInstrument& instrument = h.AddSteady(u"0001A2B3", SimPacing::kPaced, 4000);
-    const CliResult r = h.Run({"stats", "--time", "1s"});
-    instrument.SetPacing(SimPacing::kOnDemand);
-    EXPECT_EQ(r.status, 0) << r.err;
-    const auto lines = CsvLines(r.out);
-    ASSERT_EQ(lines.size(), 2u) << r.out;
-    const long count = std::stol(Fields(lines[1])[1]);
-    EXPECT_NEAR(count, 4000, 1) << "run " << run << ", dropped " << instrument.Counters().dropped;
+  const struct {
+    double rate;
+    int runs;
+    long spread;  // readings more or fewer than T x R
+  } rows[] = {{50, 2, 0}, {4000, 3, 1}};
+  for (const auto& row : rows) {
+    for (int run = 0; run < row.runs; ++run) {
+      CliHarness h;
+      SimInstrument& instrument = h.AddSteady(u"0001A2B3", SimPacing::kPaced, row.rate);
+      const CliResult r = h.Run({"stats", "--time", "1s"});
+      instrument.SetPacing(SimPacing::kOnDemand);
+      EXPECT_EQ(r.status, 0) << r.err;
+      const auto lines = CsvLines(r.out);
+      ASSERT_EQ(lines.size(), 2u) << r.out;
+      EXPECT_NEAR(std::stol(Fields(lines[1])[1]), static_cast<long>(row.rate), row.spread)
+          << row.rate << "/s, run " << run << ": " << lines[1] << ", dropped "
+          << instrument.Counters().dropped;
+    }
   }
 }
 
