@@ -1,6 +1,6 @@
 // Gainpick: switches the instrument's amplification stage, and stores it on request.
 #include "Gainpick/CGainpickApp.h"
-#include "devicelib/SystemPlatform.h"
+#include "devicelib/system/SystemPlatform.h"
 
 int main(int argc, char** argv) {
   const auto platform = lr51::MakeSystemPlatform();

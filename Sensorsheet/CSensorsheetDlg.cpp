@@ -4,8 +4,8 @@
 #include <QSocketNotifier>
 #include <QTreeWidget>
 
-#include "Sensorsheet/InstrumentArrival.h"
 #include "devicelib/DeviceTable.h"
+#include "devicelib/InstrumentArrival.h"
 #include "devicelib/MeasurementChannel.h"
 #include "devicelib/ParameterChannel.h"
 #include "shell/DialogUnits.h"

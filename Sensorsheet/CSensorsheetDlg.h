@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "Sensorsheet/DeviceInfoTree.h"
+#include "devicelib/DeviceInfoTree.h"
 #include "shell/BusyGuard.h"
 #include "shell/ToolContext.h"
 

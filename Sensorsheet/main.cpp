@@ -1,6 +1,6 @@
 // Sensorsheet: the instrument's stored identity and configuration as a tree.
 #include "Sensorsheet/CSensorsheetApp.h"
-#include "devicelib/SystemPlatform.h"
+#include "devicelib/system/SystemPlatform.h"
 
 int main(int argc, char** argv) {
   const auto platform = lr51::MakeSystemPlatform();

@@ -9,7 +9,6 @@
 #include "Tallyscribe/LogFileNames.h"
 #include "devicelib/DeviceTable.h"
 #include "devicelib/MeasurementChannel.h"
-#include "devicelib/ReadingPriority.h"
 #include "devicelib/ReadingStep.h"
 #include "devicelib/SettlingReads.h"
 #include "shell/Report.h"
@@ -65,7 +64,7 @@ int DataThread(LoggerShared* dlg) {
   if (dlg == nullptr) return kExitNoDialog;
   Report(dlg, "SUCCESS", "DATA-Thread started!");
   // Asked for, never required: refused, the thread reads as before (a debugger line).
-  Report(dlg, "Priority", RaiseReadingPriority().c_str());
+  Report(dlg, "Priority", dlg->context.hid.RaiseReadingPriority().c_str());
   SetMarks(dlg->dataFlags, kRunning);
 
   DeviceTable table;

@@ -1,6 +1,6 @@
 // Tallyscribe: every reading of the instrument, with its time of day, into a new log file.
 #include "Tallyscribe/CTallyscribeApp.h"
-#include "devicelib/SystemPlatform.h"
+#include "devicelib/system/SystemPlatform.h"
 
 int main(int argc, char** argv) {
   const auto platform = lr51::MakeSystemPlatform();

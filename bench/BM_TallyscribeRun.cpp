@@ -38,6 +38,7 @@
 #include "Tallyscribe/PrepareLogFile.h"
 #include "bench/RunLength.h"
 #include "devicelib/HidPlatform.h"
+#include "devicelib/system/ReadingPriority.h"
 #include "shell/SystemClock.h"
 #include "sim/SimPlatform.h"
 
@@ -119,7 +120,9 @@ class TimedDevice final : public HidDevice {
   steady_clock::time_point lastReturn_{};  // one reading thread per handle
 };
 
-// The simulated instrument's platform, with every working handle timed.
+// The simulated instrument's platform, with every working handle timed. The reading
+// thread asks for its priority as the program's platform has it, so that it reads as
+// Tallyscribe's does.
 class TimedPlatform final : public HidPlatform {
  public:
   TimedPlatform(HidPlatform& inner, Stalls& stalls) : inner_(inner), stalls_(stalls) {}
@@ -132,6 +135,11 @@ class TimedPlatform final : public HidPlatform {
     return std::make_shared<TimedDevice>(std::move(handle), stalls_);
   }
   std::unique_ptr<ArrivalSource> WatchArrivals() override { return inner_.WatchArrivals(); }
+  std::shared_ptr<ExchangeLock> ExchangeLockOf(const std::string& path,
+                                               std::u16string_view serial) override {
+    return inner_.ExchangeLockOf(path, serial);
+  }
+  std::string RaiseReadingPriority() override { return lr51::RaiseReadingPriority(); }
 
  private:
   HidPlatform& inner_;

@@ -5,6 +5,6 @@
 # their real length (about 75 s in all); every figure comes from one program run.
 if(LR51_GUI)
   add_executable(bench_tallyscribe ${CMAKE_CURRENT_LIST_DIR}/BM_TallyscribeRun.cpp)
-  target_link_libraries(bench_tallyscribe PRIVATE lr51_tallyscribe_core lr51::sim
+  target_link_libraries(bench_tallyscribe PRIVATE lr51_tallyscribe_core lr51::sim lr51::system
                         benchmark::benchmark benchmark::benchmark_main)
 endif()

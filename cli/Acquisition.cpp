@@ -5,7 +5,6 @@
 #include "cli/ReadingPeriod.h"
 
 #include "devicelib/MeasurementChannel.h"
-#include "devicelib/ReadingPriority.h"
 #include "devicelib/ReadingStep.h"
 #include "devicelib/ResultCodes.h"
 #include "devicelib/SettlingReads.h"
@@ -136,7 +135,7 @@ void ReadingLoop::TakeUp(DeviceHandle handle) {
 
 RunOutcome ReadingLoop::Run() {
   // Asked for, never required; lr51 has no debug output to say what it got.
-  RaiseReadingPriority();
+  instrument_.Platform().RaiseReadingPriority();
   handle_ = instrument_.Measurement();
   // Reports queued since the interface was opened were sent before the run began: the
   // first of them would start the run's clock early and the rest would follow in a burst.

@@ -48,9 +48,12 @@ struct CliContext {
   std::function<std::vector<HidrawNode>()> inaccessibleNodes = [] {
     return std::vector<HidrawNode>{};
   };
-  // Whether an interface is a simulated instrument's (lr51-sim serves it), and why the
-  // virtual bus could not be used at the last listing (empty when it could).
-  std::function<bool(const DeviceHandle&)> simulated = [](const DeviceHandle&) { return false; };
+  // Whether an interface is a simulated instrument's (lr51-sim serves it: the interface
+  // says so), and why the virtual bus could not be used at the last listing (empty when it
+  // could).
+  std::function<bool(const DeviceHandle&)> simulated = [](const DeviceHandle& handle) {
+    return handle && handle->Simulated();
+  };
   std::function<std::string()> busProblem = [] { return std::string(); };
   // The reports the platform dropped of an open interface since it was opened, because
   // they were not read in time; none where it cannot tell (hidraw drops the newest

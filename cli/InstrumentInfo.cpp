@@ -5,7 +5,7 @@
 
 #include "cli/JsonText.h"
 
-#include "Sensorsheet/DeviceInfoTree.h"
+#include "devicelib/DeviceInfoTree.h"
 #include "devicelib/MeasurementChannel.h"
 #include "devicelib/ShownForms.h"
 

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "devicelib/InstrumentLock.h"
 #include "devicelib/ParameterChannel.h"
 #include "devicelib/ResultCodes.h"
 #include "devicelib/ShownForms.h"
@@ -78,9 +77,9 @@ std::string ReadConfigProblem(DeviceTable& table, bool* lockNotHad) {
   const int result = ReadConfig(table);
   if (result == static_cast<int>(kParameterReportLength)) return {};
   // Not written: where the instrument's lock could not be had, that is the reason.
-  if (result == kWriteFailed) {
-    if (const std::string problem = InstrumentLock::Problem(table.entries[0].serial);
-        !problem.empty()) {
+  const std::shared_ptr<ExchangeLock>& lock = table.entries[0].exchangeLock;
+  if (result == kWriteFailed && lock) {
+    if (const std::string problem = lock->Problem(); !problem.empty()) {
       if (lockNotHad) *lockNotHad = true;
       return "the instrument's lock cannot be had, so nothing was asked of it: " + problem;
     }

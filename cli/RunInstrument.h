@@ -24,6 +24,7 @@ class RunInstrument {
   RunInstrument(HidPlatform& hid, DeviceTable& table);
 
   DeviceHandle Measurement() const { return table_.entries[0].measurementHandle; }
+  HidPlatform& Platform() const { return hid_; }
   std::uint32_t SerialNumber() const { return serial_; }
 
   // Lets go of the instrument's interfaces and waits for the instrument with the same

@@ -4,7 +4,7 @@
 
 #include "cli/DarkRecord.h"
 #include "cli/SystemHidrawNodes.h"
-#include "devicelib/SystemPlatform.h"
+#include "devicelib/system/SystemPlatform.h"
 
 namespace lr51::cli {
 
@@ -12,7 +12,6 @@ SystemAccess::SystemAccess() : platform_(MakeSystemPlatform(busProblem_)) {}
 
 void SystemAccess::Wire(CliContext& context) const {
   context.inaccessibleNodes = InaccessibleHidrawNodes;
-  context.simulated = OnVirtualBus;
   context.busProblem = busProblem_;
   context.darkFolder = DarkFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }

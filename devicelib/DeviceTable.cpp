@@ -106,6 +106,7 @@ int FindDevices(HidPlatform& platform, DeviceTable& table) {
     (slot == 0 ? entry.measurementHandle : entry.parameterHandle) = std::move(working);
 
     entry.serial = ReadSerial(*probe);
+    if (slot == 1) entry.exchangeLock = platform.ExchangeLockOf(path, entry.serial);
     entry.serialNumber = ParseSerialNumber(entry.serial);
     entry.product = ReadProduct(*probe);
 

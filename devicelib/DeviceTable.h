@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "devicelib/AtomicDeviceHandle.h"
@@ -23,6 +24,9 @@ struct DeviceEntry {
   std::uint32_t serialNumber = 0;
   AtomicDeviceHandle measurementHandle;  // slot 0, "Photometer"
   AtomicDeviceHandle parameterHandle;    // slot 1, "LR51 Parameters"
+  // The lock every exchange on the parameter interface holds, from the platform that
+  // listed that interface; none where the platform gave none (then no exchange is made).
+  std::shared_ptr<ExchangeLock> exchangeLock;
 };
 
 // Owns its open handles: CloseDevices or the destructor lets them go.

@@ -1,7 +1,11 @@
 #pragma once
-// The one seam between the device library and the operating system. Everything the
-// library asks of the HID stack goes through these two interfaces; the hidapi backend,
-// the virtual instrument bus and the in-process simulator implement them.
+// The one seam between the device library and the operating system: four interfaces.
+// HidPlatform lists, opens and watches the HID interfaces, hands out each instrument's
+// exchange lock and raises a reading thread's priority; HidDevice is one open interface,
+// ArrivalSource the arrivals of interfaces, ExchangeLock the lock of one instrument's
+// exchanges. The hidapi backend (devicelib/hidapi/), the virtual instrument bus
+// (devicelib/vbus/) and the in-process simulator (sim/) implement them. Beyond them the
+// library asks the system only for the local time of the dates it shows (localtime_r).
 
 #include <chrono>
 #include <cstdint>
@@ -10,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lr51 {
@@ -67,6 +72,10 @@ class HidDevice {
   // while its queue was full (the reader did not take them in time). nullopt where the
   // platform cannot know: hidraw drops the newest beyond its queue without a word.
   virtual std::optional<std::uint64_t> DroppedReports() const { return std::nullopt; }
+
+  // True for an interface of a simulated instrument that its backend knows as one (the
+  // virtual bus's, the in-process simulator's). The emulated hidraw nodes cannot tell.
+  virtual bool Simulated() const { return false; }
 };
 
 // A device handle is shared ownership of an open interface; the empty handle is the
@@ -86,6 +95,30 @@ class ArrivalSource {
   virtual void Dispatch(const Callback& onArrival) = 0;
 };
 
+// The lock of one instrument's exchanges on its parameter interface (a command, then its
+// answer). Every open interface of the instrument, in this program and in every other,
+// receives every answer, and nothing in an answer names its command: while a hold lives,
+// no other exchange on the instrument has one, of this program or of another that shares
+// the instrument through the same kind of platform.
+class ExchangeLock {
+ public:
+  // Lets go of the instrument when it goes.
+  class Hold {
+   public:
+    virtual ~Hold() = default;
+  };
+
+  virtual ~ExchangeLock() = default;
+
+  // A hold of the instrument, had within `wait`; nullptr when it could not be had in that
+  // time (or cannot be had at all).
+  virtual std::unique_ptr<Hold> Take(std::chrono::milliseconds wait) = 0;
+
+  // Why it cannot be had at this moment, in words for the user; empty when it could be
+  // had (what was taken to find that out is let go again at once).
+  virtual std::string Problem() = 0;
+};
+
 class HidPlatform {
  public:
   virtual ~HidPlatform() = default;
@@ -99,6 +132,15 @@ class HidPlatform {
 
   // Starts watching for arriving interfaces; nullptr when that cannot be registered.
   virtual std::unique_ptr<ArrivalSource> WatchArrivals() = 0;
+
+  // The exchange lock of the instrument whose parameter interface this platform listed as
+  // `path` and whose serial string is `serial`; nullptr when it has none to give.
+  virtual std::shared_ptr<ExchangeLock> ExchangeLockOf(const std::string& path,
+                                                       std::u16string_view serial) = 0;
+
+  // Raises the calling thread's priority for reading reports, where this platform's reads
+  // need it and the system allows it; nothing is required. One line that says what it got.
+  virtual std::string RaiseReadingPriority() = 0;
 };
 
 }  // namespace lr51

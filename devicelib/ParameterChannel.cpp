@@ -1,6 +1,5 @@
 #include "devicelib/ParameterChannel.h"
 
-#include "devicelib/InstrumentLock.h"
 #include "devicelib/ResultCodes.h"
 #include "devicelib/Transport.h"
 
@@ -13,14 +12,15 @@ enum class Exchange { kOk, kNotWritten, kNoAnswer };
 // Every open interface of the instrument, in this program and in others, receives the
 // answer to every command. So the exchange holds the instrument's lock from the write
 // until its answer is read, and before it writes it drops what is waiting: answers to
-// commands that others sent while this handle was not reading. A lock that cannot be
-// had within the wait of a read counts as a command not written.
+// commands that others sent while this handle was not reading. The lock is the one the
+// platform handed out for the instrument (ExchangeLock); a lock that cannot be had within
+// the wait of a read, or none at all, counts as a command not written.
 Exchange Transact(const DeviceEntry& entry, const CommandReport& command, CommandReport& answer) {
   answer.fill(0);
   const DeviceHandle parameterHandle = entry.parameterHandle;
-  if (!parameterHandle) return Exchange::kNotWritten;
-  const InstrumentLock lock = InstrumentLock::Take(entry.serial, kReadWait);
-  if (!lock.Held()) return Exchange::kNotWritten;
+  if (!parameterHandle || !entry.exchangeLock) return Exchange::kNotWritten;
+  const std::unique_ptr<ExchangeLock::Hold> hold = entry.exchangeLock->Take(kReadWait);
+  if (!hold) return Exchange::kNotWritten;
   DropWaitingReports(parameterHandle);
   if (WriteReport(parameterHandle, command.data(), kParameterReportLength) !=
       static_cast<int>(kParameterReportLength)) {

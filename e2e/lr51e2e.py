@@ -180,6 +180,7 @@ class Sim:
         self.session = session
         self.program = SERVERS[session.backend]
         self.lines = []  # (monotonic time, text)
+        self._ended = False  # how it ended was checked
         self._cond = threading.Condition()
         self.proc = subprocess.Popen(
             [session.program(self.program), "--socket", session.socket] + [str(a) for a in args],
@@ -273,17 +274,28 @@ class Sim:
         """The most reports any one opener of `path` has read so far."""
         return max(self.counts(timeout).get(path, [0]))
 
-    def stop(self):
-        """Interrupts the service; gives {interface path: [reports read by each opener]}."""
+    def stop(self, check_end=True):
+        """Interrupts the service; gives {interface path: [reports read by each opener]}.
+        With `check_end`, a service that does not end on the interrupt, or ends with
+        another status than it gives for one (0, or 128 + SIGINT), fails the test: a
+        sanitizer that found a fault or a leak at its exit says so only in that status and
+        in the service's log."""
         mark = self.mark()
-        if self.proc.poll() is None:
+        status = self.proc.poll()
+        if status is None:
             self.proc.send_signal(signal.SIGINT)
             try:
-                self.proc.wait(15)
+                status = self.proc.wait(15)
             except subprocess.TimeoutExpired:
                 pass
         _stop_group(self.proc)
         self._reader.join(5)
+        if check_end and not self._ended:
+            self._ended = True
+            check(status in (0, 128 + signal.SIGINT),
+                  "%s %s (its output is in %s.log)" % (
+                      self.program, "did not end within 15 s of SIGINT" if status is None
+                      else "ended with status %d" % status, self.program))
         return self._stats(mark)
 
     def _stats(self, start):
@@ -603,13 +615,16 @@ class Session:
         self.instrument_env = dict(env)
 
     def __exit__(self, kind, value, trace):
-        for tool in self.tools:
-            tool.stop()
-        if self.sim is not None:
-            self.sim.stop()
-        _stop_group(self.xvfb)
-        if self.runtime:
-            shutil.rmtree(self.runtime, ignore_errors=True)
+        try:
+            for tool in self.tools:
+                tool.stop()
+            if self.sim is not None:
+                # After a failure the failure is what the test reports.
+                self.sim.stop(check_end=kind is None)
+        finally:
+            _stop_group(self.xvfb)
+            if self.runtime:
+                shutil.rmtree(self.runtime, ignore_errors=True)
         return False
 
     def _leak_options(self, options):

@@ -13,6 +13,7 @@ import lr51e2e as e
 
 STAGE = 2          # light level 20 at stage 2 reads about 2000
 RUNTIME_S = 2
+RATE = 8000        # reports/s: the fastest the instrument sends
 LINE = re.compile(r"^(\d\d):(\d\d):(\d\d)\.(\d\d\d);(0|[1-9]\d*)$")
 
 
@@ -23,7 +24,7 @@ def seconds_of_day(t):
 
 def test(build_dir):
     with e.Session(build_dir, "tallyscribe_log") as s:
-        sim = s.start_sim("--log-writes", "--stats", "--light-level", "20")
+        sim = s.start_sim("--log-writes", "--stats", "--light-level", "20", "--rate", RATE)
         folder = os.path.join(s.artifacts, "logs")
         os.makedirs(folder)
         t = s.start_tool("Tallyscribe")

@@ -20,6 +20,7 @@ class SimHandle : public HidDevice {
   bool GetSerialString(std::u16string& out) override;
   ReadResult Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait) override;
   int Write(std::span<const std::uint8_t> report) override;
+  bool Simulated() const override { return true; }
 
   // How the bus service streams a working handle's reports instead of reading them one by
   // one: `onQueued` runs whenever a report was queued for this handle or the instrument

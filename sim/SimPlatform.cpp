@@ -6,6 +6,7 @@
 
 #include "devicelib/DeviceTable.h"
 #include "sim/SimArrivals.h"
+#include "sim/SimExchangeLock.h"
 #include "sim/SimExtraDevice.h"
 
 namespace lr51 {
@@ -171,6 +172,24 @@ std::u16string SimPlatform::ArrivalName(std::uint16_t vendorId, std::uint16_t pr
   name += static_cast<char16_t>(u'0' + std::clamp(interfaceNumber, 0, 9));
   name += u"#sim-" + serial;
   return name;
+}
+
+std::shared_ptr<ExchangeLock> SimPlatform::ExchangeLockOf(const std::string&,
+                                                          std::u16string_view serial) {
+  return ExchangeLockOf(serial);
+}
+
+std::shared_ptr<ExchangeLock> SimPlatform::ExchangeLockOf(std::u16string_view serial) {
+  std::lock_guard lock(mutex_);
+  auto found = locks_.find(serial);
+  if (found == locks_.end()) {
+    found = locks_.emplace(std::u16string(serial), std::make_shared<SimExchangeLock>()).first;
+  }
+  return found->second;
+}
+
+std::string SimPlatform::RaiseReadingPriority() {
+  return "reading thread: normal priority (the in-process simulator needs none)";
 }
 
 }  // namespace lr51

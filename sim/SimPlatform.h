@@ -12,15 +12,21 @@
 // instrument is plugged (both of its interfaces arrive, MI_00 then MI_01) or a foreign
 // device arrives. Names look like \\?\HID#VID_07C0&PID_1185&MI_00#sim-0001A2B3.
 //
-// The platform outlives nothing it hands out: handles and arrival sources stay safe to
-// use after it is gone (they report the interface as gone).
+// Exchanges. Each instrument's exchange lock is held in memory (SimExchangeLock), one per
+// serial string for the platform's life: the users of one platform exclude each other, and
+// no file is touched. A reading thread's priority is left as it is.
+//
+// The platform outlives nothing it hands out: handles, arrival sources and locks stay safe
+// to use after it is gone (handles report the interface as gone).
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devicelib/HidPlatform.h"
@@ -29,6 +35,7 @@
 namespace lr51 {
 
 class SimArrivals;
+class SimExchangeLock;
 class SimExtraDevice;
 
 enum class SimListingOrder { kMeasurementFirst, kParameterFirst };
@@ -86,6 +93,13 @@ class SimPlatform : public HidPlatform {
   std::optional<std::vector<std::string>> ListInterfaces() override;
   DeviceHandle Open(const std::string& path, OpenMode mode) override;
   std::unique_ptr<ArrivalSource> WatchArrivals() override;
+  // The lock of the instrument whose serial string is `serial` (the path is not needed).
+  std::shared_ptr<ExchangeLock> ExchangeLockOf(const std::string& path,
+                                               std::u16string_view serial) override;
+  std::string RaiseReadingPriority() override;
+
+  // The same lock, for a test that holds it as another program would.
+  std::shared_ptr<ExchangeLock> ExchangeLockOf(std::u16string_view serial);
 
   // The arrival name of an interface: \\?\HID#VID_xxxx&PID_xxxx&MI_0n#sim-<serial>.
   static std::u16string ArrivalName(std::uint16_t vendorId, std::uint16_t productId,
@@ -106,6 +120,7 @@ class SimPlatform : public HidPlatform {
   std::vector<std::shared_ptr<SimExtraDevice>> extras_;
   std::vector<Entry> entries_;
   std::shared_ptr<SimArrivals> arrivals_;
+  std::map<std::u16string, std::shared_ptr<SimExchangeLock>, std::less<>> locks_;
   bool listFails_ = false;
   bool watchFails_ = false;
   int listCalls_ = 0;

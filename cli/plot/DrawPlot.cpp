@@ -5,10 +5,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QSemaphore>
 #include <QSvgGenerator>
 #include <QThreadPool>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include "cli/OutputFile.h"
 #include "cli/plot/CPlotPicture.h"
@@ -36,18 +37,28 @@ void EnsureApplication() {
 // million readings spent three quarters of its time handing spans over and waiting
 // (827 303 futex calls), and took 3.2 times as long as on one CPU alone. Where the pool
 // has no thread to spare, the work is done here.
+// The hand-back is the standard library's, not a QSemaphore: what the work wrote is then
+// seen to be written before it is read, also by ThreadSanitizer, which does not see into
+// Qt's own locks.
 template <typename Work>
 void OnPaintingPool(Work&& work) {
-  QSemaphore done;
-  const bool started = QThreadPool::globalInstance()->tryStart([&work, &done] {
+  std::mutex mutex;
+  std::condition_variable doneChanged;
+  bool done = false;
+  const bool started = QThreadPool::globalInstance()->tryStart([&] {
     work();
-    done.release();
+    const std::lock_guard lock(mutex);
+    done = true;
+    doneChanged.notify_one();
   });
   if (!started) {
     work();
     return;
   }
-  done.acquire();
+  {
+    std::unique_lock lock(mutex);
+    doneChanged.wait(lock, [&] { return done; });
+  }
   // The pool's threads end here, and with them what the painting kept per thread (the
   // fonts' caches), which a thread left idle until the program ends would never free.
   QThreadPool::globalInstance()->waitForDone();

@@ -2,14 +2,11 @@
 // with their output and exit status, then the instrument's faults.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 
 #include "cli/JsonText.h"
 #include "cli/tests/CliHarness.h"
-#include "devicelib/InstrumentLock.h"
-#include "devicelib/RuntimeFolder.h"
 
 namespace lr51::cli {
 namespace {
@@ -431,32 +428,29 @@ TEST(CliCommands, NothingIsWrittenToAnInstrumentWhoseConfigurationIsUnreadable) 
 }
 
 // An exchange that could not be written because the instrument's lock could not be had
-// says so, with the lock file or the folder that is in the way, not as an instrument that
-// did not answer; and it writes nothing.
+// says so, with the lock's own reason (the file lock names its file or the folder in the
+// way: InstrumentLockTest, and ProgramTest on lr51-sim), not as an instrument that did not
+// answer; and it writes nothing.
 TEST(CliCommands, ALockThatCannotBeHadIsNamedAsTheReason) {
   CliHarness h;
   SimInstrument& instrument = h.AddSteady();
-  const std::string folder = RuntimeFolder();
   {
-    const InstrumentLock other = InstrumentLock::Take(u"0001A2B3", 0ms);
-    ASSERT_TRUE(other.Held());
-    const CliResult r = h.Run({"stage", "2"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
+    const auto other = h.platform.ExchangeLockOf(u"0001A2B3")->Take(0ms);
+    ASSERT_TRUE(other);
+    const CliResult stage = h.Run({"stage", "2"});
+    EXPECT_EQ(stage.status, 1);
+    EXPECT_EQ(stage.err,
               "lr51: the instrument's lock cannot be had, so nothing was asked of it: another "
-              "program holds " +
-                  folder + "/instrument-0001A2B3.lock; nothing was set\n");
+              "program holds the in-process instrument's lock; nothing was set\n");
+    const CliResult info = h.Run({"info"});
+    EXPECT_EQ(info.status, 1);
+    EXPECT_EQ(info.err,
+              "lr51: the instrument's lock cannot be had, so nothing was asked of it: another "
+              "program holds the in-process instrument's lock\n");
   }
-  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
-  const CliResult r = h.Run({"info"});
-  ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "lr51: the instrument's lock cannot be had, so nothing was asked of it: " + folder +
-                " is not private to this user: others may enter it (mode 0755, " + "not 0700)\n");
   EXPECT_TRUE(instrument.WrittenTo(SimInterface::kMeasurement).empty());
   EXPECT_TRUE(instrument.WrittenTo(SimInterface::kParameter).empty());
-  // The folder private again, the same command goes through.
+  // Let go, the same command goes through.
   EXPECT_EQ(h.Run({"info"}).status, 0);
 }
 

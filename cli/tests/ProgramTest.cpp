@@ -15,6 +15,7 @@
 
 #include "cli/tests/ProgramFixture.h"
 #include "devicelib/SettlingReads.h"
+#include "devicelib/system/InstrumentLock.h"
 
 namespace lr51::cli {
 namespace {
@@ -499,6 +500,26 @@ TEST_F(ProgramTest, ExchangesOfTwoProgramsNeverCross) {
   EXPECT_EQ(otherFailures, 0);
   EXPECT_GT(infos, 0);
   EXPECT_EQ(crossedInfos, 0) << "of " << infos << " infos";
+}
+
+// lr51-sim's instrument is locked as a real one is, across processes: while another
+// program (this test) holds its file lock, lr51 asks the instrument nothing and names the
+// file as the reason.
+TEST_F(ProgramTest, AnotherProgramsLockIsNamedAsTheReason) {
+  StartSim();
+  {
+    const InstrumentLock other = InstrumentLock::Take(u"FFFF0001", 0ms);
+    ASSERT_TRUE(other.Held());
+    const CliResult r = Lr51({"stage", "2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "lr51: the instrument's lock cannot be had, so nothing was asked of it: another "
+              "program holds " +
+                  InstrumentLockPath(u"FFFF0001") + "; nothing was set\n");
+  }
+  const CliResult info = Lr51({"info", "--json"});
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("\"stage\": 0\n"), std::string::npos) << info.out;
 }
 
 }  // namespace

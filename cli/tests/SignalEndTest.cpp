@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "cli/tests/ProgramFixture.h"
-#include "devicelib/InstrumentLock.h"
+#include "devicelib/system/InstrumentLock.h"
 
 namespace lr51::cli {
 namespace {

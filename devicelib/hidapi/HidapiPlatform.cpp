@@ -8,6 +8,8 @@
 #include "devicelib/hidapi/NoAccessDevice.h"
 #include "devicelib/hidapi/RealHidSystemCalls.h"
 #include "devicelib/hidapi/UdevArrivalSource.h"
+#include "devicelib/system/FileExchangeLock.h"
+#include "devicelib/system/ReadingPriority.h"
 
 namespace lr51 {
 namespace {
@@ -73,5 +75,12 @@ DeviceHandle HidapiPlatform::Open(const std::string& path, OpenMode mode) {
 std::unique_ptr<ArrivalSource> HidapiPlatform::WatchArrivals() {
   return UdevArrivalSource::Create();
 }
+
+std::shared_ptr<ExchangeLock> HidapiPlatform::ExchangeLockOf(const std::string&,
+                                                             std::u16string_view serial) {
+  return std::make_shared<FileExchangeLock>(serial);
+}
+
+std::string HidapiPlatform::RaiseReadingPriority() { return lr51::RaiseReadingPriority(); }
 
 }  // namespace lr51

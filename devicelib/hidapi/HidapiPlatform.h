@@ -27,6 +27,15 @@ class HidapiPlatform final : public HidPlatform {
 
   std::unique_ptr<ArrivalSource> WatchArrivals() override;
 
+  // The instrument's file lock (FileExchangeLock), which every program on its hidraw
+  // nodes takes, in whatever process it runs.
+  std::shared_ptr<ExchangeLock> ExchangeLockOf(const std::string& path,
+                                               std::u16string_view serial) override;
+
+  // rtkit's real-time priority, else a lower nice value (system/ReadingPriority.h): hidraw
+  // keeps 63 reports for a reader that falls behind.
+  std::string RaiseReadingPriority() override;
+
  private:
   bool Initialised();  // under the process-wide lock
 

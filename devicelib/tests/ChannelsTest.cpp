@@ -13,6 +13,7 @@
 #include "devicelib/ParameterChannel.h"
 #include "devicelib/ResultCodes.h"
 #include "devicelib/Transport.h"
+#include "sim/SimExchangeLock.h"
 #include "sim/SimPlatform.h"
 
 namespace lr51 {
@@ -129,13 +130,14 @@ TEST_F(ChannelsTest, ReadConfigSendsZeroCommandAndDecodesTheAnswer) {
 // Each failure keeps the record read before: a partial command or a missing answer
 // never leaves a half-decoded configuration behind.
 TEST(ReadConfigTest, FailuresLeaveConfigUnchanged) {
-  enum Fault { kNoHandle, kRefusedWrite, kShortWrite, kNoAnswer };
+  enum Fault { kNoHandle, kNoLock, kRefusedWrite, kShortWrite, kNoAnswer };
   const struct {
     const char* name;
     Fault fault;
     int result;
   } rows[] = {
       {"invalid handle", kNoHandle, kWriteFailed},
+      {"no exchange lock from the platform", kNoLock, kWriteFailed},
       {"refused write", kRefusedWrite, kWriteFailed},
       {"command written in part", kShortWrite, kWriteFailed},
       {"no answer", kNoAnswer, kAnswerIncomplete},
@@ -153,6 +155,9 @@ TEST(ReadConfigTest, FailuresLeaveConfigUnchanged) {
     switch (row.fault) {
       case kNoHandle:
         table.entries[0].parameterHandle.reset();
+        break;
+      case kNoLock:
+        table.entries[0].exchangeLock.reset();
         break;
       case kRefusedWrite:
         instrument.SetRefuseWrites(true);
@@ -185,6 +190,7 @@ TEST(ReadConfigTest, AnswerOfFewerThan65BytesLeavesConfigUnchanged) {
   };
   DeviceTable table;
   table.entries[0].parameterHandle = std::make_shared<ShortAnswer>();
+  table.entries[0].exchangeLock = std::make_shared<SimExchangeLock>();
   table.config.serialNumber = 0x1234;
   const ConfigRecord before = table.config;
   EXPECT_EQ(ReadConfig(table), kAnswerIncomplete);

@@ -25,7 +25,8 @@ int OpenInterfaces(SimPlatform& platform) {
 }
 
 // Entry `index` holds `instrument`: its measurement handle reaches the measurement
-// interface and its parameter handle answers with the instrument's configuration.
+// interface, and its parameter handle, under the exchange lock the platform handed out
+// for it, answers with the instrument's configuration.
 void ExpectEntryHolds(DeviceTable& table, std::size_t index, SimInstrument& instrument) {
   SCOPED_TRACE("entry " + std::to_string(index));
   DeviceEntry& entry = table.entries[index];
@@ -36,6 +37,7 @@ void ExpectEntryHolds(DeviceTable& table, std::size_t index, SimInstrument& inst
 
   DeviceTable probe;  // ReadConfig works on entry 0
   probe.entries[0].parameterHandle = entry.parameterHandle;
+  probe.entries[0].exchangeLock = entry.exchangeLock;
   EXPECT_EQ(ReadConfig(probe), 65);
   EXPECT_EQ(probe.config.raw, instrument.ConfigAnswer());
 }

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "devicelib/RuntimeFolder.h"
+#include "devicelib/system/RuntimeFolder.h"
 
 namespace lr51::vbus {
 namespace {

@@ -40,6 +40,7 @@ class BusDevice : public HidDevice {
   bool GetSerialString(std::u16string& out) override;
   ReadResult Read(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait) override;
   int Write(std::span<const std::uint8_t> report) override;
+  bool Simulated() const override { return true; }  // lr51-sim serves it
 
   // Reports lost for this reader: those this side dropped because it held 63 already,
   // and those the service dropped before they reached its socket (it says so in the

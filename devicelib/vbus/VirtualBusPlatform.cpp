@@ -7,7 +7,9 @@
 
 #include <cstdio>
 
-#include "devicelib/RuntimeFolder.h"
+#include "devicelib/system/FileExchangeLock.h"
+#include "devicelib/system/ReadingPriority.h"
+#include "devicelib/system/RuntimeFolder.h"
 #include "devicelib/vbus/BusConnection.h"
 #include "devicelib/vbus/BusDevice.h"
 
@@ -212,5 +214,12 @@ std::unique_ptr<ArrivalSource> VirtualBusPlatform::WatchArrivals() {
   if (!source->Usable()) return nullptr;
   return source;
 }
+
+std::shared_ptr<ExchangeLock> VirtualBusPlatform::ExchangeLockOf(const std::string&,
+                                                                 std::u16string_view serial) {
+  return std::make_shared<FileExchangeLock>(serial);
+}
+
+std::string VirtualBusPlatform::RaiseReadingPriority() { return lr51::RaiseReadingPriority(); }
 
 }  // namespace lr51::vbus

@@ -22,6 +22,14 @@ class VirtualBusPlatform : public HidPlatform {
   DeviceHandle Open(const std::string& path, OpenMode mode) override;
   std::unique_ptr<ArrivalSource> WatchArrivals() override;
 
+  // The instrument's file lock (FileExchangeLock): every program that reaches lr51-sim's
+  // instrument takes it, as for a real one.
+  std::shared_ptr<ExchangeLock> ExchangeLockOf(const std::string& path,
+                                               std::u16string_view serial) override;
+
+  // As on hidraw: the bus too keeps 63 reports for a reader that falls behind.
+  std::string RaiseReadingPriority() override;
+
   // Why the last listing could not use the bus; empty when no service runs or it answered.
   std::string Problem() const;
 

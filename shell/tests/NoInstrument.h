@@ -12,6 +12,10 @@ class NoInstrument final : public HidPlatform {
   }
   DeviceHandle Open(const std::string&, OpenMode) override { return {}; }
   std::unique_ptr<ArrivalSource> WatchArrivals() override { return nullptr; }
+  std::shared_ptr<ExchangeLock> ExchangeLockOf(const std::string&, std::u16string_view) override {
+    return nullptr;
+  }
+  std::string RaiseReadingPriority() override { return "reading thread: normal priority"; }
 };
 
 }  // namespace lr51

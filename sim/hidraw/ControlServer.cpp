@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "devicelib/RuntimeFolder.h"
+#include "devicelib/system/RuntimeFolder.h"
 #include "devicelib/vbus/BusConnection.h"
 
 namespace lr51::hidraw {

@@ -1,10 +1,17 @@
 #include "sim/hidraw/HidrawBus.h"
 
+#include <pthread.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "devicelib/DeviceTable.h"
@@ -30,6 +37,20 @@ std::string Ascii(const std::u16string& text) {
   return out;
 }
 
+// What an event of the loop is about: the tag in its upper half, a descriptor below.
+constexpr std::uint64_t kWakeTag = 1ULL << 32;
+constexpr std::uint64_t kTimerTag = 2ULL << 32;
+constexpr std::uint64_t kListenerTag = 3ULL << 32;
+constexpr std::uint64_t kConnectionTag = 4ULL << 32;
+constexpr std::uint64_t kTagMask = ~0ULL << 32;
+
+timespec TimespecOf(Clock::time_point t) {
+  const auto since = t.time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+  return {static_cast<time_t>(seconds.count()),
+          static_cast<long>(std::chrono::nanoseconds(since - seconds).count())};
+}
+
 }  // namespace
 
 HidrawBus::HidrawBus(const vbus::SimOptions& options, const NodeAccess& access)
@@ -37,17 +58,19 @@ HidrawBus::HidrawBus(const vbus::SimOptions& options, const NodeAccess& access)
 
 HidrawBus::~HidrawBus() {
   Stop();
-  // The nodes' handlers go before the testbed that serves them.
+  // The nodes' connections go before the testbed's folder that holds their sockets.
   nodes_.clear();
+  for (const int fd : {epoll_, timer_, wakeFd_}) {
+    if (fd >= 0) close(fd);
+  }
   if (testbed_) g_object_unref(testbed_);
 }
 
 void HidrawBus::Wake() {
-  {
-    std::lock_guard lock(pumpMutex_);
-    pending_ = true;
-  }
-  pumpWake_.notify_one();
+  // The loop serves every node after whatever it does; only another thread has to wake it.
+  if (std::this_thread::get_id() == loopThread_ || wakeFd_ < 0) return;
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = write(wakeFd_, &one, sizeof one);
 }
 
 HidrawBus::Device& HidrawBus::AddDevice(UsbDeviceFacts facts, std::vector<NodeFunction> functions) {
@@ -63,6 +86,15 @@ HidrawBus::Device& HidrawBus::AddDevice(UsbDeviceFacts facts, std::vector<NodeFu
 }
 
 bool HidrawBus::Start(std::string& error) {
+  epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  timer_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (epoll_ < 0 || timer_ < 0 || wakeFd_ < 0) {
+    error = std::string("cannot set up the bus's loop: ") + std::strerror(errno);
+    return false;
+  }
+  Watch(wakeFd_, kWakeTag);
+  Watch(timer_, kTimerTag);
   serials_ = vbus::SetUpInstruments(options_, platform_);
   testbed_ = umockdev_testbed_new();
   // Sysfs is there for every user to read, as on a real system.
@@ -141,16 +173,15 @@ std::vector<std::string> HidrawBus::Nodes() const {
 }
 
 bool HidrawBus::Attach(HidrawNode& node, std::string& error) {
-  if (!node.Attach(testbed_, error)) return false;
   // umockdev's preload connects every program that opens a node, or any other file in
   // /dev, to the emulation's socket for it, also when the open itself was refused, and
   // ends a program that may not connect: every user may, and the node's own mode says
   // who may open it.
-  for (const std::string& socket :
-       {RootDir() + "/ioctl" + node.Devnode(), RootDir() + "/ioctl/_default"}) {
-    chmod(socket.c_str(), 0666);
-  }
-  return true;
+  const std::string sockets = RootDir() + "/ioctl";
+  std::error_code ignored;
+  std::filesystem::create_directories(sockets + "/dev", ignored);
+  chmod((sockets + "/_default").c_str(), 0666);
+  return node.Listen(sockets + node.Devnode(), error);
 }
 
 bool HidrawBus::Show(Device& device, std::string& error) {
@@ -261,42 +292,86 @@ bool HidrawBus::ForeignDeviceArrives(std::uint16_t vendorId, std::uint16_t produ
     std::fprintf(stderr, "lr51-hidraw-emu: %s\n", error.c_str());
     return false;
   }
+  Wake();  // the loop watches the new node's socket before a program opens the node
   return true;
 }
 
+void HidrawBus::Watch(int fd, std::uint64_t tag) {
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.u64 = tag | static_cast<std::uint32_t>(fd);
+  epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
+}
+
+void HidrawBus::WatchNewNodes() {
+  std::lock_guard lock(busMutex_);
+  for (; watchedNodes_ < nodes_.size(); ++watchedNodes_) {
+    HidrawNode* node = nodes_[watchedNodes_].get();
+    owners_[node->ListenerFd()] = node;
+    Watch(node->ListenerFd(), kListenerTag);
+  }
+}
+
+void HidrawBus::Pump() {
+  const Clock::time_point now = Clock::now();
+  std::optional<Clock::time_point> next;
+  std::vector<HidrawNode*> nodes;
+  {
+    std::lock_guard bus(busMutex_);
+    next = platform_.ProduceDue(now);
+    for (const auto& node : nodes_) nodes.push_back(node.get());
+  }
+  for (HidrawNode* node : nodes) {
+    const auto hold = node->Serve(now);
+    if (hold && (!next || *hold < *next)) next = hold;
+  }
+  if (next == armed_) return;
+  // steady_clock is CLOCK_MONOTONIC, the timer's clock; a time already past fires at once.
+  itimerspec when{};
+  if (next) when.it_value = TimespecOf(std::max(*next, now + std::chrono::nanoseconds(1)));
+  timerfd_settime(timer_, TFD_TIMER_ABSTIME, &when, nullptr);
+  armed_ = next;
+}
+
 void HidrawBus::Run() {
-  std::unique_lock lock(pumpMutex_);
+  loopThread_ = std::this_thread::get_id();
+  pthread_setname_np(pthread_self(), "hidraw-bus");
+  std::array<epoll_event, 64> events{};
   while (!stop_) {
-    pending_ = false;
-    lock.unlock();
-    const Clock::time_point now = Clock::now();
-    std::optional<Clock::time_point> next;
-    std::vector<HidrawNode*> nodes;
-    {
-      std::lock_guard bus(busMutex_);
-      next = platform_.ProduceDue(now);
-      for (const auto& node : nodes_) nodes.push_back(node.get());
-    }
-    for (HidrawNode* node : nodes) {
-      const auto hold = node->Serve(now);
-      if (hold && (!next || *hold < *next)) next = hold;
-    }
-    lock.lock();
-    if (pending_ || stop_) continue;
-    if (next) {
-      pumpWake_.wait_until(lock, *next);
-    } else {
-      pumpWake_.wait(lock);
+    WatchNewNodes();
+    Pump();
+    const int n = epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), -1);
+    for (int k = 0; k < n; ++k) {
+      const std::uint64_t tag = events[k].data.u64 & kTagMask;
+      const int fd = static_cast<int>(events[k].data.u64 & ~kTagMask);
+      if (tag == kWakeTag || tag == kTimerTag) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t got = read(fd, &count, sizeof count);
+        if (tag == kTimerTag) armed_.reset();  // it fired: the next time is set anew
+        continue;
+      }
+      const auto owner = owners_.find(fd);
+      if (owner == owners_.end()) continue;
+      HidrawNode* node = owner->second;
+      if (tag == kListenerTag) {
+        for (const int connection : node->Accept()) {
+          owners_[connection] = node;
+          Watch(connection, kConnectionTag);
+        }
+      } else if (!node->Handle(fd)) {
+        // Closed by the node, which takes it out of the loop's watch too.
+        owners_.erase(owner);
+      }
     }
   }
 }
 
 void HidrawBus::Stop() {
-  {
-    std::lock_guard lock(pumpMutex_);
-    stop_ = true;
+  stop_ = true;
+  if (wakeFd_ >= 0) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = write(wakeFd_, &one, sizeof one);
   }
-  pumpWake_.notify_all();
 }
 
 std::vector<vbus::InterfaceFigures> HidrawBus::Figures() const {

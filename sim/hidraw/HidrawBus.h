@@ -5,6 +5,12 @@
 // reports at its rate by the bus's own loop (Run). Plugs, unplugs and a foreign device's
 // arrival are announced with udev events, as the kernel's are.
 //
+// The loop. One thread makes the reports when they are due (a timer of the kernel's, to
+// the nanosecond), takes the files programs open on the nodes and answers their calls
+// (each file's connection of umockdev's preload), and serves the reads that wait. So a
+// report made and the read that takes it need no other thread: a program's read wakes
+// the loop once, and a report wakes its reader once, as on hidraw.
+//
 // Layout. Instrument k is USB device 1-(k+1) (bus 2 from the tenth on, so that listing
 // by sysfs path keeps their order), its measurement interface 1.0 with /dev/hidraw(2k)
 // and its parameter interface 1.1 with /dev/hidraw(2k+1) (the other way round with
@@ -16,13 +22,15 @@
 
 #include <umockdev.h>
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "sim/SimPlatform.h"
@@ -55,7 +63,7 @@ class HidrawBus {
   std::string Serials() const { return serials_; }
   std::vector<std::string> Nodes() const;  // of the instruments, in listing order
 
-  // Makes the reports due and answers waiting reads until Stop().
+  // Makes the reports due, takes the files opened and answers their calls until Stop().
   void Run();
   void Stop();
 
@@ -80,6 +88,11 @@ class HidrawBus {
   bool Show(Device& device, std::string& error);  // under busMutex_
   void Hide(Device& device);                      // under busMutex_
   void Wake();
+  // Watches the listeners of nodes added since the last call (a foreign device's).
+  void WatchNewNodes();
+  void Watch(int fd, std::uint64_t tag);
+  // Makes the reports due, serves every node and sets the timer to what is due next.
+  void Pump();
 
   const vbus::SimOptions options_;
   const NodeAccess access_;
@@ -92,11 +105,17 @@ class HidrawBus {
   int nextHidraw_ = 0;
   int nextForeignPort_ = 2;
 
-  mutable std::mutex busMutex_;  // the testbed, the devices, and making reports
-  std::mutex pumpMutex_;
-  std::condition_variable pumpWake_;
-  bool pending_ = false;
-  bool stop_ = false;
+  mutable std::mutex busMutex_;  // the testbed, the nodes, the devices, and making reports
+
+  // The loop's, set up by Start.
+  int epoll_ = -1;
+  int timer_ = -1;
+  int wakeFd_ = -1;  // an eventfd: Wake() and Stop() from other threads
+  std::atomic<std::thread::id> loopThread_;
+  std::optional<std::chrono::steady_clock::time_point> armed_;  // what the timer is set to
+  std::size_t watchedNodes_ = 0;
+  std::unordered_map<int, HidrawNode*> owners_;  // each watched connection's node
+  std::atomic<bool> stop_{false};
 };
 
 }  // namespace lr51::hidraw

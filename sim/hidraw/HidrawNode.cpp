@@ -1,19 +1,22 @@
 #include "sim/hidraw/HidrawNode.h"
 
 #include <fcntl.h>
-#include <linux/hidraw.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 #include "devicelib/ReportQueue.h"
+#include "sim/hidraw/HidrawIoctl.h"
 #include "sim/service/SimReportLines.h"
 
 namespace lr51::hidraw {
@@ -21,11 +24,12 @@ namespace lr51::hidraw {
 using Clock = std::chrono::steady_clock;
 
 struct HidrawNode::OpenFile {
+  int fd = -1;                        // the file's connection
   std::shared_ptr<SimHandle> handle;  // nullptr: a function that sends nothing, or gone
   std::uint64_t generation = 0;
   std::uint64_t read = 0;
-  std::uint64_t discarded = 0;             // waiting in the queue when the instrument went away
-  UMockdevIoctlClient* waiting = nullptr;  // a read that waits, with a reference held
+  std::uint64_t discarded = 0;            // waiting in the queue when the instrument went away
+  std::optional<PreloadRequest> waiting;  // a read that waits
   Clock::time_point holdEnd{};
   std::optional<Clock::time_point> lastEmpty;  // when the last read found nothing
   std::optional<OpenFileCounts> final;         // once closed
@@ -36,10 +40,8 @@ namespace {
 // What the instrument sends without its report id: hidraw delivers an unnumbered report
 // without it.
 constexpr std::size_t kIdBytes = 1;
-
-void Complete(UMockdevIoctlClient* client, long result, int error) {
-  umockdev_ioctl_client_complete(client, result, error);
-}
+// The longest report hidraw takes in one write() (the kernel's HID_MAX_BUFFER_SIZE).
+constexpr std::size_t kLongestWrite = 16384;
 
 }  // namespace
 
@@ -52,32 +54,102 @@ HidrawNode::HidrawNode(std::string devnode, NodeFunction function, std::function
 
 HidrawNode::~HidrawNode() {
   std::lock_guard lock(mutex_);
-  for (auto& [client, file] : files_) {
-    if (file->waiting) g_object_unref(file->waiting);
-    file->waiting = nullptr;
-  }
+  for (const auto& [fd, file] : files_) close(fd);
+  files_.clear();
   ClosePtyLocked();
   for (const RetiredPty& pty : retired_) {
     close(pty.slave);
     close(pty.master);
   }
-  if (handler_) g_object_unref(handler_);
+  if (listener_ >= 0) close(listener_);
 }
 
-bool HidrawNode::Attach(UMockdevTestbed* testbed, std::string& error) {
-  handler_ = umockdev_ioctl_base_new();
-  g_signal_connect(handler_, "handle-read", G_CALLBACK(OnRead), this);
-  g_signal_connect(handler_, "handle-write", G_CALLBACK(OnWrite), this);
-  g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(OnIoctl), this);
-  g_signal_connect(handler_, "client-connected", G_CALLBACK(OnConnected), this);
-  g_signal_connect(handler_, "client-vanished", G_CALLBACK(OnVanished), this);
-  GError* failure = nullptr;
-  if (!umockdev_testbed_attach_ioctl(testbed, devnode_.c_str(), handler_, &failure)) {
-    error = "cannot emulate " + devnode_ + ": " + (failure ? failure->message : "unknown error");
-    if (failure) g_error_free(failure);
+bool HidrawNode::Listen(const std::string& socketPath, std::string& error) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (socketPath.size() >= sizeof address.sun_path) {
+    error = "the socket path for " + devnode_ + " is too long: " + socketPath;
+    return false;
+  }
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  unlink(socketPath.c_str());
+  if (listener_ < 0 ||
+      bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener_, SOMAXCONN) != 0 || chmod(socketPath.c_str(), 0666) != 0) {
+    error = "cannot emulate " + devnode_ + " on " + socketPath + ": " + std::strerror(errno);
     return false;
   }
   return true;
+}
+
+std::vector<int> HidrawNode::Accept() {
+  std::vector<int> accepted;
+  for (;;) {
+    const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR) continue;
+      break;  // EAGAIN: none left; anything else: the next wake-up tries again
+    }
+    BoundPreloadConnection(fd);
+    auto file = std::make_shared<OpenFile>();
+    file->fd = fd;
+    {
+      std::lock_guard lock(mutex_);
+      file->generation = generation_;
+      if (plugged_ && function_.instrument) {
+        file->handle = std::dynamic_pointer_cast<SimHandle>(
+            function_.instrument->OpenInterface(function_.interface, OpenMode::kWorking));
+      }
+      files_[fd] = file;
+      opened_.push_back(file);
+    }
+    if (file->handle) file->handle->SetQueuedListener(wake_);
+    accepted.push_back(fd);
+  }
+  return accepted;
+}
+
+bool HidrawNode::Handle(int fd) {
+  std::shared_ptr<OpenFile> file;
+  {
+    std::lock_guard lock(mutex_);
+    const auto it = files_.find(fd);
+    if (it == files_.end()) return false;
+    file = it->second;
+  }
+  const std::optional<PreloadRequest> request = ReceivePreloadRequest(fd);
+  if (request) {
+    switch (request->call) {
+      case PreloadCall::kRead:
+        Read(*file, *request);
+        return true;
+      case PreloadCall::kWrite:
+        Write(*file, *request);
+        return true;
+      case PreloadCall::kIoctl:
+        Ioctl(*file, *request);
+        return true;
+    }
+  }
+  std::shared_ptr<SimHandle> handle;
+  std::lock_guard lock(mutex_);
+  handle = ForgetLocked(fd);
+  return false;
+}
+
+std::shared_ptr<SimHandle> HidrawNode::ForgetLocked(int fd) {
+  const auto it = files_.find(fd);
+  if (it == files_.end()) return nullptr;
+  OpenFile& file = *it->second;
+  file.waiting.reset();
+  file.final = CountsOf(file);
+  std::shared_ptr<SimHandle> handle = std::move(file.handle);
+  files_.erase(it);
+  close(fd);
+  KeepWakeLocked();
+  CloseRetiredLocked();
+  return handle;
 }
 
 bool HidrawNode::Plug(std::optional<uid_t> owner, std::optional<gid_t> group, mode_t mode,
@@ -127,13 +199,10 @@ bool HidrawNode::Plug(std::optional<uid_t> owner, std::optional<gid_t> group, mo
 void HidrawNode::Unplug() {
   std::lock_guard lock(mutex_);
   plugged_ = false;
-  for (auto& [client, file] : files_) {
+  for (auto& [fd, file] : files_) {
     if (file->handle) file->discarded += file->handle->Queued();
-    if (file->waiting) {
-      Complete(file->waiting, -1, EIO);
-      g_object_unref(file->waiting);
-      file->waiting = nullptr;
-    }
+    if (file->waiting) CompletePreloadCall(fd, -1, EIO);
+    file->waiting.reset();
   }
   // The pty stays open while a file of it is: a program that opened the node as a
   // session leader has it as its terminal, and a hang-up would send it SIGHUP, which
@@ -149,9 +218,14 @@ void HidrawNode::Unplug() {
 
 void HidrawNode::CloseRetiredLocked() {
   std::erase_if(retired_, [this](const RetiredPty& pty) {
-    for (const auto& [client, file] : files_) {
+    for (const auto& [fd, file] : files_) {
       if (file->generation == pty.generation) return false;
     }
+    // A program that opened the node as a session leader keeps the pty as its terminal
+    // after closing it, until it ends; a hang-up would send it SIGHUP. The pty's session
+    // is asked of its master.
+    pid_t session = 0;
+    if (ioctl(pty.master, TIOCGSID, &session) == 0) return false;
     close(pty.slave);
     close(pty.master);
     return true;
@@ -165,95 +239,37 @@ void HidrawNode::ClosePtyLocked() {
   awake_ = false;
 }
 
-gboolean HidrawNode::OnRead(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
-  static_cast<HidrawNode*>(self)->Read(client);
-  return TRUE;
-}
-gboolean HidrawNode::OnWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
-  static_cast<HidrawNode*>(self)->Write(client);
-  return TRUE;
-}
-gboolean HidrawNode::OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
-  static_cast<HidrawNode*>(self)->Ioctl(client);
-  return TRUE;
-}
-void HidrawNode::OnConnected(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
-  static_cast<HidrawNode*>(self)->Connect(client);
-}
-void HidrawNode::OnVanished(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
-  static_cast<HidrawNode*>(self)->Vanish(client);
-}
-
-void HidrawNode::Connect(UMockdevIoctlClient* client) {
-  auto file = std::make_shared<OpenFile>();
-  {
-    std::lock_guard lock(mutex_);
-    file->generation = generation_;
-    if (plugged_ && function_.instrument) {
-      file->handle = std::dynamic_pointer_cast<SimHandle>(
-          function_.instrument->OpenInterface(function_.interface, OpenMode::kWorking));
-    }
-    files_[client] = file;
-    opened_.push_back(file);
-  }
-  if (file->handle) file->handle->SetQueuedListener(wake_);
-}
-
-void HidrawNode::Vanish(UMockdevIoctlClient* client) {
-  std::shared_ptr<OpenFile> file;
-  {
-    std::lock_guard lock(mutex_);
-    const auto it = files_.find(client);
-    if (it == files_.end()) return;
-    file = it->second;
-    files_.erase(it);
-    if (file->waiting) g_object_unref(file->waiting);
-    file->waiting = nullptr;
-    file->final = CountsOf(*file);
-    KeepWakeLocked();
-    CloseRetiredLocked();
-  }
-  // The handle goes here, outside the node's lock: the model takes its own.
-  file->handle.reset();
-}
-
-bool HidrawNode::AnswerLocked(OpenFile& file, UMockdevIoctlClient* client) {
+bool HidrawNode::AnswerLocked(OpenFile& file) {
+  const PreloadRequest& request = *file.waiting;
   if (!plugged_ || file.generation != generation_) {
-    Complete(client, -1, EIO);
+    CompletePreloadCall(file.fd, -1, EIO);
     return true;
   }
   if (!file.handle) return false;
   std::array<std::uint8_t, kLongestReport> report{};
   const ReadResult r = file.handle->Read(report, std::chrono::milliseconds{0});
   if (r.status == ReadStatus::kEndOfFile) {
-    Complete(client, -1, EIO);
+    CompletePreloadCall(file.fd, -1, EIO);
     return true;
   }
   if (r.status != ReadStatus::kOk) return false;
-  UMockdevIoctlData* buffer = umockdev_ioctl_client_get_arg(client);
   const std::size_t payload = r.bytes > kIdBytes ? r.bytes - kIdBytes : 0;
   // hidraw hands over as much of the report as the buffer holds.
-  const std::size_t n = std::min(payload, static_cast<std::size_t>(std::max(buffer->data_len, 0)));
-  std::memcpy(buffer->data, report.data() + kIdBytes, n);
+  const std::size_t n = std::min(payload, static_cast<std::size_t>(request.arg2));
   ++file.read;
-  Complete(client, static_cast<long>(n), 0);
+  // The byte goes before the answer when this was the last report waiting: a reader that
+  // polls straight after its read must not wake for it.
+  KeepWakeLocked();
+  CompletePreloadCall(file.fd, static_cast<long>(n), 0, request.arg1,
+                      std::span(report).subspan(kIdBytes, n));
   return true;
 }
 
-void HidrawNode::Read(UMockdevIoctlClient* client) {
+void HidrawNode::Read(OpenFile& file, const PreloadRequest& request) {
   std::lock_guard lock(mutex_);
-  const auto it = files_.find(client);
-  if (it == files_.end()) {
-    Complete(client, -1, EBADF);
-    return;
-  }
-  OpenFile& file = *it->second;
-  if (file.waiting) {
-    // One read at a time per file is all hidapi makes; a second one is not held too.
-    Complete(client, -1, EAGAIN);
-    return;
-  }
-  if (AnswerLocked(file, client)) {
+  file.waiting = request;
+  if (AnswerLocked(file)) {
+    file.waiting.reset();
     file.lastEmpty.reset();
     KeepWakeLocked();
     return;
@@ -263,35 +279,34 @@ void HidrawNode::Read(UMockdevIoctlClient* client) {
   // straight back (hidapi's wait loop) waits for a report of its own, so it does not spin.
   const Clock::time_point now = Clock::now();
   if (!file.lastEmpty || now - *file.lastEmpty > kWaitLoop) {
+    file.waiting.reset();
     file.lastEmpty = now;
-    Complete(client, -1, EAGAIN);
+    CompletePreloadCall(file.fd, -1, EAGAIN);
     return;
   }
-  file.waiting = client;
-  g_object_ref(client);
   file.holdEnd = now + kReadHold;
   wake_();
 }
 
-void HidrawNode::Write(UMockdevIoctlClient* client) {
-  UMockdevIoctlData* buffer = umockdev_ioctl_client_get_arg(client);
-  const std::span<const std::uint8_t> report(
-      buffer->data, static_cast<std::size_t>(std::max(buffer->data_len, 0)));
-  std::shared_ptr<OpenFile> file;
+void HidrawNode::Write(OpenFile& file, const PreloadRequest& request) {
+  std::vector<std::uint8_t> report(std::min<std::size_t>(request.arg2, kLongestWrite));
+  if (request.arg2 > kLongestWrite) {
+    CompletePreloadCall(file.fd, -1, EINVAL);  // as hidraw refuses a report that long
+    return;
+  }
+  if (!FetchPreloadMemory(file.fd, request.arg1, report)) return;  // the loop sees it closed
   bool alive = false;
   {
     std::lock_guard lock(mutex_);
-    const auto it = files_.find(client);
-    if (it != files_.end()) file = it->second;
-    alive = file && plugged_ && file->generation == generation_;
+    alive = plugged_ && file.generation == generation_;
   }
   int result = -1;
   int error = ENODEV;
-  if (alive && !file->handle) {
+  if (alive && !file.handle) {
     result = static_cast<int>(report.size());  // a device that takes what it is sent
   } else if (alive) {
     // hidraw sends the report id byte along: 00 for the instrument's unnumbered reports.
-    result = file->handle->Write(report);
+    result = file.handle->Write(report);
     error = EPIPE;  // the instrument refused it
   }
   if (logWrites_) {
@@ -299,75 +314,30 @@ void HidrawNode::Write(UMockdevIoctlClient* client) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
   }
-  Complete(client, result < 0 ? -1 : result, result < 0 ? error : 0);
+  CompletePreloadCall(file.fd, result < 0 ? -1 : result, result < 0 ? error : 0);
   wake_();  // an answer may wait now
 }
 
-void HidrawNode::Ioctl(UMockdevIoctlClient* client) {
-  const unsigned long request = umockdev_ioctl_client_get_request(client);
-  UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
-  const auto fill = [&](std::size_t size, const auto& write) {
-    GError* failure = nullptr;
-    UMockdevIoctlData* data = umockdev_ioctl_data_resolve(arg, 0, size, &failure);
-    if (data == nullptr) {
-      if (failure) g_error_free(failure);
-      Complete(client, -1, EFAULT);
-      return;
-    }
-    const long result = write(data->data);
-    Complete(client, result, result < 0 ? EINVAL : 0);
-    g_object_unref(data);
-  };
-  const auto& descriptor = function_.descriptor;
-  switch (request) {
-    case HIDIOCGRDESCSIZE:
-      fill(sizeof(int), [&](std::uint8_t* out) {
-        const int size = static_cast<int>(descriptor.size());
-        std::memcpy(out, &size, sizeof size);
-        return 0L;
-      });
-      return;
-    case HIDIOCGRDESC:
-      fill(sizeof(hidraw_report_descriptor), [&](std::uint8_t* out) {
-        hidraw_report_descriptor d{};
-        std::memcpy(&d.size, out, sizeof d.size);
-        // hidraw refuses a size beyond the descriptor's.
-        if (d.size > descriptor.size()) return -1L;
-        std::memcpy(out + offsetof(hidraw_report_descriptor, value), descriptor.data(), d.size);
-        return 0L;
-      });
-      return;
-    case HIDIOCGRAWINFO:
-      fill(sizeof(hidraw_devinfo), [&](std::uint8_t* out) {
-        hidraw_devinfo info{};
-        info.bustype = 0x03;  // BUS_USB
-        info.vendor = static_cast<__s16>(function_.vendorId);
-        info.product = static_cast<__s16>(function_.productId);
-        std::memcpy(out, &info, sizeof info);
-        return 0L;
-      });
-      return;
-    default:
-      Complete(client, -1, ENOTTY);
-  }
+void HidrawNode::Ioctl(OpenFile& file, const PreloadRequest& request) {
+  AnswerHidrawIoctl(file.fd, request,
+                    {function_.descriptor, function_.vendorId, function_.productId});
 }
 
 std::optional<Clock::time_point> HidrawNode::Serve(Clock::time_point now) {
   std::lock_guard lock(mutex_);
   std::optional<Clock::time_point> earliest;
-  for (auto& [client, file] : files_) {
+  for (auto& [fd, file] : files_) {
     if (!file->waiting) continue;
-    const bool answered = AnswerLocked(*file, file->waiting);
+    const bool answered = AnswerLocked(*file);
     if (!answered && now < file->holdEnd) {
       if (!earliest || file->holdEnd < *earliest) earliest = file->holdEnd;
       continue;
     }
     // Nothing came for this file within the hold: as a read of an empty hidraw queue
     // that does not block.
-    if (!answered) Complete(file->waiting, -1, EAGAIN);
+    if (!answered) CompletePreloadCall(fd, -1, EAGAIN);
     file->lastEmpty = answered ? std::nullopt : std::optional(now);
-    g_object_unref(file->waiting);
-    file->waiting = nullptr;
+    file->waiting.reset();
   }
   KeepWakeLocked();
   return earliest;
@@ -376,7 +346,7 @@ std::optional<Clock::time_point> HidrawNode::Serve(Clock::time_point now) {
 void HidrawNode::KeepWakeLocked() {
   if (master_ < 0) return;
   bool waiting = false;
-  for (const auto& [client, file] : files_) {
+  for (const auto& [fd, file] : files_) {
     if (file->handle && file->handle->Queued() > 0) {
       waiting = true;
       break;

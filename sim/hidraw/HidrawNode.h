@@ -1,14 +1,15 @@
 #pragma once
 // One emulated /dev/hidrawN node: it answers what a program does with the node as hidraw
-// does. The program opens the node through umockdev's preload, which hands every read(),
-// write() and ioctl() on that file to this object (signals of a UMockdevIoctlBase).
+// does. The program opens the node through umockdev's preload, which connects the file to
+// this node's socket and hands every read(), write() and ioctl() on it over (PreloadWire).
 //
 // Open files. Every open file of the node is one working handle of the instrument's
 // interface, so each has its own queue of input reports (the model's queue, as deep as
 // hidraw's) and its own copy of every report, answers included; what a full queue cannot
 // take is dropped (the newest) and counted for that file. Each write() is one output
 // report to the model. HIDIOCGRDESCSIZE, HIDIOCGRDESC and HIDIOCGRAWINFO answer from the
-// node's report descriptor and ids; every other request gets ENOTTY.
+// node's report descriptor and ids; every other request gets ENOTTY. A close() ends the
+// file's connection, and the file with it: it takes no report after that.
 //
 // Waking. The node file is a link to a pty of the emulation. hidapi waits in poll() on
 // it, which the preload does not see, so the emulation keeps one byte in the pty while
@@ -25,8 +26,9 @@
 // opened before a plug-in stay dead after it. The pty is not hung up while a file of it
 // is open: a program that opened the node as a session leader has the pty as its
 // terminal, and would get SIGHUP.
-
-#include <umockdev.h>
+//
+// Threads. The bus's loop takes the connections (Accept), their calls (Handle) and
+// serves the waiting reads (Serve); Plug and Unplug come from the control thread.
 
 #include <sys/types.h>
 
@@ -42,6 +44,7 @@
 
 #include "sim/SimHandle.h"
 #include "sim/SimInstrument.h"
+#include "sim/hidraw/PreloadWire.h"
 
 namespace lr51::hidraw {
 
@@ -69,18 +72,25 @@ struct NodeFunction {
 
 class HidrawNode {
  public:
-  // `wake` is called (from any thread) when the pump should look at this node soon.
+  // `wake` is called (from any thread) when the loop should look at this node soon.
   // With `logWrites`, every report written is printed on standard output.
   HidrawNode(std::string devnode, NodeFunction function, std::function<void()> wake,
              bool logWrites);
-  ~HidrawNode();
+  ~HidrawNode();  // closes every connection
   HidrawNode(const HidrawNode&) = delete;
   HidrawNode& operator=(const HidrawNode&) = delete;
 
   const std::string& Devnode() const { return devnode_; }
 
-  // Attaches the node's handler to the testbed (once).
-  bool Attach(UMockdevTestbed* testbed, std::string& error);
+  // Listens on `socketPath`, where the preload connects every file opened on the node
+  // (once). Every user may connect: the node's own mode says who may open it.
+  bool Listen(const std::string& socketPath, std::string& error);
+  int ListenerFd() const { return listener_; }
+  // Takes the files opened since; their connections, for the loop to watch.
+  std::vector<int> Accept();
+  // Answers the call waiting on connection `fd`. False when the file is closed: the
+  // connection is closed then, and the loop stops watching it.
+  bool Handle(int fd);
 
   // A new pty for a plug-in: its slave's path and device number, with the owner and
   // mode asked for (nullopt: leave as made). False with the reason when it cannot be had.
@@ -101,34 +111,30 @@ class HidrawNode {
 
  private:
   struct OpenFile;
-  static gboolean OnRead(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self);
-  static gboolean OnWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self);
-  static gboolean OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self);
-  static void OnConnected(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self);
-  static void OnVanished(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self);
-
-  void Read(UMockdevIoctlClient* client);
-  void Write(UMockdevIoctlClient* client);
-  void Ioctl(UMockdevIoctlClient* client);
-  void Connect(UMockdevIoctlClient* client);
-  void Vanish(UMockdevIoctlClient* client);
-  // Completes `client`'s read from `file` when it can be answered now; under mutex_.
-  bool AnswerLocked(OpenFile& file, UMockdevIoctlClient* client);
+  void Read(OpenFile& file, const PreloadRequest& request);
+  void Write(OpenFile& file, const PreloadRequest& request);
+  void Ioctl(OpenFile& file, const PreloadRequest& request);
+  // Takes a closed file out of the table, keeps its counts and closes its connection;
+  // under mutex_. Gives its handle back, to be let go of outside the lock: the model
+  // takes its own.
+  std::shared_ptr<SimHandle> ForgetLocked(int fd);
+  // Completes `file`'s waiting read when it can be answered now; under mutex_.
+  bool AnswerLocked(OpenFile& file);
   void KeepWakeLocked();
   void ClosePtyLocked();
-  void CloseRetiredLocked();  // the ptys of unplugs that no open file uses any more
+  void CloseRetiredLocked();  // the ptys of unplugs that no file and no session uses any more
   OpenFileCounts CountsOf(const OpenFile& file) const;
 
   const std::string devnode_;
   const NodeFunction function_;
   const std::function<void()> wake_;
   const bool logWrites_;
-  UMockdevIoctlBase* handler_ = nullptr;
+  int listener_ = -1;
 
   mutable std::mutex mutex_;
-  std::map<UMockdevIoctlClient*, std::shared_ptr<OpenFile>> files_;
-  std::vector<std::shared_ptr<OpenFile>> opened_;  // every file ever opened, for the counts
-  std::uint64_t generation_ = 0;                   // one for each plug-in
+  std::map<int, std::shared_ptr<OpenFile>> files_;  // by connection
+  std::vector<std::shared_ptr<OpenFile>> opened_;   // every file ever opened, for the counts
+  std::uint64_t generation_ = 0;                    // one for each plug-in
   bool plugged_ = false;
   int master_ = -1;
   int slave_ = -1;  // the emulation's own end, from which the wake byte is taken back

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "devicelib/RuntimeFolder.h"
+#include "devicelib/system/RuntimeFolder.h"
 #include "sim/hidraw/ControlServer.h"
 #include "sim/hidraw/EmulatorOptions.h"
 #include "sim/hidraw/HidrawBus.h"

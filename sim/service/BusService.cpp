@@ -14,7 +14,7 @@
 #include <cstring>
 #include <thread>
 
-#include "devicelib/RuntimeFolder.h"
+#include "devicelib/system/RuntimeFolder.h"
 #include "devicelib/vbus/BusConnection.h"
 #include "sim/service/ServiceListener.h"
 #include "sim/service/SimReportLines.h"

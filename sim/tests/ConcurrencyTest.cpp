@@ -121,5 +121,61 @@ TEST(ConcurrencyTest, CountedNoAnswerEndsTheReadThatWaits) {
   EXPECT_EQ(h->Read(report, 0ms).status, ReadStatus::kOk);  // the count is used up
 }
 
+// The in-memory exchange lock: two users of one platform (the tables of two tools in one
+// test) never hold an instrument's lock at once, and one that waits has it before the one
+// that has just let go has it again. Another instrument's lock, or another platform's, is
+// another lock.
+TEST(SimExchangeLockTest, UsersOfOnePlatformExcludeEachOtherInTurn) {
+  SimPlatform platform;
+  SimPlatform otherPlatform;
+  {
+    const auto held = platform.ExchangeLockOf(u"0001A2B3")->Take(0ms);
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(platform.ExchangeLockOf(u"0001A2B3")->Take(20ms));
+    EXPECT_EQ(platform.ExchangeLockOf(u"0001A2B3")->Problem(),
+              "another program holds the in-process instrument's lock");
+    EXPECT_TRUE(platform.ExchangeLockOf(u"0001A2B4")->Take(0ms));
+    EXPECT_TRUE(otherPlatform.ExchangeLockOf(u"0001A2B3")->Take(0ms));
+  }
+  EXPECT_EQ(platform.ExchangeLockOf(u"0001A2B3")->Problem(), "");
+
+  constexpr int kTakes = 20;
+  constexpr auto kHeld = 5ms;
+  std::atomic<int> inside{0};
+  std::atomic<int> together{0};
+  std::atomic<int> failed{0};
+  std::atomic<std::chrono::steady_clock::duration::rep> longest{0};
+  const auto user = [&] {
+    const auto lock = platform.ExchangeLockOf(u"0001A2B3");
+    for (int i = 0; i < kTakes; ++i) {
+      const auto asked = std::chrono::steady_clock::now();
+      const auto hold = lock->Take(1000ms);
+      const auto waited = (std::chrono::steady_clock::now() - asked).count();
+      for (auto seen = longest.load();
+           waited > seen && !longest.compare_exchange_weak(seen, waited);) {
+      }
+      if (!hold) {
+        ++failed;
+        continue;
+      }
+      if (inside.fetch_add(1) != 0) ++together;
+      std::this_thread::sleep_for(kHeld);
+      inside.fetch_sub(1);
+    }
+  };
+  std::thread first(user);
+  std::thread second(user);
+  first.join();
+  second.join();
+  EXPECT_EQ(together, 0) << "times both held the lock";
+  EXPECT_EQ(failed, 0);
+  // One turn is the other user's 5 ms; a waiter passed over waits many of them.
+  EXPECT_LT(std::chrono::steady_clock::duration(longest.load()), 75ms)
+      << std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::duration(longest.load()))
+             .count()
+      << " ms the longest wait";
+}
+
 }  // namespace
 }  // namespace lr51

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "devicelib/DeviceTable.h"
-#include "devicelib/SystemPlatform.h"
 #include "devicelib/hidapi/HidapiPlatform.h"
+#include "devicelib/system/SystemPlatform.h"
 
 namespace lr51 {
 namespace {

@@ -132,7 +132,8 @@ def test_runs(s):
     samples = 3 * RATE
     run = start_lr51(s, "log", "--samples", samples, "-o", path)
     e.wait_until(lambda: len(rows(path)) > RATE // 2, 30, "the run to get under way")
-    during = reading_file(figures(sim), node)
+    files_during = figures(sim)[node]
+    during = reading_file({node: files_during}, node)
     out, err = run.communicate(timeout=60)
     e.check(run.returncode == 0, "lr51 log: status %d: %s" % (run.returncode, err))
     got = rows(path)
@@ -141,7 +142,14 @@ def test_runs(s):
     elapsed = float(got[-1].split(",")[1])
     e.check(elapsed < (samples + 8) / RATE, "the run took %.3f s for %d readings at %d/s" %
             (elapsed, samples, RATE))
-    after = reading_file(figures(sim), node)
+    files_after = figures(sim)[node]
+    after = reading_file({node: files_after}, node)
+    # Every other file lr51 opened on the node (its probe) was closed before the run, so it
+    # takes no report: a file the emulation kept after its close() took a copy of every
+    # report and kept the node's wake-up byte in for good.
+    closed = [(b, a) for b, a in zip(files_during, files_after) if b is not during]
+    e.check(closed and all(a["made"] == b["made"] for b, a in closed),
+            "a file lr51 closed took reports: %s, then %s" % (files_during, files_after))
     e.check(after["dropped"] == during["dropped"],
             "the emulation dropped %d reports of lr51's file while it read" %
             (after["dropped"] - during["dropped"]))

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "devicelib/RuntimeFolder.h"
+#include "devicelib/system/RuntimeFolder.h"
 
 namespace lr51 {
 namespace {

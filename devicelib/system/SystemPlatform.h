@@ -17,7 +17,4 @@ std::unique_ptr<HidPlatform> MakeSystemPlatform();
 // platform lives.
 std::unique_ptr<HidPlatform> MakeSystemPlatform(std::function<std::string()>& busProblem);
 
-// True for an interface lr51-sim serves through the virtual bus: a simulated instrument.
-bool OnVirtualBus(const DeviceHandle& handle);
-
 }  // namespace lr51

@@ -1,4 +1,4 @@
-#include "devicelib/InstrumentLock.h"
+#include "devicelib/system/InstrumentLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <thread>
 
-#include "devicelib/RuntimeFolder.h"
+#include "devicelib/system/RuntimeFolder.h"
 
 namespace lr51 {
 namespace {

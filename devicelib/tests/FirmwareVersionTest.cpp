@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Sensorsheet/DeviceInfoTree.h"
+#include "devicelib/DeviceInfoTree.h"
 
 namespace lr51 {
 namespace {

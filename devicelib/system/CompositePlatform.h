@@ -1,7 +1,7 @@
 #pragma once
 // Several HID platforms seen as one: their interfaces listed one platform after the
-// other, each path opened by the platform that listed it, their arrivals watched
-// through one descriptor.
+// other, each path opened and its instrument's exchange lock handed out by the platform
+// that listed it, their arrivals watched through one descriptor.
 
 #include <memory>
 #include <mutex>
@@ -27,7 +27,18 @@ class CompositePlatform final : public HidPlatform {
   // nullptr when no member can watch.
   std::unique_ptr<ArrivalSource> WatchArrivals() override;
 
+  // By the member that listed the path, as Open; a path never listed gets the first lock
+  // a member gives.
+  std::shared_ptr<ExchangeLock> ExchangeLockOf(const std::string& path,
+                                               std::u16string_view serial) override;
+
+  // A thread reads from whichever member listed its instrument, and asks for its
+  // priority before it reads: the first member asks (the members run in one process).
+  std::string RaiseReadingPriority() override;
+
  private:
+  std::optional<std::size_t> OwnerOf(const std::string& path);
+
   const std::vector<std::unique_ptr<HidPlatform>> members_;
   std::mutex ownersMutex_;
   std::unordered_map<std::string, std::size_t> owners_;  // path -> member that listed it

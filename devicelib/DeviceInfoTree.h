@@ -1,6 +1,7 @@
 #pragma once
-// The tree Sensorsheet shows after a search: what the instrument stores about itself,
-// as texts, window-free so that the whole tree can be compared line by line.
+// The tree Sensorsheet shows after a search and lr51 info prints: what the instrument
+// stores about itself, as texts, window-free so that the whole tree can be compared line
+// by line.
 
 #include <cstdint>
 #include <string>

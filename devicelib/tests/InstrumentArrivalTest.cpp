@@ -1,4 +1,4 @@
-#include "Sensorsheet/InstrumentArrival.h"
+#include "devicelib/InstrumentArrival.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "devicelib/RuntimeFolder.h"
+#include "devicelib/system/RuntimeFolder.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

@@ -1,11 +1,10 @@
-#include "devicelib/SystemPlatform.h"
+#include "devicelib/system/SystemPlatform.h"
 
 #include <vector>
 
-#include "devicelib/CompositePlatform.h"
 #include "devicelib/hidapi/HidapiPlatform.h"
+#include "devicelib/system/CompositePlatform.h"
 #include "devicelib/vbus/BusConnection.h"
-#include "devicelib/vbus/BusDevice.h"
 #include "devicelib/vbus/VirtualBusPlatform.h"
 
 namespace lr51 {
@@ -24,10 +23,6 @@ std::unique_ptr<HidPlatform> MakeSystemPlatform(std::function<std::string()>& bu
   busProblem = [watched] { return watched->Problem(); };
   members.push_back(std::move(bus));
   return std::make_unique<CompositePlatform>(std::move(members));
-}
-
-bool OnVirtualBus(const DeviceHandle& handle) {
-  return dynamic_cast<const vbus::BusDevice*>(handle.get()) != nullptr;
 }
 
 }  // namespace lr51

@@ -1,11 +1,11 @@
 // The composite of platforms that MakeSystemPlatform builds: listing order, routing of
-// opens and the merged arrival watch.
+// opens and exchange locks, and the merged arrival watch.
 
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
 
-#include "devicelib/CompositePlatform.h"
+#include "devicelib/system/CompositePlatform.h"
 
 namespace lr51 {
 namespace {
@@ -41,6 +41,17 @@ class PipeArrivals final : public ArrivalSource {
   int fd_;
 };
 
+// A lock that tells whose it is and for which serial (as its problem).
+class NamedLock final : public ExchangeLock {
+ public:
+  explicit NamedLock(std::string name) : name_(std::move(name)) {}
+  std::unique_ptr<Hold> Take(std::chrono::milliseconds) override { return nullptr; }
+  std::string Problem() override { return name_; }
+
+ private:
+  std::string name_;
+};
+
 struct Member {
   std::optional<Paths> listing{};
   Paths opens{};            // paths it can open
@@ -62,6 +73,12 @@ class StubPlatform final : public HidPlatform {
     if (m_.arrivalFd < 0) return nullptr;
     return std::make_unique<PipeArrivals>(m_.name + ":", m_.arrivalFd);
   }
+  std::shared_ptr<ExchangeLock> ExchangeLockOf(const std::string& path,
+                                               std::u16string_view serial) override {
+    if (std::find(m_.opens.begin(), m_.opens.end(), path) == m_.opens.end()) return nullptr;
+    return std::make_shared<NamedLock>(m_.name + ":" + std::string(serial.begin(), serial.end()));
+  }
+  std::string RaiseReadingPriority() override { return m_.name; }
 
  private:
   Member m_;
@@ -112,6 +129,28 @@ TEST(CompositePlatform, OpensThroughTheMemberThatListedThePath) {
   opened.clear();
   EXPECT_FALSE(platform.Open("/dev/hidraw9", OpenMode::kProbe));
   EXPECT_EQ(opened, (Paths{"hid:/dev/hidraw9", "bus:/dev/hidraw9"}));
+}
+
+// An instrument's exchange lock is the one of the member that listed its parameter
+// interface: a real instrument's must exclude every program on its hidraw nodes, whatever
+// another member would give.
+TEST(CompositePlatform, HandsOutTheLockOfTheMemberThatListedThePath) {
+  auto platform = Compose({
+      {.listing = Paths{"/dev/hidraw0"}, .opens = {"/dev/hidraw0", "vbus:1"}, .name = "hid"},
+      {.listing = Paths{"vbus:1"}, .opens = {"vbus:1", "vbus:9"}, .name = "bus"},
+  });
+  ASSERT_TRUE(platform.ListInterfaces());
+  const auto whose = [&](const std::string& path) {
+    const auto lock = platform.ExchangeLockOf(path, u"FFFF0001");
+    return lock ? lock->Problem() : std::string("none");
+  };
+  EXPECT_EQ(whose("vbus:1"), "bus:FFFF0001");
+  EXPECT_EQ(whose("/dev/hidraw0"), "hid:FFFF0001");
+  // A path never listed gets the first lock a member gives.
+  EXPECT_EQ(whose("vbus:9"), "bus:FFFF0001");
+  EXPECT_EQ(whose("/dev/hidraw9"), "none");
+  // One process asks for a reading thread's priority once, through the first member.
+  EXPECT_EQ(platform.RaiseReadingPriority(), "hid");
 }
 
 TEST(CompositePlatform, MergesTheArrivalsOfItsMembers) {

@@ -1,4 +1,4 @@
-#include "Sensorsheet/DeviceInfoTree.h"
+#include "devicelib/DeviceInfoTree.h"
 
 #include <cstdio>
 

@@ -1,5 +1,6 @@
 #pragma once
-// Which arrivals of HID interfaces concern Sensorsheet.
+// Which arrivals of HID interfaces (ArrivalSource's names) are the instrument's: the
+// arrivals Sensorsheet searches on.
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "devicelib/ReadingPriority.h"
+#include "devicelib/system/ReadingPriority.h"
 
 #include <dlfcn.h>
 #include <sys/resource.h>

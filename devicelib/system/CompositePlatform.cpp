@@ -1,4 +1,4 @@
-#include "devicelib/CompositePlatform.h"
+#include "devicelib/system/CompositePlatform.h"
 
 #include <poll.h>
 #include <sys/epoll.h>
@@ -67,17 +67,32 @@ std::optional<std::vector<std::string>> CompositePlatform::ListInterfaces() {
   return all;
 }
 
+std::optional<std::size_t> CompositePlatform::OwnerOf(const std::string& path) {
+  std::lock_guard lock(ownersMutex_);
+  if (const auto found = owners_.find(path); found != owners_.end()) return found->second;
+  return std::nullopt;
+}
+
 DeviceHandle CompositePlatform::Open(const std::string& path, OpenMode mode) {
-  std::optional<std::size_t> owner;
-  {
-    std::lock_guard lock(ownersMutex_);
-    if (const auto found = owners_.find(path); found != owners_.end()) owner = found->second;
-  }
-  if (owner) return members_[*owner]->Open(path, mode);
+  if (const auto owner = OwnerOf(path)) return members_[*owner]->Open(path, mode);
   for (const auto& member : members_) {
     if (DeviceHandle handle = member->Open(path, mode)) return handle;
   }
   return {};
+}
+
+std::shared_ptr<ExchangeLock> CompositePlatform::ExchangeLockOf(const std::string& path,
+                                                                std::u16string_view serial) {
+  if (const auto owner = OwnerOf(path)) return members_[*owner]->ExchangeLockOf(path, serial);
+  for (const auto& member : members_) {
+    if (auto lock = member->ExchangeLockOf(path, serial)) return lock;
+  }
+  return nullptr;
+}
+
+std::string CompositePlatform::RaiseReadingPriority() {
+  if (members_.empty()) return "reading thread: normal priority (no platform)";
+  return members_.front()->RaiseReadingPriority();
 }
 
 std::unique_ptr<ArrivalSource> CompositePlatform::WatchArrivals() {
