@@ -1,17 +1,25 @@
 // What one measurement report costs through the virtual bus, in the reader and in the
-// service, beside the floor of any report transport: one read(2) of 64 bytes from a pipe.
-// Needs a running lr51-sim (bench/bus_cost.sh starts one at 8000 reports/s and names its
-// process in LR51_SIM_PID). The reader's cost is this thread's CPU time per report; the
-// service's is the CPU time its process used meanwhile, per report read.
+// service, beside the floor of any report transport: one read(2) of 64 bytes from a pipe;
+// and beside the floor of a report handed over at the moment it is made: one wake-up at
+// the same rate (a thread blocked in read(2) of a pipe, another that sleeps until each
+// report is due and writes it), what a reader of hidraw and whoever sends to it pay.
+// Needs a running lr51-sim (bench/bus_cost.sh starts one at 8000 reports/s, names its
+// process in LR51_SIM_PID and the rate in LR51_RATE). The reader's cost is this thread's
+// CPU time per report; the service's is the CPU time its process used meanwhile, per
+// report read.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "bench/ProcessCpu.h"
 #include "devicelib/DeviceTable.h"
@@ -53,6 +61,52 @@ void BM_PipeRead64(benchmark::State& state) {
   close(fds[1]);
 }
 BENCHMARK(BM_PipeRead64);
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_WakeUp64(benchmark::State& state) {
+  const char* rateText = std::getenv("LR51_RATE");
+  const double rate = rateText ? std::atof(rateText) : 8000.0;
+  int fds[2];
+  if (rate <= 0 || pipe2(fds, O_CLOEXEC) != 0) {
+    state.SkipWithError("no pipe, or no rate");
+    return;
+  }
+  std::atomic<bool> stop{false};
+  double writerSeconds = 0;
+  std::uint64_t written = 0;
+  std::thread writer([&] {
+    const double began = ThreadCpuSeconds();
+    const std::array<char, kPipeRead> report{};
+    const auto period = static_cast<long>(1e9 / rate);
+    timespec due{};
+    clock_gettime(CLOCK_MONOTONIC, &due);
+    while (!stop.load(std::memory_order_relaxed)) {
+      due.tv_nsec += period;
+      while (due.tv_nsec >= 1'000'000'000) {
+        due.tv_nsec -= 1'000'000'000;
+        ++due.tv_sec;
+      }
+      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr);
+      if (write(fds[1], report.data(), report.size()) > 0) ++written;
+    }
+    writerSeconds = ThreadCpuSeconds() - began;
+  });
+  std::array<char, kPipeRead> buffer{};
+  for (auto _ : state) benchmark::DoNotOptimize(read(fds[0], buffer.data(), buffer.size()));
+  stop = true;
+  writer.join();  // after one more report at the most, which the pipe holds
+  close(fds[0]);
+  close(fds[1]);
+  state.SetItemsProcessed(state.iterations());
+  if (written > 0) state.counters["writer_us"] = 1e6 * writerSeconds / static_cast<double>(written);
+}
+// Real time decides how long it runs: the reader waits for the writer's pace.
+BENCHMARK(BM_WakeUp64)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_BusReport(benchmark::State& state) {
   lr51::vbus::VirtualBusPlatform platform(lr51::vbus::BusSocketPath());

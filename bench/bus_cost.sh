@@ -4,7 +4,10 @@
 #  1. perf stat of `lr51 log --samples SAMPLES` (default 80000) and of the lr51-sim that
 #     serves it: CPU time, system calls and context switches per report, for each;
 #  2. bench_bus_cost in one run: the CPU time per report of a reader and of the service
-#     beside one read(2) of 64 bytes from a pipe, and their ratios to it.
+#     beside one read(2) of 64 bytes from a pipe, and beside one wake-up at the same rate
+#     (a thread blocked in read(2) of 64 bytes from a pipe that a thread sleeping until
+#     each report is due writes: the least a reader of hidraw and whoever sends to it pay
+#     for a report each), and their ratios to those.
 # perf is optional (without it the first measure is left out).
 #   bench/bus_cost.sh [BUILD_DIR [BENCHMARK_OPTION...]]      (default build/)
 set -euo pipefail
@@ -42,7 +45,7 @@ if command -v perf >/dev/null && perf stat -e "$events" true >/dev/null 2>&1; th
   wait "$perfpid" || true
   simpid=""
   lines=$(($(wc -l <"$work/log.csv") - 1))
-  taken=$(sed -n 's/^lr51-sim: .*MI_00: [0-9]* reports made, .*, \([0-9]*\) read$/\1/p' "$work/sim.log" | sort -n | tail -1)
+  taken=$(sed -n 's/^lr51-sim: .*MI_00: [0-9]* reports made, .*, \([0-9]*\) read (.*$/\1/p' "$work/sim.log" | sort -n | tail -1)
   echo "perf stat, $samples reports at $rate/s: lr51 wrote $lines lines and read $taken (as lr51-sim counted)"
   awk -F, -v n="$lines" '
     FNR == 1 { who = (FILENAME ~ /lr51.perf$/) ? "lr51 log" : "lr51-sim" }
@@ -61,7 +64,7 @@ fi
 "$sim" --rate "$rate" >"$work/sim2.log" 2>&1 &
 simpid=$!
 wait_ready "$work/sim2.log"
-LR51_SIM_PID=$simpid "$build/bench/bench_bus_cost" --benchmark_min_time=10 \
+LR51_SIM_PID=$simpid LR51_RATE=$rate "$build/bench/bench_bus_cost" --benchmark_min_time=10 \
   --benchmark_out="$work/cost.json" --benchmark_out_format=json "${@:2}"
 stop_sim
 python3 - "$work/cost.json" "$rate" <<'EOF'
@@ -78,4 +81,12 @@ print("reader  %.2f us per report = %.1f pipe reads" % (reader, reader / pipe))
 if "service_us" in bus:
     print("service %.2f us per report = %.1f pipe reads" % (bus["service_us"], bus["service_us"] / pipe))
 print("failed reads: %d" % bus["failed"])
+if "BM_WakeUp64" in runs:
+    wake = runs["BM_WakeUp64"]
+    reader_wake, writer_wake = us(wake, "cpu_time"), wake["writer_us"]
+    print("one wake-up at %s/s: reader %.2f us, writer %.2f us" % (sys.argv[2], reader_wake, writer_wake))
+    print("reader  %.2f us per report = %.2f wake-ups" % (reader, reader / reader_wake))
+    if "service_us" in bus:
+        print("service %.2f us per report = %.2f wake-ups (of the writer's)" %
+              (bus["service_us"], bus["service_us"] / writer_wake))
 EOF

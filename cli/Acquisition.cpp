@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "cli/ReadingPeriod.h"
+
 #include "devicelib/MeasurementChannel.h"
 #include "devicelib/ReadingStep.h"
 #include "devicelib/ResultCodes.h"
@@ -45,7 +47,8 @@ class ReadingLoop {
     return Next::kEnd;
   }
   bool LimitReached() const;
-  bool WithinRunTime(microseconds elapsed) const;
+  bool WithinRunTime(std::uint64_t index, microseconds elapsed) const;
+  std::uint64_t NextIndex() const { return outcome_.readings + discardedSinceStart_; }
   void Discard() {
     ++outcome_.discarded;
     if (started_) ++discardedSinceStart_;
@@ -56,6 +59,10 @@ class ReadingLoop {
   Next Count(const ReadingStep& step, steady_clock::time_point now);
   Next OnFailedRead(const ReadingStep& step, steady_clock::time_point now);
   Next Lost(EndReason why, int result);
+  // What the platform lost for the run's reader so far: before this handle, and on it
+  // since it was taken up.
+  std::optional<std::uint64_t> DroppedSoFar() const;
+  void TakeUp(DeviceHandle handle);
 
   RunInstrument& instrument_;
   const RunSettings& settings_;
@@ -67,12 +74,15 @@ class ReadingLoop {
 
   RunOutcome outcome_;
   DeviceHandle handle_;
+  std::optional<std::uint64_t> droppedBefore_{0};  // on the handles before this one
+  std::optional<std::uint64_t> droppedAtTakeUp_;   // the handle's count when taken up
   bool started_ = false;
   steady_clock::time_point start_{};
   steady_clock::time_point lastReading_{};
   steady_clock::time_point lastWhole_{};
   std::uint64_t discardedSinceStart_ = 0;
-  int stage_ = -1;  // the stage the run is at, or wants to be at; -1 while unknown
+  ReadingPeriod period_;  // of the readings since the start, while the instrument stays
+  int stage_ = -1;        // the stage the run is at, or wants to be at; -1 while unknown
 
   // A switch to make before the next read, and then reports to drop until its code shows.
   int pendingStage_ = -1;
@@ -88,11 +98,16 @@ class ReadingLoop {
   bool readSinceReturn_ = true;
 };
 
-bool ReadingLoop::WithinRunTime(microseconds elapsed) const {
-  // The time away and the reports dropped are no periods of the readings, and the time
-  // away none of the time the period is taken from.
-  return WithinTime(elapsed - awayTotal_, outcome_.readings + discardedSinceStart_,
-                    settings_.limit.time - awayTotal_);
+bool ReadingLoop::WithinRunTime(std::uint64_t index, microseconds elapsed) const {
+  // A reading stands where the period of the readings puts it: where it was made, however
+  // late it arrived. Once the instrument was away, the reports after its return keep no
+  // step with those before, and a reading stands where it arrived: the time away and the
+  // reports dropped are no periods of the readings, and the time away none of the time
+  // the period is taken from.
+  if (awayTotal_ == microseconds{0} && period_.Known()) {
+    return WithinTime(period_.At(index), index, settings_.limit.time);
+  }
+  return WithinTime(elapsed - awayTotal_, index, settings_.limit.time - awayTotal_);
 }
 
 bool ReadingLoop::LimitReached() const {
@@ -100,9 +115,22 @@ bool ReadingLoop::LimitReached() const {
   if (limit.kind == LimitKind::kSamples) return outcome_.readings >= limit.samples;
   // No reading that arrives from now on can lie in the run's time.
   if (limit.kind == LimitKind::kTime && started_) {
-    return !WithinRunTime(Between(start_, steady_clock::now()));
+    return !WithinRunTime(NextIndex(), Between(start_, steady_clock::now()));
   }
   return false;
+}
+
+std::optional<std::uint64_t> ReadingLoop::DroppedSoFar() const {
+  const std::optional<std::uint64_t> now = handle_ ? handle_->DroppedReports() : std::nullopt;
+  if (!droppedBefore_ || !now || !droppedAtTakeUp_) return std::nullopt;
+  return *droppedBefore_ + (*now - *droppedAtTakeUp_);
+}
+
+void ReadingLoop::TakeUp(DeviceHandle handle) {
+  if (handle_) droppedBefore_ = DroppedSoFar();
+  handle_ = std::move(handle);
+  // What the handle lost until now was lost while nobody read: none of the run's.
+  droppedAtTakeUp_ = handle_ ? handle_->DroppedReports() : std::nullopt;
 }
 
 RunOutcome ReadingLoop::Run() {
@@ -112,6 +140,7 @@ RunOutcome ReadingLoop::Run() {
   // Reports queued since the interface was opened were sent before the run began: the
   // first of them would start the run's clock early and the rest would follow in a burst.
   DropWaitingReports(handle_);
+  droppedAtTakeUp_ = handle_ ? handle_->DroppedReports() : std::nullopt;
   if (settings_.stage >= 0) {
     pendingStage_ = settings_.stage;
     settleAfterSwitch_ = settings_.settleAfterStage;
@@ -220,14 +249,18 @@ ReadingLoop::Next ReadingLoop::Count(const ReadingStep& step, steady_clock::time
   }
   // The read that was waiting when the time ran out brings a reading from after it.
   const microseconds elapsed = Between(start_, now);
-  if (settings_.limit.kind == LimitKind::kTime && !WithinRunTime(elapsed))
-    return End(EndReason::kLimit);
+  if (settings_.limit.kind == LimitKind::kTime) {
+    if (awayTotal_ == microseconds{0}) period_.Add(NextIndex(), elapsed);
+    if (!WithinRunTime(NextIndex(), elapsed)) return End(EndReason::kLimit);
+  }
   Reading reading;
   reading.utc = std::chrono::system_clock::now();
   reading.elapsed = elapsed;
   reading.index = outcome_.readings;
   reading.code = step.code;
   reading.value = step.value;
+  reading.dropped = DroppedSoFar();
+  outcome_.dropped = reading.dropped;
   if (awaySince_) {
     reading.gap = Between(*awaySince_, now);
     awaySince_.reset();
@@ -290,7 +323,7 @@ ReadingLoop::Next ReadingLoop::Lost(EndReason why, int result) {
     outcome_.awayAtEnd = Between(*awaySince_, steady_clock::now());
     return End(back == ReturnEnd::kStopped ? EndReason::kStopped : EndReason::kLimit);
   }
-  handle_ = instrument_.Measurement();
+  TakeUp(instrument_.Measurement());
   readSinceReturn_ = false;
   lastWhole_ = steady_clock::now();
   // The instrument starts anew at its start-up stage: the run sets the stage it had, or,

@@ -26,6 +26,9 @@ struct Reading {
   // The first reading after the instrument came back: how long it was away, from the
   // last reading before (or from when its loss was noticed) to this one. 0 otherwise.
   std::chrono::microseconds gap{0};
+  // Reports lost for this reader since the run began (its queue full), as far as known
+  // when this reading was read; nothing where the platform cannot know (hidraw).
+  std::optional<std::uint64_t> dropped;
 };
 
 // Why a run ended, as lr51 tells it; RunOutcome::End() gives it in the words of every
@@ -56,6 +59,10 @@ struct RunOutcome {
   bool endedAway = false;                  // the run ended while it waited for the instrument ...
   std::chrono::microseconds awayAtEnd{0};  // ... which had been away this long
   int stage = -1;  // the stage switched to last (-1: none), for the messages
+  // Reports lost for the reader during the run, up to its last reading (those lost before
+  // the run began, while nobody read, are none of the run's); nothing where the platform
+  // cannot know.
+  std::optional<std::uint64_t> dropped;
 
   // How the run ended: stopped (its limit, Ctrl-C), gone (unplugged, or silent for longer
   // than a read waits) or failed (any other reason).
@@ -77,12 +84,14 @@ using GapListener = std::function<void(std::chrono::microseconds)>;
 // Told each time the run begins to wait for the instrument to come back.
 using AwayListener = std::function<void()>;
 
-// Whether reading number `index`, which arrived `elapsed` after the run's first, lies in a
+// Whether reading number `index`, which stands `elapsed` after the run's first, lies in a
 // run of `limit`. The time limit is a half-open interval of that length, and it begins
 // half a report period before the first reading: each reading stands in the middle of the
 // period it was taken in, the period being the mean interval of the readings so far. So
 // at R reports a second a run of T seconds holds T x R readings, also where the reading
-// due at the very end arrives a little early or late.
+// due at the very end arrives a little early or late. (The reading loop places a reading
+// where the period of the readings so far puts it, ReadingPeriod, so that it also holds
+// them where the first or the last arrived late.)
 bool WithinTime(std::chrono::microseconds elapsed, std::uint64_t index,
                 std::chrono::microseconds limit);
 

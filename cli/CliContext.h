@@ -59,7 +59,9 @@ struct CliContext {
   // they were not read in time; none where it cannot tell (hidraw drops the newest
   // beyond its queue without a word).
   std::function<std::optional<std::uint64_t>(const DeviceHandle&)> droppedReports =
-      [](const DeviceHandle&) { return std::optional<std::uint64_t>(); };
+      [](const DeviceHandle& handle) {
+        return handle ? handle->DroppedReports() : std::optional<std::uint64_t>();
+      };
   PlotDrawer drawPlot{};  // none: lr51 plot says it cannot draw
   // The status of a command cut short by the stop request: that of its signal.
   std::function<int()> stopStatus = [] { return kExitInterrupted; };

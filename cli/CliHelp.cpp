@@ -41,7 +41,8 @@ CSV lines end with a line feed; --crlf ends them with CR LF, as RFC 4180 has it.
 of "-" is standard output (for -o) or standard input (for convert).
 
 Exit status: 0 on success, also when the reader of standard output went away; 1 when the
-instrument, the run or a file failed; 2 for a command line that cannot be carried out;
+instrument, the run or a file failed (also a run that lost reports on their way to lr51);
+2 for a command line that cannot be carried out;
 3 when a run of log or stats went as asked but holds saturated readings (65535, the top
 of the range); 130 when Ctrl-C cut a run with a limit short. 1 and 130 win over 3.
 Messages go to standard error as one line each, beginning with "lr51: ".
@@ -110,8 +111,9 @@ and, in this order, the columns the options below add: corrected (--dark), level
 (--auto-range), gap_s (--reconnect), dark_record (--dark).
 
   --samples N   stop after N readings (1 to 10^15)
-  --time T      the readings that arrive within T of the first: T in seconds, or with
-                a unit: 500ms, 30s, 2min, 1h
+  --time T      the readings the instrument made within T of the first (each where the
+                report period puts it, also when it arrives late): T in seconds, or
+                with a unit: 500ms, 30s, 2min, 1h
   --continuous  until Ctrl-C
   --stage K     switch to stage K first; the run starts with the first reading taken
                 at stage K
@@ -127,8 +129,11 @@ and, in this order, the columns the options below add: corrected (--dark), level
                 each stage seen in the interval:
                   utc_time,elapsed_s,stage,count,min,max,mean,stddev,saturated
                 the interval's start, then the figures of all of its readings (stddev
-                of a sample, empty for one reading); level is the mean's. An interval
-                without readings has no row
+                of a sample, empty for one reading); level is the mean's; last, after
+                the columns the options add, dropped: on the interval's first row the
+                reports lost on their way to lr51 in it (empty where the platform
+                cannot know: hidraw drops without a word). An interval without readings
+                has no row
   --reconnect   when the instrument goes away (unplugged, or no reading for 1 s), wait
                 for the one with the same serial number to come back, set the stage it
                 had, drop the 200 settling reports and go on into the same output. Adds
@@ -150,7 +155,9 @@ Progress is shown on standard error when it is a terminal. Ctrl-C ends the run a
 complete last line. If the instrument goes away (without --reconnect), every reading
 received is kept and the exit status is 1. A run that fails before its first reading
 leaves no file. Saturated readings are counted in one line on standard error at the
-end, and a run that went as asked ends with status 3 when it holds any.
+end, and a run that went as asked ends with status 3 when it holds any. Reports lost on
+their way to lr51 during the run (its queue full; the virtual bus knows, hidraw does
+not) are counted in one line on standard error, and the exit status is 1.
 )";
 
 constexpr char kStats[] =
@@ -176,7 +183,8 @@ empty stage.
                 stage), "count", "min", "max", "mean", "stddev" (null for a single
                 reading), "peakToPeak", "saturated" and with --dark "dark", the mean and
                 the standard deviation in full; with --reconnect "gaps", the seconds the
-                instrument was away each time
+                instrument was away each time; and "droppedReports", the reports lost on
+                their way to lr51 during the run (null where the platform cannot know)
   --crlf        end every line of the CSV with CR LF, as RFC 4180 has it
   --serial HEX  the instrument to use when several are connected (see lr51 list)
 

@@ -7,6 +7,7 @@ std::string IntervalRows::Header(const LogFormat& format) {
   if (format.levels) header += ",level";
   if (format.gaps) header += ",gap_s";
   if (format.dark) header += ",dark_record";
+  header += ",dropped";
   header += LineEndText(format.lineEnd);
   return header;
 }
@@ -20,6 +21,7 @@ void IntervalRows::Add(const Reading& reading, std::string& out) {
   }
   interval_ = interval;
   gap_ += reading.gap;
+  dropped_ = reading.dropped;
   const int stage = AmplificationStage(reading.code);
   stats_.Add(reading.code, reading.value, format_.DarkOffset(stage));
   ++readingsIn_;
@@ -37,6 +39,7 @@ void IntervalRows::Finish(std::string& out) {
   readingsOut_ += readingsIn_;
   readingsIn_ = 0;
   gap_ = std::chrono::microseconds{0};
+  droppedBefore_ = dropped_;
   stats_.Clear();
 }
 
@@ -65,6 +68,8 @@ void IntervalRows::AppendRow(const std::string& stage, int stageNumber, const Ru
     out += ',';
     if (firstRow_) out += format_.dark->name;
   }
+  out += ',';
+  if (!rowOfInterval_ && dropped_ && droppedBefore_) AppendNumber(out, *dropped_ - *droppedBefore_);
   out += lineEnd_;
   firstRow_ = false;
   rowOfInterval_ = true;

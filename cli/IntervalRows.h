@@ -16,10 +16,14 @@
 //   gap_s        --reconnect: on the first row of an interval in which the instrument
 //                came back, the seconds it was away
 //   dark_record  --dark: the name of the dark record subtracted, on the first row only
+// and last, always:
+//   dropped      on the first row of an interval, the reports lost on their way to lr51
+//                in it (its queue full); empty where the platform cannot know (hidraw)
 // An interval without readings (the instrument away) has no row.
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "cli/Acquisition.h"
@@ -54,7 +58,9 @@ class IntervalRows {
   std::chrono::system_clock::time_point firstUtc_{};
   std::int64_t interval_ = -1;  // the open interval's number, -1 before the first reading
   StageStats stats_;
-  std::chrono::microseconds gap_{0};  // of the instrument's returns within the interval
+  std::chrono::microseconds gap_{0};      // of the instrument's returns within the interval
+  std::optional<std::uint64_t> dropped_;  // since the run began, at the last reading
+  std::optional<std::uint64_t> droppedBefore_{0};  // ... at the end of the interval before
   bool firstRow_ = true;
   bool rowOfInterval_ = false;  // the open interval's first row is out
   std::uint64_t readingsOut_ = 0;

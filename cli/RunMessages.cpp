@@ -26,10 +26,16 @@ std::string Held(const CliCommand& command, const RunOutcome& outcome, const Run
   return " (" + std::to_string(output.held) + " of them in " + path + ")";
 }
 
-// The notes of a run, however it ended: an instrument still away at its end, and the
-// saturated readings.
+// The notes of a run, however it ended: reports lost on their way, an instrument still
+// away at its end, and the saturated readings.
 std::vector<std::string> Notes(const RunOutcome& outcome) {
   std::vector<std::string> notes;
+  if (outcome.dropped.value_or(0) > 0) {
+    const std::uint64_t n = *outcome.dropped;
+    notes.push_back(std::to_string(n) + (n == 1 ? " report was" : " reports were") +
+                    " dropped on the way from the instrument during the run (the queue for "
+                    "lr51 was full): the run does not hold every reading");
+  }
   if (outcome.endedAway) {
     notes.push_back("the instrument was away at the end of the run, for its last " +
                     Seconds(outcome.awayAtEnd));
@@ -104,6 +110,13 @@ RunReport DescribeRun(const CliCommand& command, const RunOutcome& outcome,
                       const RunOutput& output) {
   RunReport report = Ending(command, outcome, output);
   report.notes = Notes(outcome);
+  // A run that lost readings on their way did not go as asked, whatever else it holds.
+  // (lr51 serve tells its loss as it goes, lr51_dropped_reports_total; the note is its
+  // last word, and it ends as a service is stopped.)
+  if (outcome.dropped.value_or(0) > 0 && report.status != kExitInterrupted &&
+      command.kind != CommandKind::kServe) {
+    report.status = kExitFailure;
+  }
   if (report.status == kExitOk && outcome.saturated > 0) report.status = kExitSaturated;
   return report;
 }

@@ -28,7 +28,9 @@ struct RunOutput {
 // The message says what the output holds: "kept in FILE" only when the file holds every
 // reading of the run, and nothing of a file that was removed. A run that went as asked but
 // holds saturated readings has status 3 (kExitSaturated); any run that holds them says so
-// in a note, as it says of an instrument it waited for when the run ended.
+// in a note, as it says of an instrument it waited for when the run ended. A run for which
+// reports were dropped on their way (the platform knows: the virtual bus) says how many,
+// and has status 1 unless Ctrl-C cut it short (130) or it is lr51 serve's.
 RunReport DescribeRun(const CliCommand& command, const RunOutcome& outcome,
                       const RunOutput& output);
 

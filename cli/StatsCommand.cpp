@@ -35,7 +35,8 @@ int RunStats(const CliCommand& command, CliContext& context) {
   // The figures of what was read are shown also when the run ended early; the status
   // says whether they cover the run asked for.
   const std::string text =
-      command.json ? StatsJson(serial, stats, darkRows, command.reconnect ? &outcome.gaps : nullptr)
+      command.json ? StatsJson(serial, stats, darkRows, command.reconnect ? &outcome.gaps : nullptr,
+                               &outcome.dropped)
                    : stats.Csv(command.lineEnd, darkRows);
   std::string writeError;
   if (outcome.readings > 0 && !context.out.Write(text)) {

@@ -22,7 +22,8 @@ void AddReading(StageStats& stats, const Reading& reading, const StatsDark* dark
 }
 
 std::string StatsJson(std::uint32_t serialNumber, const StageStats& stats, const StatsDark* dark,
-                      const std::vector<std::chrono::microseconds>* gaps) {
+                      const std::vector<std::chrono::microseconds>* gaps,
+                      const std::optional<std::uint64_t>* dropped) {
   Json document;
   document["serialNumber"] = SerialNumberText(serialNumber);
   if (dark) document["darkRecord"] = dark->record;
@@ -32,6 +33,7 @@ std::string StatsJson(std::uint32_t serialNumber, const StageStats& stats, const
     for (const auto gap : *gaps) list.push_back(static_cast<double>(gap.count()) / 1e6);
     document["gaps"] = list;
   }
+  if (dropped) document["droppedReports"] = *dropped ? Json(**dropped) : Json(nullptr);
   return JsonText(document);
 }
 

@@ -19,8 +19,11 @@ StatsDark StatsDarkOf(const DarkRecord& record);
 // Adds a reading of the run to `stats`, less its stage's offset where `dark` is given.
 void AddReading(StageStats& stats, const Reading& reading, const StatsDark* dark);
 
-// {"serialNumber", "darkRecord" (with dark), "stages", "gaps" (with `gaps`, in seconds)}.
+// {"serialNumber", "darkRecord" (with dark), "stages", "gaps" (with `gaps`, in seconds),
+// "droppedReports" (with `dropped`: the reports lost on their way during the run, null
+// where the platform cannot know)}.
 std::string StatsJson(std::uint32_t serialNumber, const StageStats& stats, const StatsDark* dark,
-                      const std::vector<std::chrono::microseconds>* gaps);
+                      const std::vector<std::chrono::microseconds>* gaps,
+                      const std::optional<std::uint64_t>* dropped = nullptr);
 
 }  // namespace lr51::cli

@@ -68,6 +68,11 @@ class HidDevice {
   // Writes one output report; the number of bytes written, or a negative value on failure.
   virtual int Write(std::span<const std::uint8_t> report) = 0;
 
+  // Input reports lost for this open interface since it was opened, because they were made
+  // while its queue was full (the reader did not take them in time). nullopt where the
+  // platform cannot know: hidraw drops the newest beyond its queue without a word.
+  virtual std::optional<std::uint64_t> DroppedReports() const { return std::nullopt; }
+
   // True for an interface of a simulated instrument that its backend knows as one (the
   // virtual bus's, the in-process simulator's). The emulated hidraw nodes cannot tell.
   virtual bool Simulated() const { return false; }

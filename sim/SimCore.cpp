@@ -120,6 +120,7 @@ int SimCore::Write(SimOpening& opening, std::span<const std::uint8_t> report) {
   if (fault == SimCommandFault::kRefused) return -1;
   const auto accepted = report.first(n);
   written.push_back({opening.interface, {accepted.begin(), accepted.end()}});
+  if (written.size() > kSimKeptWrites) written.pop_front();
   if (whole && fault != SimCommandFault::kUnanswered) {
     if (measurement) {
       if (n == 2 && report[1] < kStages) activeStage = report[1];

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -83,8 +84,8 @@ class SimCore {
   std::uint64_t generation = 0;
 
   SimCounters counters;
-  bool valueSeen = false;  // minValue and maxValue hold a delivered value
-  std::vector<SimWrittenReport> written;
+  bool valueSeen = false;                // minValue and maxValue hold a delivered value
+  std::deque<SimWrittenReport> written;  // the last kSimKeptWrites
   std::vector<SimOpening*> openings;
   std::array<int, 2> openCount{0, 0};
   int readsInFlight = 0;

@@ -46,7 +46,7 @@ bool SimHandle::TakeQueued(const std::function<void(const InputReport&)>& take) 
   return core_->TakeQueued(*opening_, take);
 }
 
-std::uint64_t SimHandle::Dropped() const {
+std::optional<std::uint64_t> SimHandle::DroppedReports() const {
   std::lock_guard lock(core_->mutex);
   return opening_->dropped;
 }

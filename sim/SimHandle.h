@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "devicelib/HidPlatform.h"
 #include "sim/SimCore.h"
@@ -30,7 +31,7 @@ class SimHandle : public HidDevice {
   void SetQueuedListener(std::function<void()> onQueued);
   bool TakeQueued(const std::function<void(const InputReport&)>& take);
   // Reports lost because this handle's queue was full.
-  std::uint64_t Dropped() const;
+  std::optional<std::uint64_t> DroppedReports() const override;
   // Reports waiting in this handle's queue.
   std::size_t Queued() const;
 

@@ -134,7 +134,7 @@ void SimInstrument::SetPacing(SimPacing pacing, double reportsPerSecond) {
   if (pacing == SimPacing::kPaced) pacer_ = std::make_unique<SimPacer>(core_, Rate());
   if (pacing == SimPacing::kDriven) {
     schedule_ =
-        std::make_unique<SimSchedule>(Rate(), std::chrono::steady_clock::now(), kSimDrivenBatch);
+        std::make_unique<SimSchedule>(Rate(), std::chrono::steady_clock::now(), kSimMicroframe);
   }
 }
 
@@ -245,7 +245,7 @@ void SimInstrument::ResetCounters() {
 
 std::vector<SimWrittenReport> SimInstrument::Written() const {
   std::lock_guard lock(core_->mutex);
-  return core_->written;
+  return {core_->written.begin(), core_->written.end()};
 }
 
 std::vector<std::vector<std::uint8_t>> SimInstrument::WrittenTo(SimInterface interface) const {

@@ -13,9 +13,12 @@
 //   kPaced       (for demos and tool tests): a producer thread sends reports at a chosen
 //                rate, as the real instrument does at its own pace.
 //   kDriven      (for the bus service): as kPaced, but made by whoever calls ProduceDue()
-//                (the service's one loop) instead of by a thread of its own, in batches
-//                kSimDrivenBatch apart: each reader of the service then wakes 500 times a
-//                second whatever the rate, which is most of what a report costs it.
+//                (the service's delivery thread) instead of by a thread of its own, and
+//                each report at its own moment, as the instrument sends one report per
+//                interrupt transfer: a reader wakes once per report, as a reader of hidraw
+//                does, and its time stamps follow the report period. Beyond 8000 a second
+//                the reports made within one microframe of the bus (kSimMicroframe) come
+//                together, as the transfers of one microframe reach the host together.
 //
 // Queues. Every working handle of an interface has its own queue of 63 reports, as the
 // operating system keeps one per open file. A report is put into every open queue of its
@@ -90,8 +93,11 @@ enum class SimOpenFault {
 };
 
 inline constexpr std::size_t kSimQueueDepth = kReportQueueDepth;
-inline constexpr double kSimDefaultRate = 1000.0;  // reports per second
-inline constexpr std::chrono::milliseconds kSimDrivenBatch{2};
+inline constexpr double kSimDefaultRate = 1000.0;                // reports per second
+inline constexpr std::chrono::microseconds kSimMicroframe{125};  // of a high-speed USB bus
+// The reports written to an instrument that it remembers (Written()): the latest, so a
+// service that runs for long does not grow with every command it was sent.
+inline constexpr std::size_t kSimKeptWrites = 4096;
 
 using SimConfigAnswer = std::array<std::uint8_t, kParameterReportLength>;
 
@@ -186,6 +192,7 @@ class SimInstrument {
   // --- what happened
   SimCounters Counters() const;
   void ResetCounters();
+  // The last kSimKeptWrites reports written, oldest first.
   std::vector<SimWrittenReport> Written() const;
   std::vector<std::vector<std::uint8_t>> WrittenTo(SimInterface interface) const;
   void ClearWritten();

@@ -15,7 +15,7 @@ constexpr auto kMaxCatchUp = std::chrono::milliseconds(250);
 }  // namespace
 
 SimSchedule::SimSchedule(double reportsPerSecond, Clock::time_point start,
-                         std::chrono::milliseconds minInterval)
+                         Clock::duration minInterval)
     : rate_(std::max(reportsPerSecond, 0.001)),
       start_(start),
       minInterval_(minInterval),

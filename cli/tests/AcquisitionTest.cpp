@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,17 @@ namespace {
 using namespace std::chrono_literals;
 using std::chrono::microseconds;
 using std::chrono::steady_clock;
+
+// A run of `samples` readings of entry 0 of `table`, each handed to `consume`.
+RunOutcome AcquireSamples(SimPlatform& platform, DeviceTable& table, std::uint64_t samples,
+                          const ReadingConsumer& consume) {
+  RunSettings settings;
+  settings.limit.kind = LimitKind::kSamples;
+  settings.limit.samples = samples;
+  const std::atomic<bool> stop{false};
+  RunInstrument run(platform, table);
+  return Acquire(run, settings, stop, consume);
+}
 
 // The reading due at the very end of the run, at a report every millisecond, arrives a
 // little early or late; either way it is not the run's, and the one before it is.
@@ -65,13 +77,8 @@ TEST(AcquisitionTest, ReportsQueuedBeforeTheRunAreNotPartOfIt) {
     const std::uint16_t values[] = {20, 21, 22, 23, 24};
     instrument.EmitValues(values);
   });
-  RunSettings settings;
-  settings.limit.kind = LimitKind::kSamples;
-  settings.limit.samples = 5;
-  const std::atomic<bool> stop{false};
   std::vector<std::uint16_t> values;
-  RunInstrument run(platform, table);
-  const RunOutcome outcome = Acquire(run, settings, stop, [&values](const Reading& r) {
+  const RunOutcome outcome = AcquireSamples(platform, table, 5, [&values](const Reading& r) {
     values.push_back(r.value);
     return true;
   });
@@ -81,19 +88,53 @@ TEST(AcquisitionTest, ReportsQueuedBeforeTheRunAreNotPartOfIt) {
   EXPECT_EQ(instrument.Counters().delivered, 8u);
 }
 
+// What was lost while nobody read (the queue full before the run) is no loss of the
+// run's; what is lost while it reads is counted, as the platform knows it.
+TEST(AcquisitionTest, ReportsLostDuringTheRunAreCountedThoseBeforeItAreNot) {
+  SimPlatform platform;
+  SimInstrument& instrument = platform.AddInstrument();
+  DeviceTable table;
+  ASSERT_EQ(FindDevices(platform, table), 1);
+  instrument.EmitValues(std::vector<std::uint16_t>(200, 7));  // 137 lost before the run
+  std::thread during = LoseReportsWhenTheRunWaits(instrument, 100, 30);
+  std::optional<std::uint64_t> lastSeen;
+  const RunOutcome outcome = AcquireSamples(platform, table, 90, [&](const Reading& r) {
+    lastSeen = r.dropped;
+    return r.value == 20;
+  });
+  during.join();
+  EXPECT_EQ(outcome.reason, EndReason::kLimit);
+  EXPECT_EQ(outcome.readings, 90u);
+  EXPECT_EQ(outcome.dropped, 37u);
+  EXPECT_EQ(lastSeen, 37u);
+}
+
 // The report due at the end of the run comes at the very moment the run ends: it is not
-// the run's. (At a rate where half a period is far beyond what a loaded machine delays a
-// report by.)
+// the run's (at 50 a second, where half a period is far beyond what a loaded machine
+// delays a report by). Regression: the place of a reading in the run was when it arrived,
+// against the mean interval so far, so the lateness of the first or the last reading
+// moved the end: the in-process instrument sends its reports a millisecond's worth at once
+// (4 at 4000/s), and on a loaded machine a run of 1 s held 4000 to 4003 of them (9 runs of
+// 12). Each reading stands where it was made (ReadingPeriodTest shows it for any lateness).
 TEST(AcquisitionTest, ARunOfTSecondsAtRReportsASecondHoldsTTimesRReadings) {
-  for (int run = 0; run < 2; ++run) {
-    CliHarness h;
-    SimInstrument& instrument = h.AddSteady(u"0001A2B3", SimPacing::kPaced, 50);
-    const CliResult r = h.Run({"stats", "--time", "1s"});
-    instrument.SetPacing(SimPacing::kOnDemand);
-    EXPECT_EQ(r.status, 0) << r.err;
-    const auto lines = CsvLines(r.out);
-    ASSERT_EQ(lines.size(), 2u) << r.out;
-    EXPECT_EQ(Fields(lines[1])[1], "50") << "run " << run << ": " << lines[1];
+  const struct {
+    double rate;
+    int runs;
+    long spread;  // readings more or fewer than T x R
+  } rows[] = {{50, 2, 0}, {4000, 3, 1}};
+  for (const auto& row : rows) {
+    for (int run = 0; run < row.runs; ++run) {
+      CliHarness h;
+      SimInstrument& instrument = h.AddSteady(u"0001A2B3", SimPacing::kPaced, row.rate);
+      const CliResult r = h.Run({"stats", "--time", "1s"});
+      instrument.SetPacing(SimPacing::kOnDemand);
+      EXPECT_EQ(r.status, 0) << r.err;
+      const auto lines = CsvLines(r.out);
+      ASSERT_EQ(lines.size(), 2u) << r.out;
+      EXPECT_NEAR(std::stol(Fields(lines[1])[1]), static_cast<long>(row.rate), row.spread)
+          << row.rate << "/s, run " << run << ": " << lines[1] << ", dropped "
+          << instrument.Counters().dropped;
+    }
   }
 }
 

@@ -159,4 +159,25 @@ inline std::thread After(SimInstrument& instrument, std::uint64_t count,
   });
 }
 
+// Once the run waits for its first report (nothing queued, a read in flight), the
+// instrument makes `burst` reports at once: the reader's queue keeps 63, and the rest are
+// lost during the run. Once the reader has taken those it makes `after` more.
+inline std::thread LoseReportsWhenTheRunWaits(SimInstrument& instrument, std::uint16_t burst,
+                                              std::uint16_t after) {
+  return std::thread([&instrument, burst, after] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto waitsWithNothingQueued = [&] {
+      while (
+          (instrument.ReadsInFlight() == 0 || instrument.Queued(SimInterface::kMeasurement) > 0) &&
+          std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+      }
+    };
+    waitsWithNothingQueued();
+    instrument.EmitValues(std::vector<std::uint16_t>(burst, 20));
+    waitsWithNothingQueued();
+    instrument.EmitValues(std::vector<std::uint16_t>(after, 20));
+  });
+}
+
 }  // namespace lr51::cli

@@ -233,13 +233,15 @@ TEST(CliCommands, ListAndStatsAsJson) {
        {"stats", "--samples", "1", "--json"},
        0,
        R"({"serialNumber": "0001A2B3", "stages": [{"stage": 0, "count": 1, "min": 20,
-           "max": 20, "mean": 20.0, "stddev": null, "peakToPeak": 0, "saturated": 0}]})"},
+           "max": 20, "mean": 20.0, "stddev": null, "peakToPeak": 0, "saturated": 0}],
+           "droppedReports": 0})"},
       {"stage 1",
        one,
        {"stats", "--samples", "3", "--stage", "1", "--json"},
        0,
        R"({"serialNumber": "0001A2B3", "stages": [{"stage": 1, "count": 3, "min": 200,
-           "max": 200, "mean": 200.0, "stddev": 0.0, "peakToPeak": 0, "saturated": 0}]})"},
+           "max": 200, "mean": 200.0, "stddev": 0.0, "peakToPeak": 0, "saturated": 0}],
+           "droppedReports": 0})"},
   };
   for (const JsonRow& row : rows) {
     CliHarness h;

@@ -94,46 +94,57 @@ TEST(LogLine, MidnightAndNewYearInUtc) {
 }
 
 // Rows of intervals of one second: every reading counts in its interval's row of its
-// stage; an interval without readings has none; the gap and the record on their rows.
+// stage; an interval without readings has none; the gap, the record and the reports lost
+// in the interval on their rows (the platform that cannot know what was lost: empty).
 TEST(IntervalRows, EveryReadingCountsInTheRowOfItsIntervalAndStage) {
   struct Case {
     const char* name;
     LogFormat format;
+    bool dropsKnown;
     std::string header;
     std::string rows;
   };
   const Case cases[] = {
-      {"plain", Plain(), "utc_time,elapsed_s,stage,count,min,max,mean,stddev,saturated\n",
-       "2024-03-05T07:08:09.012Z,0.000000,0,3,20,24,22.000,2.000,0\n"
-       "2024-03-05T07:08:10.012Z,1.000000,0,1,65535,65535,65535.000,,1\n"
-       "2024-03-05T07:08:10.012Z,1.000000,1,2,200,65535,32867.500,46198.822,1\n"
-       "2024-03-05T07:08:10.012Z,1.000000,,1,9,9,9.000,,0\n"
-       "2024-03-05T07:08:13.012Z,4.000000,1,1,210,210,210.000,,0\n"},
-      {"everything", Everything(),
-       "utc_time,elapsed_s,stage,count,min,max,mean,stddev,saturated,level,gap_s,dark_record\n",
+      {"plain", Plain(), false,
+       "utc_time,elapsed_s,stage,count,min,max,mean,stddev,saturated,dropped\n",
+       "2024-03-05T07:08:09.012Z,0.000000,0,3,20,24,22.000,2.000,0,\n"
+       "2024-03-05T07:08:10.012Z,1.000000,0,1,65535,65535,65535.000,,1,\n"
+       "2024-03-05T07:08:10.012Z,1.000000,1,2,200,65535,32867.500,46198.822,1,\n"
+       "2024-03-05T07:08:10.012Z,1.000000,,1,9,9,9.000,,0,\n"
+       "2024-03-05T07:08:13.012Z,4.000000,1,1,210,210,210.000,,0,\n"},
+      {"everything", Everything(), true,
+       "utc_time,elapsed_s,stage,count,min,max,mean,stddev,saturated,level,gap_s,dark_record,"
+       "dropped\n",
        "2024-03-05T07:08:09.012Z,0.000000,0,3,7.500,11.500,9.500,2.000,0,0.0095,,"
-       "dark-0001A2B3-20240305T070000Z.json\n"
-       "2024-03-05T07:08:10.012Z,1.000000,0,1,65522.500,65522.500,65522.500,,1,65.5225,,\n"
+       "dark-0001A2B3-20240305T070000Z.json,1\n"
+       "2024-03-05T07:08:10.012Z,1.000000,0,1,65522.500,65522.500,65522.500,,1,65.5225,,,3\n"
        "2024-03-05T07:08:10.012Z,1.000000,1,2,200.000,65535.000,32867.500,46198.822,1,"
-       "3.28675,,\n"
-       "2024-03-05T07:08:10.012Z,1.000000,,1,9,9,9.000,,0,,,\n"
-       "2024-03-05T07:08:13.012Z,4.000000,1,1,210.000,210.000,210.000,,0,0.021,2.500000,\n"},
+       "3.28675,,,\n"
+       "2024-03-05T07:08:10.012Z,1.000000,,1,9,9,9.000,,0,,,,\n"
+       "2024-03-05T07:08:13.012Z,4.000000,1,1,210.000,210.000,210.000,,0,0.021,2.500000,,2\n"},
   };
+  // Reports lost since the run began, as known at each reading: 1 in the first interval,
+  // 3 in the second, 2 in the last.
+  const std::uint64_t lost[] = {0, 0, 1, 2, 4, 4, 4, 6};
   for (const Case& c : cases) {
     IntervalRows rows(std::chrono::seconds(1), c.format);
     std::string out;
-    rows.Add(At(1709622489012, 0, 0, 0x04, 20), out);
-    rows.Add(At(1709622489512, 500000, 1, 0x04, 22), out);
-    rows.Add(At(1709622490011, 999999, 2, 0x04, 24), out);
+    const auto add = [&](Reading r) {
+      if (c.dropsKnown) r.dropped = lost[r.index];
+      rows.Add(r, out);
+    };
+    add(At(1709622489012, 0, 0, 0x04, 20));
+    add(At(1709622489512, 500000, 1, 0x04, 22));
+    add(At(1709622490011, 999999, 2, 0x04, 24));
     EXPECT_EQ(out, "") << c.name << ": the interval is still open";
     EXPECT_EQ(rows.ReadingsOut(), 0u);
-    rows.Add(At(1709622490012, 1000000, 3, 0x08, 200), out);  // stage 1, next interval
+    add(At(1709622490012, 1000000, 3, 0x08, 200));  // stage 1, next interval
     EXPECT_EQ(rows.ReadingsOut(), 3u);
-    rows.Add(At(1709622490100, 1088000, 4, 0x04, 65535), out);
-    rows.Add(At(1709622490200, 1188000, 5, 0x08, 65535), out);
-    rows.Add(At(1709622490300, 1288000, 6, 0x00, 9), out);
+    add(At(1709622490100, 1088000, 4, 0x04, 65535));
+    add(At(1709622490200, 1188000, 5, 0x08, 65535));
+    add(At(1709622490300, 1288000, 6, 0x00, 9));
     // The instrument away from 1.3 s to 4.5 s: no rows for the intervals between.
-    rows.Add(At(1709622493512, 4500000, 7, 0x08, 210, 2500000), out);
+    add(At(1709622493512, 4500000, 7, 0x08, 210, 2500000));
     rows.Finish(out);
     EXPECT_EQ(rows.ReadingsOut(), 8u);
     EXPECT_EQ(IntervalRows::Header(c.format), c.header) << c.name;

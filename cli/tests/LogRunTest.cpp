@@ -7,6 +7,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <functional>
+#include <nlohmann/json.hpp>
+
 #include "cli/OutputFile.h"
 #include "cli/tests/CliHarness.h"
 
@@ -64,7 +67,9 @@ TEST(LogRun, TimeEndsBeforeTheLimitWithEveryReadingKept) {
   const auto lines = CsvLines(r.out);
   ASSERT_GT(lines.size(), 1u);
   ExpectRun(r.out, lines.size() - 1, "0", "20");
-  EXPECT_LT(std::stod(Fields(lines.back())[1]), 0.3);
+  // 300 ms at 2000 a second: the readings the instrument made in it, though a loaded
+  // machine may hand the last of them over after the 300 ms.
+  EXPECT_NEAR(static_cast<double>(lines.size() - 1), 600.0, 1.0);
   // Every reading is a line, but the one whose read was waiting when the time ran out.
   const std::uint64_t delivered = ReadByTheRun(instrument);
   EXPECT_GE(delivered, lines.size() - 1);
@@ -109,6 +114,47 @@ TEST(LogRun, CtrlCEndsTheRunAfterACompleteLastLine) {
     if (!row.message.empty()) {
       EXPECT_NE(r.err.find(std::to_string(delivered) + " readings"), std::string::npos) << r.err;
     }
+  }
+}
+
+// Regression: a run that lost reports on their way (the bus service held up by a burst of
+// connections) ended with status 0 and nothing said; the log's index ran on as if none
+// was missing. Every kind of run says how many were lost and ends with status 1.
+TEST(LogRun, ReportsLostOnTheirWayAreToldAndFailTheRun) {
+  const std::string told =
+      "lr51: 37 reports were dropped on the way from the instrument during the run (the queue "
+      "for lr51 was full): the run does not hold every reading\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+    std::function<void(const std::string& out)> check;
+  } rows[] = {
+      {{"log", "--samples", "90"},
+       told,
+       [](const std::string& out) { EXPECT_EQ(CsvLines(out).size(), 91u); }},
+      {{"log", "--samples", "90", "--every", "1h"},
+       told,
+       [](const std::string& out) {
+         const auto lines = CsvLines(out);
+         ASSERT_EQ(lines.size(), 2u) << out;
+         EXPECT_EQ(Fields(lines[1]).back(), "37") << lines[1];
+       }},
+      {{"stats", "--samples", "90", "--json"},
+       told,
+       [](const std::string& out) {
+         ASSERT_TRUE(nlohmann::json::accept(out)) << out;
+         EXPECT_EQ(nlohmann::json::parse(out)["droppedReports"], 37) << out;
+       }},
+  };
+  for (const auto& row : rows) {
+    CliHarness h;
+    SimInstrument& instrument = h.AddSteady(u"0001A2B3", SimPacing::kOnDemand);
+    std::thread lose = LoseReportsWhenTheRunWaits(instrument, 100, 30);
+    const CliResult r = h.Run(row.args);
+    lose.join();
+    EXPECT_EQ(r.status, 1) << row.args[0];
+    EXPECT_EQ(r.err, row.err) << row.args[0];
+    row.check(r.out);
   }
 }
 

@@ -172,6 +172,58 @@ TEST_F(ProgramTest, LogWritesEveryReportTheServiceSent) {
   ExpectEveryReportOfTheRunKept(2000, StopSimAndCountRead());
 }
 
+// Regression: lr51-sim sent a reader the reports of 2 ms together, so at 1000/s the
+// readings came in pairs with the same time stamp, and a run of 2 s at 8000/s held 15 994
+// to 16 015 readings. Each report is sent as it is made: the readings are a report period
+// apart (but where a loaded machine held the reader up), and a run of T holds T x R. (A
+// run in which the machine was so loaded that reports were lost says so and cannot hold
+// them all: it is run again, three times at most.)
+TEST_F(ProgramTest, ReadingsFollowTheReportPeriodAndARunOfTHoldsTTimesR) {
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define LR51_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(LR51_THREAD_SANITIZER)
+  GTEST_SKIP() << "ThreadSanitizer makes every read several times slower: when readings "
+                  "arrive is checked in the build without it";
+#endif
+  const struct {
+    int rate;
+    std::string time;
+    long readings;
+  } rows[] = {{1000, "2s", 2000}, {3000, "1s", 3000}, {8000, "2s", 16000}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.rate);
+    StartSim({"--rate", std::to_string(row.rate)});
+    std::vector<std::string> lines;
+    CliResult r;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const std::string path = folder_ / ("run" + std::to_string(attempt) + ".csv");
+      r = Lr51({"log", "--time", row.time, "-o", path});
+      lines = CsvLines(ReadFile(path));
+      std::filesystem::remove(path);
+      if (r.err.find("dropped") == std::string::npos) break;
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_NEAR(static_cast<long>(lines.size() - 1), row.readings, 1);
+    std::vector<double> intervals;
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+      intervals.push_back(std::stod(Fields(lines[i])[1]) - std::stod(Fields(lines[i - 1])[1]));
+    }
+    const double period = 1.0 / row.rate;
+    const auto close =
+        std::count_if(intervals.begin(), intervals.end(), [&](double d) { return d < period / 2; });
+    // Sent together, a half (at 1000/s) to all but one in 16 (at 8000/s) would be.
+    EXPECT_LT(static_cast<double>(close), 0.25 * static_cast<double>(intervals.size()))
+        << "readings less than half a period apart";
+    std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+    EXPECT_NEAR(intervals[intervals.size() / 2], period, 0.1 * period) << "the middle interval";
+    StopSimAndCountReads();
+  }
+}
+
 // "lr51 log --continuous | head -1": once the reader of standard output has what it
 // wanted and goes away, lr51 ends as the tools of coreutils do, quietly and with status 0.
 TEST_F(ProgramTest, AReaderThatGoesAwayEndsTheCommandQuietly) {

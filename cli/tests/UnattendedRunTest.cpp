@@ -44,8 +44,11 @@ TEST(AutoRangeRun, TheStageFollowsTheLightAndTheLevelRunsOn) {
   const CliResult r = h.Run({"log", "--continuous", "--auto-range"});
   plan.join();
   instrument.SetPacing(SimPacing::kOnDemand);
-  EXPECT_EQ(r.status, 3) << r.err;  // it holds the saturated readings that made it switch
-  EXPECT_EQ(r.err.rfind("lr51: saturated readings: ", 0), 0u) << r.err;
+  // It holds the saturated readings that made it switch (status 3), unless the reader lost
+  // reports on a loaded machine: then it says so first, and the run failed (status 1).
+  const bool lost = r.err.rfind("lr51: ", 0) == 0 && r.err.find(" dropped ") < r.err.find('\n');
+  EXPECT_EQ(r.status, lost ? 1 : 3) << r.err;
+  EXPECT_NE(r.err.find("lr51: saturated readings: "), std::string::npos) << r.err;
   const auto lines = CsvLines(r.out);
   // Each step saw more than 3000 reports delivered; of those, every one is a row but the
   // settling reports of the 16 switches and what waited before the run began.
@@ -112,7 +115,8 @@ TEST(Saturation, MarkedCountedToldAndInTheStatus) {
        "{\n  \"serialNumber\": \"0001A2B3\",\n  \"stages\": [\n    {\n      \"stage\": 3,\n"
        "      \"count\": 3,\n      \"min\": 65535,\n      \"max\": 65535,\n      \"mean\": "
        "65535.0,\n"
-       "      \"stddev\": 0.0,\n      \"peakToPeak\": 0,\n      \"saturated\": 3\n    }\n  ]\n}\n",
+       "      \"stddev\": 0.0,\n      \"peakToPeak\": 0,\n      \"saturated\": 3\n    }\n  ],\n"
+       "  \"droppedReports\": 0\n}\n",
        "lr51: " + note + "\n"},
   };
   for (const auto& row : rows) {
@@ -179,12 +183,12 @@ TEST(IntervalRun, EveryReadingCountsInTheRowOfItsInterval) {
     EXPECT_EQ(r.status, 0) << r.err;
     const auto lines = CsvLines(toFile ? ReadFile(path) : r.out);
     ASSERT_GE(lines.size(), 5u);
-    EXPECT_EQ(lines[0], "utc_time,elapsed_s,stage,count,min,max,mean,stddev,saturated");
+    EXPECT_EQ(lines[0], "utc_time,elapsed_s,stage,count,min,max,mean,stddev,saturated,dropped");
     std::uint64_t counted = 0;
     std::uint64_t countedInWhole = 0;  // in the intervals before the last, which are whole
     for (std::size_t i = 1; i < lines.size(); ++i) {
       const auto f = Fields(lines[i]);
-      ASSERT_EQ(f.size(), 9u) << lines[i];
+      ASSERT_EQ(f.size(), 10u) << lines[i];
       EXPECT_NEAR(std::stod(f[1]), 0.1 * static_cast<double>(i - 1), 1e-9) << lines[i];
       EXPECT_EQ(f[2], "0");
       EXPECT_EQ(f[4], "20");

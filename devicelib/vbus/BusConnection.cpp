@@ -1,5 +1,6 @@
 #include "devicelib/vbus/BusConnection.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -16,10 +17,6 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
-
-// Room for several thousand reports: a reader that fell behind takes all that waits for
-// it with one read.
-constexpr std::size_t kBufferSize = 64 * 1024;
 
 std::string Millis(milliseconds d) { return std::to_string(d.count()) + " ms"; }
 
@@ -80,7 +77,10 @@ std::unique_ptr<BusConnection> BusConnection::Connect(const std::string& socketP
   return std::make_unique<BusConnection>(fd);
 }
 
-BusConnection::BusConnection(int fd) : fd_(fd) {}
+BusConnection::BusConnection(int fd, std::size_t bufferSize)
+    : fd_(fd),
+      blocking_((fcntl(fd, F_GETFL) & O_NONBLOCK) == 0),
+      bufferSize_(std::max(bufferSize, kLongestFrame)) {}
 
 BusConnection::~BusConnection() {
   if (fd_ >= 0) close(fd_);
@@ -104,15 +104,37 @@ bool BusConnection::Send(const BusMessage& message) {
 
 ReceiveStatus BusConnection::Fill(milliseconds wait) {
   if (closed_) return ReceiveStatus::kClosed;
-  if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(kBufferSize);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize_);
   if (begin_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == kBufferSize) return ReceiveStatus::kOk;  // Next() has whole messages to give
+  if (end_ == bufferSize_) return ReceiveStatus::kOk;  // Next() has whole messages to give
   const auto deadline = steady_clock::now() + wait;
   for (;;) {
+    if (wait > milliseconds{0} && blocking_) {
+      // One system call a wait: the read itself waits, bounded by the socket's receive
+      // bound (set again only when the wait differs, which it rarely does: a reader
+      // waits the library's read bound each time).
+      const auto left = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
+      if (left <= milliseconds{0}) return ReceiveStatus::kTimeout;
+      if (left != receiveBound_) {
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
+        const timeval bound{static_cast<time_t>(us / 1000000),
+                            static_cast<suseconds_t>(us % 1000000)};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+        receiveBound_ = left;
+      }
+      const ssize_t n = recv(fd_, buffer_.get() + end_, bufferSize_ - end_, 0);
+      if (n > 0) {
+        end_ += static_cast<std::size_t>(n);
+        return ReceiveStatus::kOk;
+      }
+      if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+      closed_ = true;
+      return ReceiveStatus::kClosed;
+    }
     if (wait > milliseconds{0}) {
       const auto left = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
       pollfd p{fd_, POLLIN, 0};
@@ -124,7 +146,7 @@ ReceiveStatus BusConnection::Fill(milliseconds wait) {
         return ReceiveStatus::kClosed;
       }
     }
-    const ssize_t n = recv(fd_, buffer_.get() + end_, kBufferSize - end_, MSG_DONTWAIT);
+    const ssize_t n = recv(fd_, buffer_.get() + end_, bufferSize_ - end_, MSG_DONTWAIT);
     if (n > 0) {
       end_ += static_cast<std::size_t>(n);
       return ReceiveStatus::kOk;

@@ -30,6 +30,12 @@ inline constexpr std::chrono::milliseconds kServiceWait{1000};
 
 enum class ReceiveStatus { kOk, kTimeout, kClosed };
 
+// A whole frame at its longest, length header included.
+inline constexpr std::size_t kLongestFrame = 2 + kMaxBody;
+// Room for several thousand reports: a reader that fell behind takes all that waits for
+// it with one read.
+inline constexpr std::size_t kReceiveBuffer = 64 * 1024;
+
 class BusConnection {
  public:
   // Connects to the service at `socketPath` within `within`; nullptr when no service
@@ -39,7 +45,9 @@ class BusConnection {
                                                 std::chrono::milliseconds within = kServiceWait,
                                                 std::string* why = nullptr);
 
-  explicit BusConnection(int fd);  // takes ownership of a connected stream socket
+  // Takes ownership of a connected stream socket. What arrives is taken in up to
+  // `bufferSize` bytes at a time, at least one whole frame (kLongestFrame).
+  explicit BusConnection(int fd, std::size_t bufferSize = kReceiveBuffer);
   ~BusConnection();
   BusConnection(const BusConnection&) = delete;
   BusConnection& operator=(const BusConnection&) = delete;
@@ -71,9 +79,12 @@ class BusConnection {
 
  private:
   int fd_;
-  std::atomic<bool> closed_{false};  // also read by a thread that only sends
+  const bool blocking_;                        // a read may wait in the kernel (a client's socket)
+  std::chrono::milliseconds receiveBound_{0};  // SO_RCVTIMEO as last set; 0: none
+  std::atomic<bool> closed_{false};            // also read by a thread that only sends
   std::string refusal_;
-  std::unique_ptr<std::uint8_t[]> buffer_;
+  const std::size_t bufferSize_;
+  std::unique_ptr<std::uint8_t[]> buffer_;  // made at the first Fill
   std::size_t begin_ = 0;  // what Next has not taken yet lies between begin_ and end_
   std::size_t end_ = 0;
 };

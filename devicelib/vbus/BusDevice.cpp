@@ -88,9 +88,10 @@ int BusDevice::Write(std::span<const std::uint8_t> report) {
   return answer ? answer->result : -1;
 }
 
-std::uint64_t BusDevice::Dropped() const {
+std::optional<std::uint64_t> BusDevice::DroppedReports() const {
+  if (!counts_) return std::nullopt;
   std::lock_guard lock(mutex_);
-  return dropped_;
+  return dropped_ + counts_->DroppedInService();
 }
 
 std::optional<BusMessage> BusDevice::Exchange(const BusMessage& request, MessageType answerType) {

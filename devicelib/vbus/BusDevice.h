@@ -42,8 +42,10 @@ class BusDevice : public HidDevice {
   int Write(std::span<const std::uint8_t> report) override;
   bool Simulated() const override { return true; }  // lr51-sim serves it
 
-  // Reports lost because 63 were held already.
-  std::uint64_t Dropped() const;
+  // Reports lost for this reader: those this side dropped because it held 63 already,
+  // and those the service dropped before they reached its socket (it says so in the
+  // memory the two share; without that memory nothing can be known).
+  std::optional<std::uint64_t> DroppedReports() const override;
 
  private:
   bool GetString(MessageType type, std::u16string& out);

@@ -8,12 +8,13 @@
 
 namespace lr51::vbus {
 
-// Two processes update and read the counters: lock-free atomics, the reader the only
-// writer.
+// Two processes update and read the counters: lock-free atomics, each with one writer
+// (the reader, but for droppedInService, the service's).
 struct ReaderShared {
   std::uint64_t taken;
   std::uint64_t dropped;
   std::uint64_t takenWithoutWaiting;
+  std::uint64_t droppedInService;
 };
 
 namespace {
@@ -26,11 +27,11 @@ ReaderShared* Map(int fd) {
 }
 
 std::uint64_t Load(const std::uint64_t& v) {
-  return std::atomic_ref<const std::uint64_t>(v).load(std::memory_order_relaxed);
+  return std::atomic_ref<const std::uint64_t>(v).load(std::memory_order_acquire);
 }
 
-void Increment(std::uint64_t& v) {
-  std::atomic_ref<std::uint64_t>(v).fetch_add(1, std::memory_order_relaxed);
+void Increment(std::uint64_t& v, std::uint64_t by = 1) {
+  std::atomic_ref<std::uint64_t>(v).fetch_add(by, std::memory_order_release);
 }
 
 }  // namespace
@@ -83,5 +84,9 @@ std::uint64_t ReaderCounts::TakenWithoutWaiting() const {
   return Load(shared_->takenWithoutWaiting);
 }
 std::uint64_t ReaderCounts::Dropped() const { return Load(shared_->dropped); }
+void ReaderCounts::AddDroppedInService(std::uint64_t reports) {
+  Increment(shared_->droppedInService, reports);
+}
+std::uint64_t ReaderCounts::DroppedInService() const { return Load(shared_->droppedInService); }
 
 }  // namespace lr51::vbus

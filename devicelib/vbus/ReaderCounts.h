@@ -3,7 +3,8 @@
 // and the service share: the service's figures are exact at every moment and stay so when
 // the reader dies without a word. The service makes the memory as a file in the bus's
 // private folder and names it in its answer to the open; the reader maps it and removes
-// the name.
+// the name. Each side writes its own counts only: the reader what it took and dropped,
+// the service what it dropped for the reader (which the reader has no other way to know).
 
 #include <cstdint>
 #include <memory>
@@ -32,7 +33,13 @@ class ReaderCounts {
   void AddDropped();
   std::uint64_t Taken() const;  // every report taken, those without waiting too
   std::uint64_t TakenWithoutWaiting() const;
-  std::uint64_t Dropped() const;
+  std::uint64_t Dropped() const;  // by the reader, its queue full
+
+  // The service's side: reports lost before they reached the reader's socket. Counted
+  // before the service sends anything made after them, so a reader that has read a report
+  // knows of every drop before it.
+  void AddDroppedInService(std::uint64_t reports);
+  std::uint64_t DroppedInService() const;
 
  private:
   ReaderCounts(ReaderShared* shared, std::string path);

@@ -42,7 +42,8 @@ void ControlServer::Run() {
     if ((fds[1].revents & POLLIN) != 0) return;
     if (listener_.Paused() && std::chrono::steady_clock::now() >= listener_.PausedUntil())
       listener_.Resume();
-    if ((fds[0].revents & POLLIN) != 0) listener_.AcceptAll([this](int fd) { Serve(fd); });
+    // A slice at a time; what waits beyond it is taken at the next look.
+    if ((fds[0].revents & POLLIN) != 0) listener_.Accept([this](int fd) { Serve(fd); }, 32);
   }
 }
 

@@ -367,7 +367,7 @@ OpenFileCounts HidrawNode::CountsOf(const OpenFile& file) const {
   c.path = devnode_;
   c.read = file.read;
   if (file.handle) {
-    c.dropped = file.handle->Dropped();
+    c.dropped = file.handle->DroppedReports().value_or(0);
     c.delivered = file.read + file.discarded + file.handle->Queued();
   }
   c.made = c.delivered + c.dropped;

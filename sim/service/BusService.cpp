@@ -33,12 +33,12 @@ constexpr std::size_t kSpareDescriptors = 32;
 // What a client's socket has not taken: beyond half of it its requests wait; a watcher
 // that lets this much pile up has fallen behind for good and is let go (it lists anew).
 constexpr std::size_t kMostWaiting = 64 * 1024;
-// The figures of interfaces closed that are kept for --stats, so a service that runs for
-// long does not grow without bound.
-constexpr std::size_t kKeptClosedCounts = 4096;
 // Requests of one client taken in at one pass, so a busy client cannot hold the others up.
 constexpr int kReadsPerPass = 4;
 constexpr int kEventsPerPass = 64;
+// Connections taken in at one pass: a burst of thousands is taken in slices, between
+// which the reports due go out.
+constexpr int kAcceptsPerPass = 32;
 
 std::size_t DefaultMaxConnections() {
   rlimit limit{};
@@ -68,6 +68,19 @@ void Signal(int eventFd) {
   [[maybe_unused]] const ssize_t n = write(eventFd, &one, sizeof one);
 }
 
+// The descriptor table of a process grows as it opens more, and each time it grows the
+// kernel waits for a grace period of every thread (30 ms and more on a loaded machine): in
+// the middle of taking in a burst of connections, every report held back meanwhile. Grown
+// once at the start to what the service will ever hold, it never grows again.
+void ReserveDescriptors(int anyOpen, std::size_t count) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  const std::size_t most =
+      limit.rlim_cur == RLIM_INFINITY ? count : std::min<std::size_t>(count, limit.rlim_cur - 1);
+  const int high = fcntl(anyOpen, F_DUPFD_CLOEXEC, static_cast<int>(most));
+  if (high >= 0) close(high);
+}
+
 void Drain(int eventFd) {
   std::uint64_t count = 0;
   [[maybe_unused]] const ssize_t n = read(eventFd, &count, sizeof count);
@@ -78,16 +91,18 @@ void Drain(int eventFd) {
 BusService::BusService(SimPlatform& platform, std::string socketPath)
     : platform_(platform),
       socketPath_(std::move(socketPath)),
-      maxConnections_(DefaultMaxConnections()) {}
+      maxConnections_(DefaultMaxConnections()),
+      streams_(platform) {}
 
 BusService::~BusService() {
   Stop();
   // A Stop() of another thread (a signal's) writes its wake-up before the descriptors go.
   while (!stopDone_.load()) std::this_thread::yield();
+  streams_.Stop();
   // Each client takes its signal back from the instrument before the descriptors go.
   clients_.clear();
   arrivals_.reset();
-  for (int fd : {epollFd_, wakeFd_, reportsFd_}) {
+  for (int fd : {epollFd_, wakeFd_}) {
     if (fd >= 0) close(fd);
   }
 }
@@ -102,15 +117,16 @@ bool BusService::Start(std::string& error) {
   unlink(socketPath_.c_str());  // a stale socket of a service that is gone
   epollFd_ = epoll_create1(EPOLL_CLOEXEC);
   wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  reportsFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (epollFd_ < 0 || wakeFd_ < 0 || reportsFd_ < 0) {
+  if (epollFd_ < 0 || wakeFd_ < 0) {
     error = std::string("cannot set up the service's loop: ") + std::strerror(errno);
     return false;
   }
+  if (!streams_.SetUp(error)) return false;
+  ReserveDescriptors(epollFd_, maxConnections_ + kSpareDescriptors);
   if (!listener_.Listen(socketPath_, error)) return false;
   Watch(listener_.Fd(), EPOLLIN, true);
   Watch(wakeFd_, EPOLLIN, true);
-  Watch(reportsFd_, EPOLLIN, true);
+  Watch(streams_.HandedOverFd(), EPOLLIN, true);
   arrivals_ = platform_.WatchArrivals();
   if (arrivals_) Watch(arrivals_->PollFd(), EPOLLIN, true);
   return true;
@@ -131,18 +147,15 @@ void BusService::Watch(int fd, std::uint32_t events, bool add) {
 }
 
 void BusService::Run() {
+  streams_.Start();
   std::array<epoll_event, kEventsPerPass> events{};
-  std::optional<steady_clock::time_point> due = platform_.ProduceDue(steady_clock::now());
   while (!stopping_) {
-    // Woken by a client, by the next batch of a driven instrument, or to take connections
-    // again after running out of descriptors.
-    std::optional<steady_clock::time_point> wake = due;
-    if (listener_.Paused() && (!wake || listener_.PausedUntil() < *wake)) {
-      wake = listener_.PausedUntil();
-    }
+    // Woken by a client, by the delivery thread, or to take connections again after
+    // running out of descriptors.
     int timeout = -1;
-    if (wake) {
-      const auto left = std::chrono::ceil<milliseconds>(*wake - steady_clock::now());
+    if (listener_.Paused()) {
+      const auto left =
+          std::chrono::ceil<milliseconds>(listener_.PausedUntil() - steady_clock::now());
       timeout = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
     }
     const int n = epoll_wait(epollFd_, events.data(), kEventsPerPass, timeout);
@@ -154,12 +167,18 @@ void BusService::Run() {
       if (fd == wakeFd_) {
         Drain(wakeFd_);
       } else if (fd == listener_.Fd()) {
-        AcceptAll();
-      } else if (fd == reportsFd_) {
-        Drain(reportsFd_);
+        Accept();
+      } else if (fd == streams_.HandedOverFd()) {
+        for (int handed : streams_.TakeHandedOver()) {
+          if (ServiceClient* client = Find(handed)) {
+            client->handedToLoop = false;
+            MarkPending(*client);
+          }
+        }
       } else if (arrivals_ && fd == arrivals_->PollFd()) {
         arrivals_->Dispatch([this](const std::u16string& name) { Broadcast(Narrow(name)); });
       } else if (ServiceClient* client = Find(fd)) {
+        if ((what & EPOLLOUT) != 0) MarkPending(*client);
         // A client that closed with reports unread in its socket leaves an error here
         // (ECONNRESET), but what it sent before is handled first.
         if ((what & (EPOLLIN | EPOLLHUP | EPOLLERR)) != 0) ReadRequests(*client);
@@ -168,25 +187,30 @@ void BusService::Run() {
         }
       }
     }
-    // Reports made on this thread need no signal: every client is looked at below.
-    reportsSignalled_ = true;
-    due = platform_.ProduceDue(steady_clock::now());
-    StreamQueued();
-    FlushAll();
+    FlushPending();
   }
+  streams_.Stop();
 }
 
-void BusService::AcceptAll() {
-  listener_.AcceptAll([this](int fd) {
-    if (!PeerIsSameUser(fd)) {
-      close(fd);
-    } else if (clients_.size() >= maxConnections_) {
-      Refuse(fd);
-    } else {
-      clients_.emplace(fd, std::make_unique<ServiceClient>(fd));
-      Watch(fd, EPOLLIN, true);
-    }
-  });
+void BusService::MarkPending(ServiceClient& client) {
+  if (client.pending) return;
+  client.pending = true;
+  pending_.push_back(client.Fd());
+}
+
+void BusService::Accept() {
+  listener_.Accept(
+      [this](int fd) {
+        if (!PeerIsSameUser(fd)) {
+          close(fd);
+        } else if (clients_.size() >= maxConnections_) {
+          Refuse(fd);
+        } else {
+          clients_.emplace(fd, std::make_unique<ServiceClient>(fd));
+          Watch(fd, EPOLLIN, true);
+        }
+      },
+      kAcceptsPerPass);
   // Out of descriptors: nothing more is taken until one is free or a while has passed.
   if (listener_.Paused()) Watch(listener_.Fd(), 0, false);
 }
@@ -213,24 +237,11 @@ ServiceClient* BusService::Find(int fd) {
 
 void BusService::Close(ServiceClient* client) {
   epoll_ctl(epollFd_, EPOLL_CTL_DEL, client->Fd(), nullptr);
-  if (client->counts) {
-    // The figures of a reader that has gone are kept, of the last ones that went at least;
-    // the memory it shared goes.
-    std::lock_guard lock(countsMutex_);
-    if (client->counts->reader) {
-      client->counts->read = client->counts->reader->Taken();
-      client->counts->readWithoutWaiting = client->counts->reader->TakenWithoutWaiting();
-      client->counts->readerDropped = client->counts->reader->Dropped();
-      client->counts->reader.reset();
-    }
-    client->counts->closed = true;
-    if (++closedCounts_ > kKeptClosedCounts) {
-      const auto oldest =
-          std::find_if(counts_.begin(), counts_.end(), [](const auto& c) { return c->closed; });
-      counts_.erase(oldest);
-      --closedCounts_;
-    }
-  }
+  // The figures of a reader that has gone are kept (see ServiceFigures); the memory it
+  // shared goes.
+  // Out of the delivery's hands before its figures are closed and it goes.
+  if (client->stream) streams_.Remove(*client);
+  if (client->counts) figures_.Closed(client->counts);
   clients_.erase(client->Fd());
   // A descriptor is free again: connections that waited for one are taken now.
   if (listener_.Paused()) ResumeAccepting();
@@ -295,7 +306,7 @@ bool BusService::Handle(ServiceClient& client, const BusMessage& in) {
       // A client that sends what only the service sends is out of step: drop it.
       return false;
   }
-  client.Queue(out);
+  Answer(client, out);
   return true;
 }
 
@@ -319,20 +330,10 @@ void BusService::Open(ServiceClient& client, const BusMessage& in) {
         ReaderCounts::Create(socketPath_.substr(0, socketPath_.rfind('/')), out.text);
     client.counts->streamed = true;
   }
-  client.Queue(out);
+  Answer(client, out);
   if (!working) return;
-  {
-    std::lock_guard lock(countsMutex_);
-    counts_.push_back(client.counts);
-  }
-  if (!client.stream) return;
-  ServiceClient* target = &client;
-  auto signal = [this, target] {
-    target->queued = true;
-    if (!reportsSignalled_.exchange(true)) Signal(reportsFd_);
-  };
-  client.stream->SetQueuedListener(signal);
-  signal();  // whatever was queued between the open and now
+  figures_.Opened(client.counts);
+  if (client.stream) streams_.Add(client);
 }
 
 void BusService::Control(ServiceClient& client, const BusMessage& in) {
@@ -358,46 +359,43 @@ void BusService::Control(ServiceClient& client, const BusMessage& in) {
     }
     out.ok = true;
   }
-  client.Queue(out);
+  Answer(client, out);
 }
 
-void BusService::StreamQueued() {
-  // Cleared before the flags are looked at: a report queued from here on signals again.
-  reportsSignalled_ = false;
-  for (auto& entry : clients_) {
-    ServiceClient* client = entry.second.get();
-    if (!client->stream || client->ended || !client->queued.exchange(false)) continue;
-    const bool alive =
-        client->stream->TakeQueued([client](const InputReport& r) { client->QueueReport(r); });
-    // Reports the instrument's own queue for this handle lost while the loop was busy.
-    const std::uint64_t lost = client->stream->Dropped();
-    if (lost > client->streamDropped && client->counts) {
-      client->counts->made += lost - client->streamDropped;
-      client->counts->dropped += lost - client->streamDropped;
-    }
-    client->streamDropped = lost;
-    if (!alive) client->QueueEnd();
-  }
+void BusService::Answer(ServiceClient& client, const BusMessage& answer) {
+  // Behind every report made before the request was taken up, as a program that drops
+  // what waits before its command relies on (in hidraw a report is in every open file the
+  // moment it is made).
+  if (client.stream) client.TakeStream();
+  client.Queue(answer);
+  MarkPending(client);
 }
 
 void BusService::Broadcast(const std::string& name) {
   BusMessage m = Message(MessageType::kArrival);
   m.text = name;
   for (auto& [fd, client] : clients_) {
-    if (client->watcher) client->Queue(m);
+    if (!client->watcher) continue;
+    client->Queue(m);
+    MarkPending(*client);
   }
 }
 
-void BusService::FlushAll() {
+void BusService::FlushPending() {
+  std::vector<int> work;
+  work.swap(pending_);
   std::vector<int> gone;
-  for (auto& [fd, client] : clients_) {
-    if (client->Waiting() == 0 && !client->writable) continue;
-    if (!client->Flush() || (client->watcher && client->Waiting() > kMostWaiting)) {
+  for (int fd : work) {
+    ServiceClient* client = Find(fd);
+    if (!client || !client->pending) continue;
+    client->pending = false;
+    const ServiceClient::Flushed flushed = client->Flush();
+    if (!flushed.ok || (client->watcher && flushed.waiting > kMostWaiting)) {
       gone.push_back(fd);
       continue;
     }
-    const bool writable = client->Waiting() > 0;
-    const bool reading = client->Waiting() < kMostWaiting / 2;
+    const bool writable = flushed.waiting > 0;
+    const bool reading = flushed.waiting < kMostWaiting / 2;
     if (writable != client->writable || reading != client->reading) {
       client->writable = writable;
       client->reading = reading;
@@ -412,23 +410,7 @@ void BusService::FlushAll() {
   }
 }
 
-std::vector<ConnectionStats> BusService::Stats() const {
-  std::lock_guard lock(countsMutex_);
-  std::vector<ConnectionStats> all;
-  for (const auto& c : counts_) {
-    const std::uint64_t read = c->reader ? c->reader->Taken() : c->read;
-    const std::uint64_t withoutWaiting =
-        c->reader ? c->reader->TakenWithoutWaiting() : c->readWithoutWaiting;
-    const std::uint64_t readerDropped = c->reader ? c->reader->Dropped() : c->readerDropped;
-    ConnectionStats s{c->path, c->made, c->delivered, c->dropped + readerDropped, {}, 0};
-    if (c->streamed) {
-      s.read = read;
-      s.readWithoutWaiting = withoutWaiting;
-    }
-    all.push_back(s);
-  }
-  return all;
-}
+std::vector<ConnectionStats> BusService::Stats() const { return figures_.Stats(); }
 
 bool SendControl(const std::string& socketPath, std::uint8_t op, std::uint8_t instrument,
                  std::int32_t value) {

@@ -14,9 +14,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Connections that wait to be taken in: the loop takes them all at each pass, and this
-// covers what arrives between two passes, a burst of hundreds included. The system caps
-// it at net.core.somaxconn.
+// Connections that wait to be taken in: the loop takes a slice at each pass, passes come
+// thousands of times a second, and this covers a burst of thousands between them. The
+// system caps it at net.core.somaxconn.
 constexpr int kBacklog = 4096;
 constexpr std::chrono::milliseconds kFirstBackoff = 50ms;
 constexpr std::chrono::milliseconds kLongestBackoff = 1000ms;
@@ -59,11 +59,12 @@ bool ServiceListener::Listen(const std::string& path, std::string& error) {
   return true;
 }
 
-void ServiceListener::AcceptAll(const std::function<void(int fd)>& take) {
-  for (;;) {
+void ServiceListener::Accept(const std::function<void(int fd)>& take, int most) {
+  for (int taken = 0; taken < most;) {
     const int fd = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd >= 0) {
       take(fd);
+      ++taken;
       continue;
     }
     if (errno == EINTR || errno == ECONNABORTED) continue;

@@ -1,7 +1,7 @@
 #pragma once
-// Where the bus service listens and how it takes connections in: everything waiting at
-// once, so a burst of connects never finds the backlog full, and out of descriptors a
-// pause instead of a retry at once, which would spin.
+// Where the bus service listens and how it takes connections in: a slice at a time, so
+// the loop delivers between slices while a burst waits in the backlog, and out of
+// descriptors a pause instead of a retry at once, which would spin.
 
 #include <chrono>
 #include <functional>
@@ -23,10 +23,11 @@ class ServiceListener {
   bool Listen(const std::string& path, std::string& error);
   int Fd() const { return fd_; }
 
-  // Gives every connection that waits, non-blocking, to `take`. Out of descriptors (or
-  // memory) it stops and is Paused() until Resume() or until PausedUntil(), a while that
-  // grows each time it happens again.
-  void AcceptAll(const std::function<void(int fd)>& take);
+  // Gives up to `most` of the connections that wait, non-blocking, to `take`; the rest
+  // stay in the backlog (the socket stays readable). Out of descriptors (or memory) it
+  // stops and is Paused() until Resume() or until PausedUntil(), a while that grows each
+  // time it happens again.
+  void Accept(const std::function<void(int fd)>& take, int most);
   bool Paused() const { return paused_; }
   Clock::time_point PausedUntil() const { return pausedUntil_; }
   void Resume() { paused_ = false; }

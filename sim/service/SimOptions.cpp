@@ -32,7 +32,9 @@ Options:
                       was open, delivered to its connection, dropped (its reader too slow)
                       and read by its reader (of them, how many by reads that did not
                       wait: dropped before a command or a run), when the service ends
-                      (SIGUSR1 prints the counts so far at any time, then "lr51-sim: counted")
+                      (SIGUSR1 prints the counts so far at any time, then "lr51-sim: counted");
+                      of the interfaces closed, the 4096 that read the most have a line of
+                      their own, and the others are summed in one line for each path
   --log-writes        print every report written to an instrument, as it arrives
   -h, --help          this help
   -V, --version       the version of lr51-sim

@@ -33,11 +33,14 @@ void OnSignal(int signal) {
   [[maybe_unused]] ssize_t n = write(gWakeFd, &c, 1);
 }
 
-// One line per open interface; each printf is one whole line, so lines of the writes log
-// printed meanwhile never cut into them.
+// One line per interface opened for work, and one for each path's closed interfaces whose
+// figures were summed; each printf is one whole line, so lines of the writes log printed
+// meanwhile never cut into them.
 void PrintStats(const lr51::vbus::BusService& service) {
   for (const auto& s : service.Stats()) {
-    lr51::vbus::InterfaceFigures f{s.path, s.made, s.delivered, s.dropped, s.read, {}};
+    std::string who = s.path;
+    if (s.summed > 0) who += " (" + std::to_string(s.summed) + " closed, summed)";
+    lr51::vbus::InterfaceFigures f{who, s.made, s.delivered, s.dropped, s.read, {}};
     if (s.read) f.readWithoutWaiting = s.readWithoutWaiting;
     std::fputs(lr51::vbus::StatsLine("lr51-sim", f).c_str(), stdout);
   }

@@ -18,7 +18,6 @@
 #include "devicelib/MeasurementChannel.h"
 #include "devicelib/ParameterChannel.h"
 #include "devicelib/vbus/BusConnection.h"
-#include "devicelib/vbus/BusDevice.h"
 #include "devicelib/vbus/VirtualBusPlatform.h"
 #include "sim/service/tests/ServiceFixture.h"
 
@@ -79,7 +78,7 @@ TEST_F(BusStreamTest, OneReadTakesInAllThatWaitsAndKeeps63DroppingTheNewestAsHid
     EXPECT_EQ(ValueOf(report), v);
   }
   EXPECT_EQ(handle->Read(report, 0ms).status, ReadStatus::kEndOfFile);
-  EXPECT_EQ(dynamic_cast<BusDevice&>(*handle).Dropped(), 200 - kReportQueueDepth);
+  EXPECT_EQ(handle->DroppedReports(), 200 - kReportQueueDepth);
 }
 
 TEST_F(BusStreamTest, AReaderThatStopsReadingHoldsNobodyUpAndWhatItLosesIsCounted) {
@@ -108,7 +107,7 @@ TEST_F(BusStreamTest, AReaderThatStopsReadingHoldsNobodyUpAndWhatItLosesIsCounte
   // Besides what it was handed and what it lost, at most a reader's queue waits for it.
   EXPECT_LE(kReports - stalled.delivered - stalled.dropped, kReportQueueDepth);
 
-  EXPECT_EQ(dynamic_cast<BusDevice&>(*reader).Dropped(), 0u);
+  EXPECT_EQ(reader->DroppedReports(), 0u);
   reader.reset();
   // The service counts a report as delivered once its send returned, which may be after
   // the reader has taken it: the last count comes a moment after the last read.

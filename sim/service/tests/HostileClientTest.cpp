@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -86,8 +87,8 @@ TEST_F(HostileClientTest, ConnectionsBeyondTheMostServedAreToldWhyAndAListingSay
 }
 
 // A client that opens and closes an interface over and over (a tool that searches again
-// and again) does not make the service's figures grow without bound: those of the last
-// 4096 interfaces closed are kept.
+// and again) does not make the service's figures grow without bound: 4096 interfaces
+// closed keep their own figures, and the others are summed in one line for their path.
 TEST_F(HostileClientTest, TheFiguresOfInterfacesClosedLongAgoAreLetGo) {
   sim_.AddInstrument();
   StartService();
@@ -96,9 +97,41 @@ TEST_F(HostileClientTest, TheFiguresOfInterfacesClosedLongAgoAreLetGo) {
   ASSERT_NE(kept, nullptr);
   for (int i = 0; i < 4100; ++i)
     ASSERT_NE(bus.Open("vbus:sim:0:MI_00", OpenMode::kWorking), nullptr);
-  // The one still open, and the last 4096 closed.
-  EXPECT_TRUE(Eventually([&] { return service_->Stats().size() == 4097; }))
+  // The one still open, 4096 closed, and the sum of the 4 others.
+  EXPECT_TRUE(Eventually([&] { return service_->Stats().size() == 4098; }))
       << service_->Stats().size();
+  EXPECT_EQ(service_->Stats().back().summed, 4u);
+}
+
+// Regression: the figures kept were those of the last 4096 interfaces closed, so after a
+// while of short clients (loops of lr51 info and stage) the count of a long run's reader,
+// which the figures of a run are checked against, was gone.
+TEST_F(HostileClientTest, ALongReadersCountOutlivesThousandsOfShortClients) {
+  SimInstrument& instrument = sim_.AddInstrument();
+  StartService();
+  VirtualBusPlatform bus(socketPath_);
+  std::uint8_t report[7] = {};
+  const auto readOne = [&](const DeviceHandle& handle) {
+    instrument.EmitValues(std::vector<std::uint16_t>{20});
+    return handle->Read(report, 1000ms).status == ReadStatus::kOk;
+  };
+  DeviceHandle longRun = bus.Open("vbus:sim:0:MI_00", OpenMode::kWorking);
+  ASSERT_NE(longRun, nullptr);
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(readOne(longRun));
+  longRun.reset();
+  constexpr int kShort = 5000;
+  for (int i = 0; i < kShort; ++i) {
+    const DeviceHandle handle = bus.Open("vbus:sim:0:MI_00", OpenMode::kWorking);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_TRUE(readOne(handle)) << i;
+  }
+  ASSERT_TRUE(Eventually([&] { return instrument.OpenInterfaces() == 0; }));
+  const auto stats = service_->Stats();
+  EXPECT_EQ(stats.front().read, 50u) << "the long run's line";
+  // Every report read is in a line of its own or in the sum.
+  std::uint64_t read = 0;
+  for (const ConnectionStats& s : stats) read += s.read.value_or(0);
+  EXPECT_EQ(read, 50u + kShort);
 }
 
 }  // namespace
