@@ -188,12 +188,25 @@ TEST_F(ProgramTest, ReadingsFollowTheReportPeriodAndARunOfTHoldsTTimesR) {
   GTEST_SKIP() << "ThreadSanitizer makes every read several times slower: when readings "
                   "arrive is checked in the build without it";
 #endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LR51_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(LR51_ADDRESS_SANITIZER)
+  // Beside the other tests on two cores, a reader slowed by AddressSanitizer falls behind
+  // at 8000/s and reads what waits for it back to back; the lower rates show the period.
+  constexpr int kFastestRate = 3000;
+#else
+  constexpr int kFastestRate = 8000;
+#endif
   const struct {
     int rate;
     std::string time;
     long readings;
   } rows[] = {{1000, "2s", 2000}, {3000, "1s", 3000}, {8000, "2s", 16000}};
   for (const auto& row : rows) {
+    if (row.rate > kFastestRate) continue;
     SCOPED_TRACE(row.rate);
     StartSim({"--rate", std::to_string(row.rate)});
     std::vector<std::string> lines;
