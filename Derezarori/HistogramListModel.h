@@ -28,7 +28,6 @@ class HistogramListModel final : public QAbstractTableModel {
   void Clear();
 
   const std::vector<HistogramRow>& Rows() const { return rows_; }
-  std::uint64_t RunCount() const { return runCount_; }
   // The row listing `value`, or -1.
   int RowOfValue(std::uint16_t value) const;
 

@@ -18,7 +18,7 @@
 #include "shell/CloseAllDevices.h"
 #include "shell/DialogUnits.h"
 #include "shell/FormTemplate.h"
-#include "shell/MeasureThread.h"
+#include "shell/StartMeasureThread.h"
 #include "shell/Report.h"
 #include "shell/WaitLoop.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "Tallyscribe/RunMarks.h"
+#include "shell/RunMarks.h"
 #include "devicelib/RunEnd.h"
 #include "shell/CLineFile.h"
 #include "shell/ToolContext.h"

@@ -25,7 +25,6 @@ class RunInstrument {
 
   DeviceHandle Measurement() const { return table_.entries[0].measurementHandle; }
   HidPlatform& Platform() const { return hid_; }
-  std::uint32_t SerialNumber() const { return serial_; }
 
   // Lets go of the instrument's interfaces and waits for the instrument with the same
   // serial number to be found again. It looks at once (a silent instrument may still be

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "Tallyscribe/LogFileNames.h"
+#include "Tallyscribe/LogLine.h"
 #include "Tallyscribe/PrepareLogFile.h"
 #include "Tallyscribe/tests/TestFiles.h"
 

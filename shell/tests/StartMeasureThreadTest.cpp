@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "shell/MeasureThread.h"
+#include "shell/StartMeasureThread.h"
 #include "shell/testing/TestContext.h"
 #include "shell/tests/NoInstrument.h"
 

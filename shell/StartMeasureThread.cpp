@@ -1,4 +1,4 @@
-#include "shell/MeasureThread.h"
+#include "shell/StartMeasureThread.h"
 
 #include <system_error>
 
