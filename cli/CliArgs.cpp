@@ -3,6 +3,9 @@
 #include <array>
 #include <iterator>
 
+#include "cli/OptionValues.h"
+#include "cli/plot/PlotRequest.h"
+#include "cli/serve/ListenAddress.h"
 #include "cmdline/CCommandLine.h"
 
 namespace lr51::cli {
@@ -280,17 +283,6 @@ std::string ReadCommand(const CCommandLine& line, const Declared& d, const Comma
 }
 
 }  // namespace
-
-std::optional<PictureFormat> PictureFormatOf(const std::string& path) {
-  if (path.size() < 5) return std::nullopt;
-  std::string ending = path.substr(path.size() - 4);
-  for (char& c : ending) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  if (ending == ".png") return PictureFormat::kPng;
-  if (ending == ".svg") return PictureFormat::kSvg;
-  return std::nullopt;
-}
 
 ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
   ParseOutcome outcome;

@@ -11,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-#include "cli/OutputFile.h"
+#include "cli/shared/OutputFile.h"
 #include "cli/plot/CPlotPicture.h"
 #include "cli/plot/PlotSource.h"
 

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QSize>
 
-#include "cli/PlotRequest.h"
+#include "cli/plot/PlotRequest.h"
 #include "cli/plot/PlotData.h"
 
 namespace lr51::plot {
