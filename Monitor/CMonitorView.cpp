@@ -18,8 +18,8 @@
 #include "shell/CloseAllDevices.h"
 #include "shell/DialogUnits.h"
 #include "shell/FormTemplate.h"
-#include "shell/StartMeasureThread.h"
 #include "shell/Report.h"
+#include "shell/StartMeasureThread.h"
 #include "shell/WaitLoop.h"
 
 namespace lr51 {

@@ -1,5 +1,5 @@
-#include "cli/run/Acquisition.h"
 #include "cli/Commands.h"
+#include "cli/run/Acquisition.h"
 #include "cli/shared/RunMessages.h"
 #include "cli/shared/RunSetup.h"
 #include "cli/shared/StatsDocument.h"

@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <optional>
 
-#include "cli/run/Acquisition.h"
 #include "cli/Commands.h"
 #include "cli/dark/DarkRecord.h"
+#include "cli/run/Acquisition.h"
 #include "cli/shared/InstrumentSelect.h"
 #include "cli/shared/RunMessages.h"
 #include "cli/shared/StageStats.h"

@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "cli/run/Acquisition.h"
 #include "cli/log/LogFormat.h"
-#include "cli/shared/OutputSink.h"
 #include "cli/log/ProgressLine.h"
+#include "cli/run/Acquisition.h"
+#include "cli/shared/OutputSink.h"
 
 namespace lr51::cli {
 

@@ -26,9 +26,9 @@
 #include <optional>
 #include <string>
 
+#include "cli/log/LogFormat.h"
 #include "cli/run/Acquisition.h"
 #include "cli/shared/CsvFields.h"
-#include "cli/log/LogFormat.h"
 #include "cli/shared/StageStats.h"
 
 namespace lr51::cli {

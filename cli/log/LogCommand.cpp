@@ -1,13 +1,13 @@
 #include <memory>
 #include <string>
 
-#include "cli/run/Acquisition.h"
 #include "cli/Commands.h"
 #include "cli/log/HandOverWriter.h"
 #include "cli/log/IntervalRows.h"
 #include "cli/log/LogLine.h"
-#include "cli/shared/OutputFile.h"
 #include "cli/log/ProgressLine.h"
+#include "cli/run/Acquisition.h"
+#include "cli/shared/OutputFile.h"
 #include "cli/shared/RunMessages.h"
 #include "cli/shared/RunSetup.h"
 #include "shell/process/StopSignals.h"

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "cli/run/AutoRange.h"
 #include "cli/dark/DarkRecord.h"
+#include "cli/run/AutoRange.h"
 #include "cli/shared/LineEnd.h"
 
 namespace lr51::cli {

@@ -21,9 +21,9 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/log/LogFormat.h"
 #include "cli/run/Acquisition.h"
 #include "cli/shared/CsvFields.h"
-#include "cli/log/LogFormat.h"
 
 namespace lr51::cli {
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <mutex>
 
-#include "cli/shared/OutputFile.h"
 #include "cli/plot/CPlotPicture.h"
 #include "cli/plot/PlotSource.h"
+#include "cli/shared/OutputFile.h"
 
 namespace lr51::plot {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cli/run/AutoRange.h"
-#include "cli/run/RunLimit.h"
 #include "cli/run/RunInstrument.h"
+#include "cli/run/RunLimit.h"
 #include "devicelib/RunEnd.h"
 
 namespace lr51::cli {

@@ -1,12 +1,12 @@
 #include <memory>
 #include <string>
 
-#include "cli/run/Acquisition.h"
 #include "cli/Commands.h"
+#include "cli/run/Acquisition.h"
 #include "cli/serve/MetricsServer.h"
+#include "cli/serve/ServeMetrics.h"
 #include "cli/shared/RunMessages.h"
 #include "cli/shared/RunSetup.h"
-#include "cli/serve/ServeMetrics.h"
 #include "devicelib/ShownForms.h"
 #include "shell/process/StopSignals.h"
 

@@ -38,8 +38,8 @@
 #include <prometheus/collectable.h>
 #include <prometheus/metric_family.h>
 
-#include "cli/run/Acquisition.h"
 #include "cli/log/LogFormat.h"
+#include "cli/run/Acquisition.h"
 #include "cli/shared/StageStats.h"
 
 namespace lr51::cli {

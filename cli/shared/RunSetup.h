@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "cli/dark/DarkRecord.h"
+#include "cli/log/LogFormat.h"
 #include "cli/run/Acquisition.h"
 #include "cli/shared/CliCommand.h"
 #include "cli/shared/CliContext.h"
-#include "cli/dark/DarkRecord.h"
-#include "cli/log/LogFormat.h"
 #include "devicelib/DeviceTable.h"
 
 namespace lr51::cli {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "cli/run/Acquisition.h"
 #include "cli/dark/DarkRecord.h"
+#include "cli/run/Acquisition.h"
 #include "cli/shared/StageStats.h"
 
 namespace lr51::cli {

@@ -8,8 +8,8 @@
 #include <sys/file.h>
 #include <sys/prctl.h>
 
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "cli/tests/ProgramFixture.h"

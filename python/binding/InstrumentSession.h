@@ -15,9 +15,9 @@
 #include <optional>
 #include <string>
 
+#include "cli/log/LogFormat.h"
 #include "cli/run/Acquisition.h"
 #include "cli/shared/CliContext.h"
-#include "cli/log/LogFormat.h"
 #include "cli/shared/RunSetup.h"
 #include "cli/system/SystemAccess.h"
 #include "python/binding/Problem.h"
