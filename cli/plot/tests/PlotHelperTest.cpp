@@ -5,12 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "cli/plot/PlotHelper.h"
+#include "shell/files/testing/TempFolder.h"
 
 namespace lr51::cli {
 namespace {
@@ -32,8 +31,8 @@ void PrintTo(const HelperCase& c, std::ostream* os) { *os << c.name; }
 class PlotHelperEnd : public ::testing::TestWithParam<HelperCase> {};
 
 TEST_P(PlotHelperEnd, GivesThePictureOrOneLineOfWhy) {
-  char pattern[] = "/tmp/lr51-plot-helper-XXXXXX";
-  const std::string folder = mkdtemp(pattern);
+  const testing::TempFolder temp("lr51-plot-helper");
+  const std::string& folder = temp.Path();
   const std::string helper = folder + "/lr51-plot";
   if (*GetParam().script != '\0') {
     std::ofstream(helper) << "#!/bin/sh\n" << GetParam().script << "\n";
@@ -52,7 +51,6 @@ TEST_P(PlotHelperEnd, GivesThePictureOrOneLineOfWhy) {
   }
   const std::atomic<bool> stop{false};
   EXPECT_EQ(DrawWithHelper(helper, request, stop), expected);
-  std::filesystem::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,6 +6,9 @@
 
 #include <sys/resource.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>

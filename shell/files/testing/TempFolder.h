@@ -2,6 +2,7 @@
 // A test's own folder under the system's temporary folder, and the bytes of its files.
 // No Qt: the tests of lr51 link it as the tools' tests do.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,9 @@ class TempFolder {
 
 // The file's bytes; empty for a file that cannot be read.
 std::string ReadFile(const std::string& path);
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
 // Makes or replaces the file with `bytes`.
 void WriteFile(const std::string& path, std::string_view bytes);
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace lr51::testing
