@@ -77,6 +77,25 @@ void PaintAxisTitles(QPainter& p, QSize size, const QRectF& area, const QString&
   p.restore();
 }
 
+// Where nothing arrived: shaded, edged, and its length where it is wide enough.
+template <typename Map>
+void PaintGaps(QPainter& p, const QRectF& area, const std::vector<Gap>& gaps, Map toX) {
+  p.setFont(Font(12));
+  const QFontMetricsF small(p.font());
+  for (const Gap& g : gaps) {
+    const double x0 = toX(g.from), x1 = std::max(toX(g.to), x0 + 2);
+    p.fillRect(QRectF(QPointF(x0, area.top()), QPointF(x1, area.bottom())), kGap);
+    p.setPen(QPen(kGapEdge, 1, Qt::DashLine));
+    p.drawLine(QPointF(x0, area.top()), QPointF(x0, area.bottom()));
+    p.drawLine(QPointF(x1, area.top()), QPointF(x1, area.bottom()));
+    const QString label = QStringLiteral("gap %1 s").arg(g.to - g.from, 0, 'f', 1);
+    if (small.horizontalAdvance(label) + 8 < x1 - x0) {
+      p.setPen(kGapEdge);
+      p.drawText(QPointF((x0 + x1 - small.horizontalAdvance(label)) / 2, area.top() + 18), label);
+    }
+  }
+}
+
 }  // namespace
 
 QRectF CPlotPicture::PlotArea(QSize size) {
@@ -143,22 +162,8 @@ void CPlotPicture::PaintOverTime(QPainter& p, const QRectF& area) const {
 
   p.save();
   p.setClipRect(area);
-  // Where nothing arrived: shaded, edged, and the line broken.
-  p.setFont(Font(12));
-  const QFontMetricsF small(p.font());
-  for (const Gap& g : data_.gaps) {
-    const double x0 = toX(g.from), x1 = std::max(toX(g.to), x0 + 2);
-    p.fillRect(QRectF(QPointF(x0, area.top()), QPointF(x1, area.bottom())), kGap);
-    p.setPen(QPen(kGapEdge, 1, Qt::DashLine));
-    p.drawLine(QPointF(x0, area.top()), QPointF(x0, area.bottom()));
-    p.drawLine(QPointF(x1, area.top()), QPointF(x1, area.bottom()));
-    // Its length, where the gap is wide enough to hold it.
-    const QString label = QStringLiteral("gap %1 s").arg(g.to - g.from, 0, 'f', 1);
-    if (small.horizontalAdvance(label) + 8 < x1 - x0) {
-      p.setPen(kGapEdge);
-      p.drawText(QPointF((x0 + x1 - small.horizontalAdvance(label)) / 2, area.top() + 18), label);
-    }
-  }
+  PaintGaps(p, area, data_.gaps, toX);
+  // The line is broken across a gap.
   const auto gapBetween = [&](double from, double to) {
     return std::any_of(data_.gaps.begin(), data_.gaps.end(), [&](const Gap& g) {
       return g.to > from && g.from < to && g.to - g.from > 0;
