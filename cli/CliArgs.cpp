@@ -7,7 +7,7 @@
 #include "cli/OptionValues.h"
 #include "cli/plot/PlotRequest.h"
 #include "cli/serve/ListenAddress.h"
-#include "cmdline/CCommandLine.h"
+#include "cmdline/CommandLine.h"
 
 namespace lr51::cli {
 namespace {
@@ -18,24 +18,24 @@ std::string SeeHelp(CommandKind kind) {
   return std::string(" (see lr51 ") + NameOf(kind) + " --help)";
 }
 
-bool Given(const CLI::Option* option) { return option != nullptr && CCommandLine::Given(option); }
+bool Given(const CLI::Option* option) { return option != nullptr && CommandLine::Given(option); }
 
 // What CLI11 leaves to the program: a switch given a value, an option without one, an
 // option the command does not take.
-std::string CheckShapes(const CCommandLine& line, const Declared& d, const CommandOptions& o,
+std::string CheckShapes(const CommandLine& line, const Declared& d, const CommandOptions& o,
                         CommandKind kind, const std::string& see) {
   const CLI::Option* switches[] = {o.json,      o.startup, o.continuous, o.crlf,     o.reconnect,
                                    o.autoRange, o.dark,    o.yes,        o.histogram};
   for (const CLI::Option* s : switches) {
-    if (s != nullptr && CCommandLine::ValueGiven(s)) return s->get_name() + " takes no value" + see;
+    if (s != nullptr && CommandLine::ValueGiven(s)) return s->get_name() + " takes no value" + see;
   }
   const CLI::Option* values[] = {d.serial, o.samples, o.time, o.stage, o.every, o.listen};
   for (const CLI::Option* v : values) {
-    if (v != nullptr && CCommandLine::ValueMissing(v)) {
+    if (v != nullptr && CommandLine::ValueMissing(v)) {
       return v->get_name() + " needs a value" + see;
     }
   }
-  if (Given(o.output) && CCommandLine::LastValue(o.output).empty()) {
+  if (Given(o.output) && CommandLine::LastValue(o.output).empty()) {
     return "-o needs a file name" + see;
   }
   if (const auto unknown = line.Unknown(); !unknown.empty()) {
@@ -94,7 +94,7 @@ std::string ReadValues(const Declared& d, const CommandOptions& o, CliCommand& c
   };
   for (const auto& [option, read] : values) {
     if (!Given(option)) continue;
-    if (std::string refusal = read(CCommandLine::LastValue(option), command); !refusal.empty()) {
+    if (std::string refusal = read(CommandLine::LastValue(option), command); !refusal.empty()) {
       return refusal;
     }
   }
@@ -103,8 +103,8 @@ std::string ReadValues(const Declared& d, const CommandOptions& o, CliCommand& c
 
 std::string ReadSwitches(const CommandOptions& o, CliCommand& command, const std::string& see) {
   // "-o -" is standard output, as no -o.
-  if (Given(o.output) && CCommandLine::LastValue(o.output) != "-") {
-    command.outputPath = CCommandLine::LastValue(o.output);
+  if (Given(o.output) && CommandLine::LastValue(o.output) != "-") {
+    command.outputPath = CommandLine::LastValue(o.output);
   }
   command.json = Given(o.json);
   command.startup = Given(o.startup);
@@ -129,7 +129,7 @@ std::string ReadSwitches(const CommandOptions& o, CliCommand& command, const std
 std::string ReadDarkSamples(const CommandOptions& o, CliCommand& command) {
   command.limit = {LimitKind::kSamples, kDefaultDarkSamples, {}};
   if (!Given(o.samples)) return {};
-  const std::string text = CCommandLine::LastValue(o.samples);
+  const std::string text = CommandLine::LastValue(o.samples);
   const auto count = ParseCount(text);
   if (!count || *count > kMostDarkSamples) {
     return "--samples takes the readings of each stage, 1 to " + std::to_string(kMostDarkSamples) +
@@ -148,14 +148,14 @@ std::string ReadRunLimit(const CommandOptions& o, CliCommand& command, const std
            (o.continuous != nullptr ? ", --time and --continuous" : " and --time") + see;
   }
   if (Given(o.samples)) {
-    const std::string text = CCommandLine::LastValue(o.samples);
+    const std::string text = CommandLine::LastValue(o.samples);
     const auto count = ParseCount(text);
     if (!count) {
       return "--samples takes a whole number of readings from 1 to 10^15, not " + Quoted(text);
     }
     command.limit = {LimitKind::kSamples, *count, {}};
   } else if (Given(o.time)) {
-    const std::string text = CCommandLine::LastValue(o.time);
+    const std::string text = CommandLine::LastValue(o.time);
     const auto time = ParseDuration(text);
     if (!time) {
       return "--time takes a duration such as 30, 30s, 500ms, 2min or 1h, not " + Quoted(text);
@@ -183,7 +183,7 @@ std::string ReadLimit(const CommandOptions& o, CliCommand& command, const std::s
 }
 
 // Operands: stage K, convert FILE, plot FILE, nothing for the others.
-std::string ReadOperands(const CCommandLine& line, const CommandOptions& o, CliCommand& command,
+std::string ReadOperands(const CommandLine& line, const CommandOptions& o, CliCommand& command,
                          const std::string& see) {
   const CommandKind kind = command.kind;
   const std::vector<std::string> operands = line.Operands(o.app);
@@ -234,7 +234,7 @@ std::string CheckNeeds(const CliCommand& command, const std::string& see) {
 // The options of the command, then its operands, each checked with the refusal its
 // help explains, in these steps. Empty when the command can be carried out as read into
 // `command`.
-std::string ReadCommand(const CCommandLine& line, const Declared& d, const CommandOptions& o,
+std::string ReadCommand(const CommandLine& line, const Declared& d, const CommandOptions& o,
                         CliCommand& command) {
   const std::string see = SeeHelp(command.kind);
   const std::function<std::string()> steps[] = {
@@ -255,7 +255,7 @@ std::string ReadCommand(const CCommandLine& line, const Declared& d, const Comma
 
 ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
   ParseOutcome outcome;
-  CCommandLine line;
+  CommandLine line;
   const Declared d = Declare(line);
   std::string error;
   if (!line.Parse(args, error)) {
@@ -263,7 +263,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
     return outcome;
   }
   CliCommand command;
-  const bool help = CCommandLine::Given(d.help);
+  const bool help = CommandLine::Given(d.help);
   CLI::App* given = line.Command();
   if (given == d.helpCommand) {
     // "lr51 help log" is "lr51 log --help".
@@ -289,7 +289,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
       outcome.error = "unknown command " + Quoted(words.front()) + " (see lr51 --help)";
     } else if (help) {
       outcome.command = command;
-    } else if (CCommandLine::Given(d.version)) {
+    } else if (CommandLine::Given(d.version)) {
       command.kind = CommandKind::kVersion;
       outcome.command = command;
     } else if (!unknown.empty()) {
@@ -308,7 +308,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
     outcome.command = command;
     return outcome;
   }
-  if (CCommandLine::Given(d.version)) {
+  if (CommandLine::Given(d.version)) {
     command.kind = CommandKind::kVersion;
     outcome.command = command;
     return outcome;

@@ -1,5 +1,5 @@
 #pragma once
-// The commands and options lr51 knows, declared on its command line (CCommandLine) with
+// The commands and options lr51 knows, declared on its command line (CommandLine) with
 // the names its help texts give them; ParseCommandLine (CliArgs) reads them.
 
 #include <array>
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/shared/CliCommand.h"
-#include "cmdline/CCommandLine.h"
+#include "cmdline/CommandLine.h"
 
 namespace lr51::cli {
 
@@ -60,6 +60,6 @@ struct Declared {
 
 // Every command and option lr51 knows, with the names the help texts give them.
 // --serial is declared once, before the command, and accepted after it too.
-Declared Declare(CCommandLine& line);
+Declared Declare(CommandLine& line);
 
 }  // namespace lr51::cli

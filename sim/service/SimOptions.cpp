@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "cmdline/CCommandLine.h"
+#include "cmdline/CommandLine.h"
 #include "cmdline/HexNumber.h"
 #include "sim/SimConfigFields.h"
 
@@ -166,41 +166,41 @@ struct Declared {
   CLI::Option* foreign = nullptr;
 };
 
-Declared Declare(CCommandLine& line) {
+Declared Declare(CommandLine& line) {
   CLI::App& top = line.Top();
   Declared d;
-  for (const Switch& s : kSwitches) d.switches.push_back(CCommandLine::AddSwitch(top, s.names));
-  for (const Whole& w : kWholes) d.wholes.push_back(CCommandLine::AddValue(top, w.name));
-  for (const Real& r : kReals) d.reals.push_back(CCommandLine::AddValue(top, r.name));
-  d.serial = CCommandLine::AddValue(top, "--serial");
-  d.socket = CCommandLine::AddValue(top, "--socket");
-  d.refuse = CCommandLine::AddValue(top, "--refuse");
-  d.unanswered = CCommandLine::AddValue(top, "--unanswered");
-  d.configBytes = CCommandLine::AddValue(top, "--config-bytes");
-  d.config = CCommandLine::AddValue(top, "--config");
-  d.foreign = CCommandLine::AddValue(top, "--arrive-foreign");
+  for (const Switch& s : kSwitches) d.switches.push_back(CommandLine::AddSwitch(top, s.names));
+  for (const Whole& w : kWholes) d.wholes.push_back(CommandLine::AddValue(top, w.name));
+  for (const Real& r : kReals) d.reals.push_back(CommandLine::AddValue(top, r.name));
+  d.serial = CommandLine::AddValue(top, "--serial");
+  d.socket = CommandLine::AddValue(top, "--socket");
+  d.refuse = CommandLine::AddValue(top, "--refuse");
+  d.unanswered = CommandLine::AddValue(top, "--unanswered");
+  d.configBytes = CommandLine::AddValue(top, "--config-bytes");
+  d.config = CommandLine::AddValue(top, "--config");
+  d.foreign = CommandLine::AddValue(top, "--arrive-foreign");
   return d;
 }
 
 std::string ReadSwitches(const Declared& d, SimOptions& options) {
   for (std::size_t i = 0; i < d.switches.size(); ++i) {
-    if (CCommandLine::ValueGiven(d.switches[i])) {
+    if (CommandLine::ValueGiven(d.switches[i])) {
       return d.switches[i]->get_name() + " takes no value" + kSeeHelp;
     }
-    options.*kSwitches[i].field = CCommandLine::Given(d.switches[i]);
+    options.*kSwitches[i].field = CommandLine::Given(d.switches[i]);
   }
   return {};
 }
 
 // What CLI11 leaves to the program: an option without its value, an option or a word
 // lr51-sim does not take.
-std::string CheckShapes(const CCommandLine& line, const Declared& d) {
+std::string CheckShapes(const CommandLine& line, const Declared& d) {
   std::vector<CLI::Option*> values = d.wholes;
   values.insert(values.end(), d.reals.begin(), d.reals.end());
   values.insert(values.end(),
                 {d.serial, d.socket, d.refuse, d.unanswered, d.configBytes, d.config, d.foreign});
   for (const CLI::Option* v : values) {
-    if (CCommandLine::ValueMissing(v)) return v->get_name() + " needs a value" + kSeeHelp;
+    if (CommandLine::ValueMissing(v)) return v->get_name() + " needs a value" + kSeeHelp;
   }
   if (const auto unknown = line.Unknown(); !unknown.empty()) {
     return "unknown option " + Quoted(unknown.front()) + kSeeHelp;
@@ -213,9 +213,9 @@ std::string CheckShapes(const CCommandLine& line, const Declared& d) {
 
 std::string ReadNumbers(const Declared& d, SimOptions& options) {
   for (std::size_t i = 0; i < d.wholes.size(); ++i) {
-    if (!CCommandLine::Given(d.wholes[i])) continue;
+    if (!CommandLine::Given(d.wholes[i])) continue;
     const Whole& w = kWholes[i];
-    const std::string text = CCommandLine::LastValue(d.wholes[i]);
+    const std::string text = CommandLine::LastValue(d.wholes[i]);
     const auto value = WholeOf(text, w.low, w.high);
     if (!value) {
       return std::string(w.name) + " takes a whole number from " + std::to_string(w.low) + " to " +
@@ -224,9 +224,9 @@ std::string ReadNumbers(const Declared& d, SimOptions& options) {
     options.*w.field = *value;
   }
   for (std::size_t i = 0; i < d.reals.size(); ++i) {
-    if (!CCommandLine::Given(d.reals[i])) continue;
+    if (!CommandLine::Given(d.reals[i])) continue;
     const Real& r = kReals[i];
-    const std::string text = CCommandLine::LastValue(d.reals[i]);
+    const std::string text = CommandLine::LastValue(d.reals[i]);
     const auto value = RealOf(text, r.low, r.high);
     if (!value) {
       return std::string(r.name) + " takes a number from " + Shown(r.low) + " to " + Shown(r.high) +
@@ -238,13 +238,13 @@ std::string ReadNumbers(const Declared& d, SimOptions& options) {
 }
 
 std::string ReadInstrument(const Declared& d, SimOptions& options) {
-  if (CCommandLine::Given(d.serial)) {
-    const std::string text = CCommandLine::LastValue(d.serial);
+  if (CommandLine::Given(d.serial)) {
+    const std::string text = CommandLine::LastValue(d.serial);
     const auto value = SerialNumberOption(text);
     if (!value) return "--serial takes up to 8 hexadecimal digits, not " + Quoted(text);
     options.serial = *value;
   }
-  options.socketPath = CCommandLine::LastValue(d.socket);
+  options.socketPath = CommandLine::LastValue(d.socket);
   return {};
 }
 
@@ -264,8 +264,8 @@ std::string ReadFaults(const Declared& d, SimOptions& options) {
 
 // The configuration answer: its bytes, then the fields set over it.
 std::string ReadConfigAnswer(const Declared& d, SimOptions& options) {
-  if (CCommandLine::Given(d.configBytes)) {
-    options.configBytes = ConfigAnswerFromHex(CCommandLine::LastValue(d.configBytes));
+  if (CommandLine::Given(d.configBytes)) {
+    options.configBytes = ConfigAnswerFromHex(CommandLine::LastValue(d.configBytes));
     if (!options.configBytes) {
       return "--config-bytes takes the 65 bytes of an answer, 130 hexadecimal digits";
     }
@@ -280,11 +280,11 @@ std::string ReadConfigAnswer(const Declared& d, SimOptions& options) {
 }
 
 std::string ReadForeign(const Declared& d, SimOptions& options) {
-  if (!CCommandLine::Given(d.foreign)) return {};
-  options.controlForeign = DeviceIdsOf(CCommandLine::LastValue(d.foreign));
+  if (!CommandLine::Given(d.foreign)) return {};
+  options.controlForeign = DeviceIdsOf(CommandLine::LastValue(d.foreign));
   if (options.controlForeign) return {};
   return "--arrive-foreign takes VVVV:PPPP, vendor and product id in hexadecimal, not " +
-         Quoted(CCommandLine::LastValue(d.foreign));
+         Quoted(CommandLine::LastValue(d.foreign));
 }
 
 }  // namespace
@@ -293,7 +293,7 @@ std::string SimUsage() { return kUsage; }
 
 SimParseOutcome ParseSimCommandLine(const std::vector<std::string>& args) {
   SimParseOutcome outcome;
-  CCommandLine line;
+  CommandLine line;
   const Declared d = Declare(line);
   std::string& error = outcome.error;
   if (!line.Parse(args, error)) {

@@ -11,9 +11,9 @@
 
 namespace lr51::plot {
 
-class CPlotPicture {
+class PlotPicture {
  public:
-  explicit CPlotPicture(const PlotData& data) : data_(data) {}
+  explicit PlotPicture(const PlotData& data) : data_(data) {}
   // Paints the whole picture of `size` (in the painter's units).
   void Paint(QPainter& painter, QSize size) const;
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cmdline/CCommandLine.h"
+#include "cmdline/CommandLine.h"
 
 namespace lr51 {
 namespace {
@@ -13,11 +13,11 @@ using Words = std::vector<std::string>;
 // A program with one top-level option and one command, as both programs of the suite
 // are built.
 struct Program {
-  CCommandLine line;
-  CLI::Option* serial = CCommandLine::AddValue(line.Top(), "--serial");
+  CommandLine line;
+  CLI::Option* serial = CommandLine::AddValue(line.Top(), "--serial");
   CLI::App* convert = line.AddCommand("convert");
-  CLI::Option* output = CCommandLine::AddValue(*convert, "-o,--output");
-  CLI::Option* json = CCommandLine::AddSwitch(*convert, "--json");
+  CLI::Option* output = CommandLine::AddValue(*convert, "-o,--output");
+  CLI::Option* json = CommandLine::AddSwitch(*convert, "--json");
 
   explicit Program(const Words& args) {
     std::string error;
@@ -32,8 +32,8 @@ TEST(CommandLine, EveryWordAfterTheMarkerIsAnOperandOfTheCommand) {
   EXPECT_EQ(p.line.Command(), p.convert);
   EXPECT_EQ(p.line.Operands(p.convert), (Words{"-odd.csv", "--json"}));
   EXPECT_EQ(p.line.Unknown(), Words{});
-  EXPECT_EQ(CCommandLine::LastValue(p.output), "out.csv");
-  EXPECT_FALSE(CCommandLine::Given(p.json));
+  EXPECT_EQ(CommandLine::LastValue(p.output), "out.csv");
+  EXPECT_FALSE(CommandLine::Given(p.json));
 }
 
 TEST(CommandLine, TopLevelOptionsStandBeforeOrAfterTheCommand) {
@@ -42,7 +42,7 @@ TEST(CommandLine, TopLevelOptionsStandBeforeOrAfterTheCommand) {
         Words{"convert", "f", "--serial=1a"}}) {
     const Program p(args);
     EXPECT_EQ(p.line.Command(), p.convert) << args[0];
-    EXPECT_EQ(CCommandLine::LastValue(p.serial), "1a") << args[0];
+    EXPECT_EQ(CommandLine::LastValue(p.serial), "1a") << args[0];
     EXPECT_EQ(p.line.Operands(p.convert), Words{"f"}) << args[0];
     EXPECT_EQ(p.line.Operands(&p.line.Top()), Words{}) << args[0];
   }
@@ -51,33 +51,33 @@ TEST(CommandLine, TopLevelOptionsStandBeforeOrAfterTheCommand) {
 TEST(CommandLine, WhatCli11WouldRefuseIsKeptForTheProgramToName) {
   {
     const Program p({"convert", "f", "-o"});
-    EXPECT_TRUE(CCommandLine::ValueMissing(p.output));
+    EXPECT_TRUE(CommandLine::ValueMissing(p.output));
   }
   {
     const Program p({"convert", "--output=", "f"});
-    EXPECT_TRUE(CCommandLine::ValueMissing(p.output));
+    EXPECT_TRUE(CommandLine::ValueMissing(p.output));
     EXPECT_EQ(p.line.Operands(p.convert), Words{"f"});
   }
   {
     // The value is never taken from the next option.
     const Program p({"convert", "-o", "--json", "f"});
-    EXPECT_TRUE(CCommandLine::ValueMissing(p.output));
-    EXPECT_TRUE(CCommandLine::Given(p.json));
+    EXPECT_TRUE(CommandLine::ValueMissing(p.output));
+    EXPECT_TRUE(CommandLine::Given(p.json));
   }
   {
     const Program p({"convert", "--json=yes", "f"});
-    EXPECT_TRUE(CCommandLine::ValueGiven(p.json));
+    EXPECT_TRUE(CommandLine::ValueGiven(p.json));
   }
   {
     const Program p({"convert", "--json", "--rate=5", "-x", "f", "g"});
-    EXPECT_FALSE(CCommandLine::ValueGiven(p.json));
+    EXPECT_FALSE(CommandLine::ValueGiven(p.json));
     EXPECT_EQ(p.line.Unknown(), (Words{"--rate", "-x"}));
     EXPECT_EQ(p.line.Operands(p.convert), (Words{"f", "g"}));
   }
   {
     // A later value overrides an earlier one; "-" is an operand, not an option.
     const Program p({"convert", "-o", "a", "-ob", "-"});
-    EXPECT_EQ(CCommandLine::LastValue(p.output), "b");
+    EXPECT_EQ(CommandLine::LastValue(p.output), "b");
     EXPECT_EQ(p.line.Operands(p.convert), Words{"-"});
   }
   {

@@ -11,23 +11,23 @@
 
 namespace lr51 {
 
-class HistogramListModel final : public QAbstractTableModel {
+class CHistogramListModel final : public QAbstractTableModel {
   Q_OBJECT
 
  public:
   enum Column { kValue, kCount, kTimestamp, kPercent, kColumnCount };
 
-  explicit HistogramListModel(QObject* parent = nullptr);
+  explicit CHistogramListModel(QObject* parent = nullptr);
 
-  // Takes `rows` (ascending by value) as the list's rows, their percentages against
-  // `runCount`; `rows` receives the previous rows so that their memory is used again.
+  // Takes `fresh` (ascending by value) as the list's rows, their percentages against
+  // `freshRunCount`; `fresh` receives the previous rows so that their memory is used again.
   // When the values are those already listed, only the texts change (the view keeps its
   // place and selection); otherwise the list is rebuilt.
-  void Refresh(std::vector<HistogramRow>& rows, std::uint64_t runCount);
+  void Refresh(std::vector<HistogramRow>& fresh, std::uint64_t freshRunCount);
   // Deletes all rows.
   void Clear();
 
-  const std::vector<HistogramRow>& Rows() const { return rows_; }
+  const std::vector<HistogramRow>& Rows() const { return rows; }
   // The row listing `value`, or -1.
   int RowOfValue(std::uint16_t value) const;
 
@@ -42,8 +42,8 @@ class HistogramListModel final : public QAbstractTableModel {
                       int role = Qt::DisplayRole) const override;
 
  private:
-  std::vector<HistogramRow> rows_;
-  std::uint64_t runCount_ = 0;
+  std::vector<HistogramRow> rows;
+  std::uint64_t runCount = 0;
 };
 
 }  // namespace lr51

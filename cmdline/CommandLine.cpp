@@ -1,4 +1,4 @@
-#include "cmdline/CCommandLine.h"
+#include "cmdline/CommandLine.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@ constexpr char kSwitchValue[] = "true";
 
 }  // namespace
 
-CCommandLine::CCommandLine() {
+CommandLine::CommandLine() {
   // The programs have help texts of their own.
   app_.set_help_flag();
   app_.allow_extras();
@@ -18,12 +18,12 @@ CCommandLine::CCommandLine() {
   AddOperands(app_);
 }
 
-CLI::Option* CCommandLine::AddOperands(CLI::App& on) {
+CLI::Option* CommandLine::AddOperands(CLI::App& on) {
   std::vector<std::string>& words = operands_.emplace_back(&on, std::vector<std::string>{}).second;
   return on.add_option("operands", words);
 }
 
-CLI::App* CCommandLine::AddCommand(const std::string& name) {
+CLI::App* CommandLine::AddCommand(const std::string& name) {
   CLI::App* command = app_.add_subcommand(name);
   command->set_help_flag();
   command->allow_extras();
@@ -32,18 +32,18 @@ CLI::App* CCommandLine::AddCommand(const std::string& name) {
   return command;
 }
 
-CLI::Option* CCommandLine::AddSwitch(CLI::App& on, const std::string& names) {
+CLI::Option* CommandLine::AddSwitch(CLI::App& on, const std::string& names) {
   return on.add_flag(names)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
-CLI::Option* CCommandLine::AddValue(CLI::App& on, const std::string& names) {
+CLI::Option* CommandLine::AddValue(CLI::App& on, const std::string& names) {
   // One value at most, so that a missing one is seen as such instead of CLI11 refusing
   // the whole line; never more, so that the next word is left for what follows.
   return on.add_option(names)->expected(0, 1)->allow_extra_args(false)->multi_option_policy(
       CLI::MultiOptionPolicy::TakeAll);
 }
 
-bool CCommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
+bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
   // "--" is taken here, not by CLI11: once an option with a value has been read before
   // it, CLI11 2.1 hands the words after it to the top level as unknown ones.
   const auto marker = std::find(args.begin(), args.end(), kMarker);
@@ -68,12 +68,12 @@ bool CCommandLine::Parse(const std::vector<std::string>& args, std::string& erro
   return true;
 }
 
-CLI::App* CCommandLine::Command() const {
+CLI::App* CommandLine::Command() const {
   const auto given = app_.get_subcommands();
   return given.empty() ? nullptr : given.front();
 }
 
-std::vector<std::string> CCommandLine::Operands(const CLI::App* on) const {
+std::vector<std::string> CommandLine::Operands(const CLI::App* on) const {
   std::vector<std::string> words;
   for (const auto& [owner, operands] : operands_) {
     if (owner == on) words = operands;
@@ -85,7 +85,7 @@ std::vector<std::string> CCommandLine::Operands(const CLI::App* on) const {
   return words;
 }
 
-std::vector<std::string> CCommandLine::Unknown() const {
+std::vector<std::string> CommandLine::Unknown() const {
   std::vector<std::string> words = app_.remaining(true);
   for (std::string& word : words) {
     if (word.rfind("--", 0) == 0) word = word.substr(0, word.find('='));
@@ -93,16 +93,16 @@ std::vector<std::string> CCommandLine::Unknown() const {
   return words;
 }
 
-std::string CCommandLine::LastValue(const CLI::Option* option) {
+std::string CommandLine::LastValue(const CLI::Option* option) {
   const auto& values = option->results();
   return values.empty() ? std::string() : values.back();
 }
 
-bool CCommandLine::ValueMissing(const CLI::Option* option) {
+bool CommandLine::ValueMissing(const CLI::Option* option) {
   return Given(option) && LastValue(option).empty();
 }
 
-bool CCommandLine::ValueGiven(const CLI::Option* switchOption) {
+bool CommandLine::ValueGiven(const CLI::Option* switchOption) {
   const auto& values = switchOption->results();
   return std::any_of(values.begin(), values.end(),
                      [](const std::string& v) { return v != kSwitchValue; });

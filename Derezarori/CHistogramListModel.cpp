@@ -1,4 +1,4 @@
-#include "Derezarori/HistogramListModel.h"
+#include "Derezarori/CHistogramListModel.h"
 
 #include <algorithm>
 
@@ -15,41 +15,41 @@ bool SameValues(const std::vector<HistogramRow>& a, const std::vector<HistogramR
 
 }  // namespace
 
-HistogramListModel::HistogramListModel(QObject* parent) : QAbstractTableModel(parent) {}
+CHistogramListModel::CHistogramListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void HistogramListModel::Refresh(std::vector<HistogramRow>& rows, std::uint64_t runCount) {
-  if (SameValues(rows, rows_)) {
-    rows_.swap(rows);
-    runCount_ = runCount;
-    if (!rows_.empty()) {
-      emit dataChanged(index(0, 0), index(static_cast<int>(rows_.size()) - 1, kColumnCount - 1),
+void CHistogramListModel::Refresh(std::vector<HistogramRow>& fresh, std::uint64_t freshRunCount) {
+  if (SameValues(rows, fresh)) {
+    rows.swap(fresh);
+    runCount = freshRunCount;
+    if (!rows.empty()) {
+      emit dataChanged(index(0, 0), index(static_cast<int>(rows.size()) - 1, kColumnCount - 1),
                        {Qt::DisplayRole});
     }
     return;
   }
   beginResetModel();
-  rows_.swap(rows);
-  runCount_ = runCount;
+  rows.swap(fresh);
+  runCount = freshRunCount;
   endResetModel();
 }
 
-void HistogramListModel::Clear() {
+void CHistogramListModel::Clear() {
   beginResetModel();
-  rows_.clear();
+  rows.clear();
   endResetModel();
 }
 
-int HistogramListModel::RowOfValue(std::uint16_t value) const {
+int CHistogramListModel::RowOfValue(std::uint16_t value) const {
   const auto at =
-      std::lower_bound(rows_.begin(), rows_.end(), value,
+      std::lower_bound(rows.begin(), rows.end(), value,
                        [](const HistogramRow& row, std::uint16_t v) { return row.value < v; });
-  if (at == rows_.end() || at->value != value) return -1;
-  return static_cast<int>(at - rows_.begin());
+  if (at == rows.end() || at->value != value) return -1;
+  return static_cast<int>(at - rows.begin());
 }
 
-QString HistogramListModel::CellText(int row, int column) const {
-  if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return {};
-  const HistogramRow& r = rows_[static_cast<std::size_t>(row)];
+QString CHistogramListModel::CellText(int row, int column) const {
+  if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return {};
+  const HistogramRow& r = rows[static_cast<std::size_t>(row)];
   std::string text;
   switch (column) {
     case kValue:
@@ -62,7 +62,7 @@ QString HistogramListModel::CellText(int row, int column) const {
       text = TimestampText(r.bin.lastSeenMs);
       break;
     case kPercent:
-      text = PercentText(r.bin.hitCount, runCount_);
+      text = PercentText(r.bin.hitCount, runCount);
       break;
     default:
       return {};
@@ -70,7 +70,7 @@ QString HistogramListModel::CellText(int row, int column) const {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString HistogramListModel::ColumnTitle(int column) {
+QString CHistogramListModel::ColumnTitle(int column) {
   switch (column) {
     case kValue:
       return QStringLiteral("Value");
@@ -85,22 +85,22 @@ QString HistogramListModel::ColumnTitle(int column) {
   }
 }
 
-int HistogramListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+int CHistogramListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows.size());
 }
 
-int HistogramListModel::columnCount(const QModelIndex& parent) const {
+int CHistogramListModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : kColumnCount;
 }
 
-QVariant HistogramListModel::data(const QModelIndex& index, int role) const {
+QVariant CHistogramListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   if (role == Qt::DisplayRole) return CellText(index.row(), index.column());
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
   return {};
 }
 
-QVariant HistogramListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant CHistogramListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal) return {};
   if (role == Qt::DisplayRole) return ColumnTitle(section);
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);

@@ -12,11 +12,11 @@
 
 namespace lr51 {
 
-class CCommandLine {
+class CommandLine {
  public:
-  CCommandLine();
-  CCommandLine(const CCommandLine&) = delete;
-  CCommandLine& operator=(const CCommandLine&) = delete;
+  CommandLine();
+  CommandLine(const CommandLine&) = delete;
+  CommandLine& operator=(const CommandLine&) = delete;
 
   CLI::App& Top() { return app_; }
   const CLI::App& Top() const { return app_; }

@@ -1,4 +1,4 @@
-#include "cli/plot/CPlotPicture.h"
+#include "cli/plot/PlotPicture.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -98,11 +98,11 @@ void PaintGaps(QPainter& p, const QRectF& area, const std::vector<Gap>& gaps, Ma
 
 }  // namespace
 
-QRectF CPlotPicture::PlotArea(QSize size) {
+QRectF PlotPicture::PlotArea(QSize size) {
   return QRectF(kLeft, kTop, size.width() - kLeft - kRight, size.height() - kTop - kBottom);
 }
 
-void CPlotPicture::Paint(QPainter& painter, QSize size) const {
+void PlotPicture::Paint(QPainter& painter, QSize size) const {
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
   painter.fillRect(QRectF(0, 0, size.width(), size.height()), Qt::white);
@@ -125,7 +125,7 @@ void CPlotPicture::Paint(QPainter& painter, QSize size) const {
   (void)size;
 }
 
-void CPlotPicture::PaintOverTime(QPainter& p, const QRectF& area) const {
+void PlotPicture::PaintOverTime(QPainter& p, const QRectF& area) const {
   const TimeUnit unit = TimeUnitFor(data_.span);
   const Axis xAxis = LinearAxis(0.0, std::max(data_.span, 1e-3) / unit.seconds, 11);
   double low = 0, high = 1;
@@ -198,7 +198,7 @@ void CPlotPicture::PaintOverTime(QPainter& p, const QRectF& area) const {
   p.restore();
 }
 
-void CPlotPicture::PaintHistogram(QPainter& p, const QRectF& area) const {
+void PlotPicture::PaintHistogram(QPainter& p, const QRectF& area) const {
   const std::uint32_t first = data_.bins.front().first;
   const std::uint32_t last = data_.bins.back().first;
   // A column of the picture for one value at most; wider values where there are few.
