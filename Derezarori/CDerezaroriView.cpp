@@ -12,12 +12,12 @@
 #include <algorithm>
 #include <bit>
 
+#include "Derezarori/CHistogramListModel.h"
 #include "Derezarori/COwnListCtrl.h"
 #include "Derezarori/CommandIcons.h"
 #include "Derezarori/DerezaroriIds.h"
 #include "Derezarori/HistogramDisplay.h"
 #include "Derezarori/HistogramExport.h"
-#include "Derezarori/HistogramListModel.h"
 #include "Derezarori/HistogramText.h"
 #include "chart/ArgbColor.h"
 #include "chart/CGraph.h"
@@ -30,7 +30,7 @@
 #include "shell/CloseAllDevices.h"
 #include "shell/DialogUnits.h"
 #include "shell/FormTemplate.h"
-#include "shell/MeasureThread.h"
+#include "shell/StartMeasureThread.h"
 #include "shell/WaitLoop.h"
 
 namespace lr51 {
@@ -87,23 +87,23 @@ void SplitCommandString(QAction* action, const char* entry, const char* menuText
 }  // namespace
 
 CDerezaroriView::CDerezaroriView(ToolContext& context, QWidget* parent)
-    : QWidget(parent), context_(context), histogram(context.clock) {
+    : QWidget(parent), context(context), histogram(context.clock) {
   setObjectName(IdText(kFormTemplate));
   CreateControls();
   CreateCommands();
-  redrawTimer_ = new QTimer(this);
-  redrawTimer_->setObjectName(IdText(kRedrawTimer));
-  redrawTimer_->setInterval(kRedrawPeriod);
-  connect(redrawTimer_, &QTimer::timeout, this, [this] { OnTimer(kRedrawTimer); });
+  redrawTimer = new QTimer(this);
+  redrawTimer->setObjectName(IdText(kRedrawTimer));
+  redrawTimer->setInterval(kRedrawPeriod);
+  connect(redrawTimer, &QTimer::timeout, this, [this] { OnTimer(kRedrawTimer); });
 }
 
 CDerezaroriView::~CDerezaroriView() {
   // Normally Stop or the frame's close has ended the run. HistogramThread never waits for
   // this thread, so here the end is awaited without dispatching: at most one read long.
-  redrawTimer_->stop();
-  if (worker_.joinable()) {
+  redrawTimer->stop();
+  if (worker.joinable()) {
     stopRequested.store(true);
-    worker_.join();
+    worker.join();
   }
   histogram.Clear();
   CloseDevices(deviceTable);
@@ -112,12 +112,12 @@ CDerezaroriView::~CDerezaroriView() {
 void CDerezaroriView::CreateControls() {
   const DialogUnits du = DialogUnits::Dialog();
   SizeDialog(this, du, kFormWidth, kFormHeight);
-  formSize_ = size();
-  layout_ = new CDynamicLayout(this);
-  BuildForm<Kind>(kForm, du, *layout_, [this](const FormControl<Kind>& row) -> MadeControl {
+  formSize = size();
+  dynamicLayout = new CDynamicLayout(this);
+  BuildForm<Kind>(kForm, du, *dynamicLayout, [this](const FormControl<Kind>& row) -> MadeControl {
     switch (row.kind) {
       case Kind::kChart:
-        return {chart_ = new CGraph(this)};
+        return {chart = new CGraph(this)};
       case Kind::kDropDown: {
         auto* box = new QComboBox(this);
         box->setEnabled(false);
@@ -129,20 +129,20 @@ void CDerezaroriView::CreateControls() {
         return {label, FormFit::kWidenToText};
       }
       case Kind::kList:
-        return {list_ = new COwnListCtrl(this)};
+        return {list = new COwnListCtrl(this)};
     }
     return {nullptr};
   });
-  deviceBox_ = findChild<QComboBox*>(IdText(kDeviceBox));
-  amplificationBox_ = findChild<QComboBox*>(IdText(kAmplificationBox));
-  startTimeText_ = findChild<QLabel*>(IdText(kStartTimeText));
-  dataCountText_ = findChild<QLabel*>(IdText(kDataCountText));
+  deviceBox = findChild<QComboBox*>(IdText(kDeviceBox));
+  amplificationBox = findChild<QComboBox*>(IdText(kAmplificationBox));
+  startTimeText = findChild<QLabel*>(IdText(kStartTimeText));
+  dataCountText = findChild<QLabel*>(IdText(kDataCountText));
 
-  model_ = new HistogramListModel(this);
-  list_->setModel(model_);
+  model = new CHistogramListModel(this);
+  list->setModel(model);
   // The user's pick, not a selection made by Connect, switches the instrument.
-  connect(amplificationBox_, &QComboBox::activated, this, &CDerezaroriView::OnAmplificationChange);
-  layout_->Start();
+  connect(amplificationBox, &QComboBox::activated, this, &CDerezaroriView::OnAmplificationChange);
+  dynamicLayout->Start();
 }
 
 void CDerezaroriView::CreateCommands() {
@@ -171,19 +171,19 @@ void CDerezaroriView::CreateCommands() {
     action->setShortcuts(row.key);
     SplitCommandString(action, row.entry, row.menuText);
     connect(action, &QAction::triggered, this, row.handler);
-    commands_[row.slot] = action;
+    commands[row.slot] = action;
   }
   SetCommands(false, false, false, false, false);
 }
 
 QAction* CDerezaroriView::CommandAction(int command) const {
-  for (QAction* action : commands_) {
+  for (QAction* action : commands) {
     if (action->data().toInt() == command) return action;
   }
   return nullptr;
 }
 
-QSize CDerezaroriView::sizeHint() const { return formSize_; }
+QSize CDerezaroriView::sizeHint() const { return formSize; }
 
 void CDerezaroriView::SetCommands(bool newOn, bool saveOn, bool connectOn, bool runOn,
                                   bool stopOn) {
@@ -192,7 +192,7 @@ void CDerezaroriView::SetCommands(bool newOn, bool saveOn, bool connectOn, bool 
 }
 
 void CDerezaroriView::UpdateCommands() {
-  for (int i = 0; i < kCommandCount; ++i) commands_[i]->setEnabled(commandEnabled[i]);
+  for (int i = 0; i < kCommandCount; ++i) commands[i]->setEnabled(commandEnabled[i]);
 }
 
 void CDerezaroriView::OnInitialUpdate() {
@@ -200,28 +200,28 @@ void CDerezaroriView::OnInitialUpdate() {
 
   SetCommands(true, true, true, false, false);
 
-  chart_->valueMax = kInitialValueMax;
-  chart_->UpdateScale();
-  chart_->lineColor = ParseColor(QStringLiteral("#D224DBFF"));
-  chart_->verticalGridCount = 10;
-  chart_->verticalGridOn = true;
-  chart_->verticalGridColor = ParseColor(QStringLiteral("#aeaeae80"));
-  chart_->horizontalGridCount = 10;
-  chart_->horizontalGridOn = true;
-  chart_->horizontalGridColor = ParseColor(QStringLiteral("#aeaeae80"));
-  chart_->SetAxisLabels(QStringLiteral("Value"), QStringLiteral("Count"));
-  chart_->xLabelBackColor = ParseColor(QStringLiteral("#CCFF00FF"));
-  chart_->xLabelTextColor = ParseColor(QStringLiteral("#000000FF"));
-  chart_->yLabelBackColor = ParseColor(QStringLiteral("#E900FFFF"));
-  chart_->yLabelTextColor = ParseColor(QStringLiteral("#FFFFFFFF"));
-  chart_->drawDots = true;
-  chart_->update();
+  chart->valueMax = kInitialValueMax;
+  chart->UpdateScale();
+  chart->lineColor = ParseColor(QStringLiteral("#D224DBFF"));
+  chart->verticalGridCount = 10;
+  chart->verticalGridOn = true;
+  chart->verticalGridColor = ParseColor(QStringLiteral("#aeaeae80"));
+  chart->horizontalGridCount = 10;
+  chart->horizontalGridOn = true;
+  chart->horizontalGridColor = ParseColor(QStringLiteral("#aeaeae80"));
+  chart->SetAxisLabels(QStringLiteral("Value"), QStringLiteral("Count"));
+  chart->xLabelBackColor = ParseColor(QStringLiteral("#CCFF00FF"));
+  chart->xLabelTextColor = ParseColor(QStringLiteral("#000000FF"));
+  chart->yLabelBackColor = ParseColor(QStringLiteral("#E900FFFF"));
+  chart->yLabelTextColor = ParseColor(QStringLiteral("#FFFFFFFF"));
+  chart->drawDots = true;
+  chart->update();
 
   // Grid lines and whole-row selection; the item view is double-buffered by itself.
-  list_->setShowGrid(true);
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  for (int c = 0; c < HistogramListModel::kColumnCount; ++c) {
-    list_->setColumnWidth(c, ColumnWidth(*list_, c));
+  list->setShowGrid(true);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  for (int c = 0; c < CHistogramListModel::kColumnCount; ++c) {
+    list->setColumnWidth(c, ColumnWidth(*list, c));
   }
   SetListDrawing(true);
   RepaintList();
@@ -230,30 +230,30 @@ void CDerezaroriView::OnInitialUpdate() {
 }
 
 void CDerezaroriView::OnConnect() {
-  const BusyGuard::Scope busy = busy_.Enter();
+  const BusyGuard::Scope busy = busyGuard.Enter();
   if (!busy) return;
-  deviceBox_->clear();
-  if (FindDevices(context_.hid, deviceTable) == 0) {
-    context_.messages.Show(this, QStringLiteral("No Lumenrider51-K7 found"),
-                           QStringLiteral("Device Error"), MessageIcon::kError);
+  deviceBox->clear();
+  if (FindDevices(context.hid, deviceTable) == 0) {
+    context.messages.Show(this, QStringLiteral("No Lumenrider51-K7 found"),
+                          QStringLiteral("Device Error"), MessageIcon::kError);
     return;
   }
   ReadConfig(deviceTable);  // a failed read leaves the record as it was
 
-  amplificationBox_->clear();
+  amplificationBox->clear();
   for (std::uint16_t code : deviceTable.config.stageCode) {
-    amplificationBox_->addItem(Latin1(StageText(code)));
+    amplificationBox->addItem(Latin1(StageText(code)));
   }
-  deviceBox_->addItem(Latin1(SerialNumberText(deviceTable.config.serialNumber)));
-  deviceBox_->setCurrentIndex(0);
+  deviceBox->addItem(Latin1(SerialNumberText(deviceTable.config.serialNumber)));
+  deviceBox->setCurrentIndex(0);
 
   ReadMeasurement(deviceTable);
   // Bit 2 of the code is stage 0, bit 7 stage 5; a failed read (code 0) selects nothing.
   const int stage = std::bit_width(static_cast<unsigned>(deviceTable.lastAmplification)) - 1 - 2;
-  amplificationBox_->setCurrentIndex(stage >= 0 && stage < kStageCount ? stage : -1);
+  amplificationBox->setCurrentIndex(stage >= 0 && stage < kStageCount ? stage : -1);
 
-  amplificationBox_->setEnabled(true);
-  deviceBox_->setEnabled(true);
+  amplificationBox->setEnabled(true);
+  deviceBox->setEnabled(true);
   commandEnabled[kRun] = true;
   commandEnabled[kStop] = false;
   UpdateCommands();
@@ -267,29 +267,29 @@ void CDerezaroriView::OnAmplificationChange(int index) {
 }
 
 void CDerezaroriView::OnRun() {
-  const BusyGuard::Scope busy = busy_.Enter();
-  if (!busy || measuring || worker_.joinable()) return;
-  const QString previousStart = startTimeText_->text();
-  startTimeText_->setText(Latin1(StartTimeText(context_.clock.Now())));
+  const BusyGuard::Scope busy = busyGuard.Enter();
+  if (!busy || measuring || worker.joinable()) return;
+  const QString previousStart = startTimeText->text();
+  startTimeText->setText(Latin1(StartTimeText(context.clock.Now())));
 
   stopRequested.store(false);
   threadFinished.store(false);
   runCount.store(0);  // the thread starts from 0 too; no tick shows the last run's count
-  if (!StartMeasureThread(context_, this, worker_, [this] { HistogramThread(this); })) {
+  if (!StartMeasureThread(context, this, worker, [this] { HistogramThread(this); })) {
     // Without a thread no run is active: the view stays connected and idle, so Stop
     // is never offered to wait for an end that cannot come.
-    startTimeText_->setText(previousStart);
+    startTimeText->setText(previousStart);
     return;
   }
   SetCommands(false, false, false, false, true);
-  redrawTimer_->start();
+  redrawTimer->start();
   measuring = true;
 }
 
 void CDerezaroriView::OnStop() {
-  const BusyGuard::Scope busy = busy_.Enter();
+  const BusyGuard::Scope busy = busyGuard.Enter();
   // Stop pressed again while the end is awaited has nothing to add.
-  if (!busy || !measuring || !worker_.joinable()) return;
+  if (!busy || !measuring || !worker.joinable()) return;
   EndRun();
 }
 
@@ -300,10 +300,10 @@ void CDerezaroriView::EndRun() {
 }
 
 RunEnd CDerezaroriView::FinishRun() {
-  worker_.join();
+  worker.join();
   stopRequested.store(false);
   threadFinished.store(false);
-  redrawTimer_->stop();
+  redrawTimer->stop();
   measuring = false;
   SetCommands(true, true, true, true, false);
 
@@ -312,15 +312,15 @@ RunEnd CDerezaroriView::FinishRun() {
   Rebuild();
   SetListDrawing(true);
   RepaintList();
-  chart_->update();
+  chart->update();
   return runEnd;
 }
 
 void CDerezaroriView::OnNew() {
   histogram.Clear();
-  chart_->ClearPoints();
-  chart_->update();
-  model_->Clear();
+  chart->ClearPoints();
+  chart->update();
+  model->Clear();
 }
 
 void CDerezaroriView::OnTimer(int id) {
@@ -328,15 +328,15 @@ void CDerezaroriView::OnTimer(int id) {
   // A thread that has finished while no Stop is at work ended its run by itself (the
   // instrument is gone, an unplug): the run ends here as by Stop, with the last read
   // counted as its 0. Inside a Stop's wait the ticks only redraw: the Stop ends the run.
-  if (!busy_.Busy() && worker_.joinable() && threadFinished.load()) {
-    const BusyGuard::Scope busy = busy_.Enter();
+  if (!busyGuard.Busy() && worker.joinable() && threadFinished.load()) {
+    const BusyGuard::Scope busy = busyGuard.Enter();
     if (FinishRun() == RunEnd::kGone) {
-      context_.messages.Show(this, QStringLiteral("The Lumenrider51-K7 was disconnected."),
-                             QStringLiteral("Device Error"), MessageIcon::kError);
+      context.messages.Show(this, QStringLiteral("The Lumenrider51-K7 was disconnected."),
+                            QStringLiteral("Device Error"), MessageIcon::kError);
     }
     return;
   }
-  QScrollBar* scroll = list_->verticalScrollBar();
+  QScrollBar* scroll = list->verticalScrollBar();
   const int position = scroll->value();
   if (redrawTicks > kQuietTicks) {
     SetListDrawing(true);
@@ -350,46 +350,46 @@ void CDerezaroriView::OnTimer(int id) {
   Rebuild();
   // A rebuild with new rows must not move the user's place in the list.
   scroll->setValue(position);
-  chart_->update();
+  chart->update();
   ++redrawTicks;
 }
 
 void CDerezaroriView::Rebuild() {
   // The selected row follows its value through a rebuild that adds rows before it.
   int selectedValue = -1;
-  if (const QModelIndexList selected = list_->selectionModel()->selectedRows();
+  if (const QModelIndexList selected = list->selectionModel()->selectedRows();
       !selected.isEmpty()) {
-    selectedValue = model_->Rows()[static_cast<std::size_t>(selected.front().row())].value;
+    selectedValue = model->Rows()[static_cast<std::size_t>(selected.front().row())].value;
   }
-  const ShownHistogram shown = ShowHistogram(histogram, runCount, *model_, *chart_, scratch_);
-  if (selectedValue >= 0 && !list_->selectionModel()->hasSelection()) {
-    const int row = model_->RowOfValue(static_cast<std::uint16_t>(selectedValue));
+  const ShownHistogram shown = ShowHistogram(histogram, runCount, *model, *chart, scratch);
+  if (selectedValue >= 0 && !list->selectionModel()->hasSelection()) {
+    const int row = model->RowOfValue(static_cast<std::uint16_t>(selectedValue));
     if (row >= 0) {
-      list_->selectionModel()->setCurrentIndex(
-          model_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      list->selectionModel()->setCurrentIndex(
+          model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
   }
-  dataCountText_->setText(Latin1(UnsignedText(shown.runCount)));
-  const std::int32_t valueMax = NextValueMax(chart_->valueMax, shown.largestCount);
-  if (valueMax != chart_->valueMax) {
-    chart_->valueMax = valueMax;
-    chart_->UpdateScale();
+  dataCountText->setText(Latin1(UnsignedText(shown.runCount)));
+  const std::int32_t valueMax = NextValueMax(chart->valueMax, shown.largestCount);
+  if (valueMax != chart->valueMax) {
+    chart->valueMax = valueMax;
+    chart->UpdateScale();
   }
 }
 
-void CDerezaroriView::SetListDrawing(bool on) { list_->setUpdatesEnabled(on); }
+void CDerezaroriView::SetListDrawing(bool on) { list->setUpdatesEnabled(on); }
 
 void CDerezaroriView::RepaintList() {
-  list_->viewport()->update();
-  list_->repaint();
+  list->viewport()->update();
+  list->repaint();
 }
 
 void CDerezaroriView::OnSave() {
-  const BusyGuard::Scope busy = busy_.Enter();
+  const BusyGuard::Scope busy = busyGuard.Enter();
   if (!busy) return;
-  if (model_->rowCount() == 0) {
-    context_.messages.Show(this, QStringLiteral("No data available"), QStringLiteral("Data Error"),
-                           MessageIcon::kError);
+  if (model->rowCount() == 0) {
+    context.messages.Show(this, QStringLiteral("No data available"), QStringLiteral("Data Error"),
+                          MessageIcon::kError);
     return;
   }
   SaveFileRequest request;
@@ -399,7 +399,7 @@ void CDerezaroriView::OnSave() {
   // The table is appended to a file that exists: nothing is overwritten, so nothing to
   // confirm; and a new name is accepted, since the file is created when missing.
   request.confirmOverwrite = false;
-  const std::optional<QString> path = context_.files.SaveFileName(this, request);
+  const std::optional<QString> path = context.files.SaveFileName(this, request);
   if (!path) return;
   SaveTable(*path);
 }
@@ -408,35 +408,35 @@ void CDerezaroriView::SaveTable(const QString& path) {
   CLineFile file;
   file.fileName = path;
   const int opened = file.Open();
-  const TableExport written = ExportTable(file, *model_);
+  const TableExport written = ExportTable(file, *model);
   const bool closed = file.Close();
   lastSaveName = QFileInfo(path).fileName();
 
   if (opened != 1) {
     // The table is appended to a regular file of this user's, never through a link: the
     // reason says which of these the chosen name is not.
-    context_.messages.Show(
+    context.messages.Show(
         this, QStringLiteral("The file could not be opened:\n") + path + u'\n' + file.OpenProblem(),
         QStringLiteral("File error"), MessageIcon::kError);
   } else if (!written.complete || !closed) {
     // The file keeps whole lines only; what is missing is the end of this table.
-    context_.messages.Show(this,
-                           QStringLiteral("The table could not be written completely:\n") + path,
-                           QStringLiteral("File error"), MessageIcon::kError);
+    context.messages.Show(this,
+                          QStringLiteral("The table could not be written completely:\n") + path,
+                          QStringLiteral("File error"), MessageIcon::kError);
   } else {
-    context_.messages.Show(this, path, QStringLiteral("File Saved"), MessageIcon::kInformation);
+    context.messages.Show(this, path, QStringLiteral("File Saved"), MessageIcon::kInformation);
   }
 }
 
 bool CDerezaroriView::event(QEvent* e) {
   if (e->type() == kCloseAllDevicesEvent) {
-    if (static_cast<CloseAllDevicesEvent*>(e)->WParam() == 2) {
+    if (static_cast<CCloseAllDevicesEvent*>(e)->WParam() == 2) {
       // Asked inside other work (a Stop waiting for the thread): the window closes once
       // that is over, and until then the frame stays as it is.
-      if (busy_.DeferClose(window())) return true;
+      if (busyGuard.DeferClose(window())) return true;
       // The window is going: a run still active ends as by Stop before the table and
       // the histogram go with the view.
-      const BusyGuard::Scope busy = busy_.Enter();
+      const BusyGuard::Scope busy = busyGuard.Enter();
       if (measuring) EndRun();
     }
     e->accept();
@@ -449,8 +449,8 @@ void CDerezaroriView::resizeEvent(QResizeEvent* e) {
   // The dynamic layout has already moved the controls and resized the chart.
   QWidget::resizeEvent(e);
   if (initialised) {
-    chart_->UpdateScale();
-    chart_->update();
+    chart->UpdateScale();
+    chart->update();
     SetListDrawing(true);
     RepaintList();
   }

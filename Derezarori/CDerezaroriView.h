@@ -27,7 +27,7 @@ class CDynamicLayout;
 class CGraph;
 class COwnListCtrl;
 class CDerezaroriView;
-class HistogramListModel;
+class CHistogramListModel;
 
 // The worker of one run: bins every reading until Stop, or until the instrument is gone;
 // returns 0.
@@ -76,7 +76,7 @@ class CDerezaroriView final : public QWidget {
   void UpdateCommands();
   void OnAmplificationChange(int index);
   // Stop's protocol: ask the thread to end, wait with window 311 dispatching events,
-  // then FinishRun. Called inside busy_.
+  // then FinishRun. Called inside busyGuard.
   void EndRun();
   // After the thread has ended, by Stop or by itself: join it, back to idle, and show the
   // whole histogram. Returns how the thread's run ended.
@@ -87,7 +87,7 @@ class CDerezaroriView final : public QWidget {
   void RepaintList();
   void SaveTable(const QString& path);
 
-  ToolContext& context_;
+  ToolContext& context;
   DeviceTable deviceTable;
 
   // Shared with HistogramThread; the histogram serialises its own accesses.
@@ -99,29 +99,29 @@ class CDerezaroriView final : public QWidget {
   RunEnd runEnd = RunEnd::kStopped;
 
   std::array<bool, kCommandCount> commandEnabled{};
-  std::array<QAction*, kCommandCount> commands_{};
+  std::array<QAction*, kCommandCount> commands{};
   bool measuring = false;
   // Held by every handler that waits or shows a box or a dialog: Stop's wait dispatches
   // events, and Stop, the end a tick finds, Save and close must not run inside each other.
-  BusyGuard busy_;
+  BusyGuard busyGuard;
   std::int32_t redrawTicks = 0;
   bool initialised = false;
   QString lastSaveName;
 
-  CGraph* chart_ = nullptr;
-  QComboBox* deviceBox_ = nullptr;
-  QComboBox* amplificationBox_ = nullptr;
-  COwnListCtrl* list_ = nullptr;
-  HistogramListModel* model_ = nullptr;
-  QLabel* startTimeText_ = nullptr;
-  QLabel* dataCountText_ = nullptr;
-  CDynamicLayout* layout_ = nullptr;
-  QTimer* redrawTimer_ = nullptr;
-  QSize formSize_;
-  std::vector<HistogramRow> scratch_;
+  CGraph* chart = nullptr;
+  QComboBox* deviceBox = nullptr;
+  QComboBox* amplificationBox = nullptr;
+  COwnListCtrl* list = nullptr;
+  CHistogramListModel* model = nullptr;
+  QLabel* startTimeText = nullptr;
+  QLabel* dataCountText = nullptr;
+  CDynamicLayout* dynamicLayout = nullptr;
+  QTimer* redrawTimer = nullptr;
+  QSize formSize;
+  std::vector<HistogramRow> scratch;
 
   // Declared last: the thread uses everything above and never outlives it.
-  std::thread worker_;
+  std::thread worker;
 };
 
 }  // namespace lr51

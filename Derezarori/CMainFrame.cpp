@@ -21,13 +21,13 @@ CMainFrame::CMainFrame(ToolContext& context, QWidget* parent) : QMainWindow(pare
   setObjectName(QString::number(kIdrMainFrame));
   // String 57344, never followed by a document name.
   setWindowTitle(QString::fromUtf8(kTitle));
-  document_ = new CDerezaroriDoc(this);
-  view_ = new CDerezaroriView(context, this);
-  setCentralWidget(view_);
+  document = new CDerezaroriDoc(this);
+  view = new CDerezaroriView(context, this);
+  setCentralWidget(view);
   CreateMenus();
   CreateToolBar();
   CreateStatusBar();
-  view_->OnInitialUpdate();
+  view->OnInitialUpdate();
 }
 
 CMainFrame::~CMainFrame() {
@@ -44,23 +44,23 @@ void CMainFrame::CreateMenus() {
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->setObjectName(QString::number(kMenuResource));
-  file->addAction(view_->CommandAction(kNewCommand));
-  file->addAction(view_->CommandAction(kSaveCommand));
+  file->addAction(view->CommandAction(kNewCommand));
+  file->addAction(view->CommandAction(kSaveCommand));
   file->addSeparator();
   file->addAction(exitAction);
 }
 
 void CMainFrame::CreateToolBar() {
-  toolBar_ = new QToolBar(QString::fromUtf8(kToolbarTitle), this);
-  toolBar_->setObjectName(QString::number(kToolbarResource));
-  toolBar_->setIconSize(QSize(kToolbarButtonPixels, kToolbarButtonPixels));
-  toolBar_->addAction(view_->CommandAction(kNewCommand));
-  toolBar_->addAction(view_->CommandAction(kSaveCommand));
-  toolBar_->addSeparator();
+  toolBar = new QToolBar(QString::fromUtf8(kToolbarTitle), this);
+  toolBar->setObjectName(QString::number(kToolbarResource));
+  toolBar->setIconSize(QSize(kToolbarButtonPixels, kToolbarButtonPixels));
+  toolBar->addAction(view->CommandAction(kNewCommand));
+  toolBar->addAction(view->CommandAction(kSaveCommand));
+  toolBar->addSeparator();
   for (int command : {kConnectCommand, kRunCommand, kStopCommand}) {
-    toolBar_->addAction(view_->CommandAction(command));
+    toolBar->addAction(view->CommandAction(command));
   }
-  addToolBar(Qt::TopToolBarArea, toolBar_);
+  addToolBar(Qt::TopToolBarArea, toolBar);
 }
 
 void CMainFrame::CreateStatusBar() {
@@ -78,7 +78,7 @@ void CMainFrame::CreateStatusBar() {
 void CMainFrame::closeEvent(QCloseEvent* e) {
   // A run still going ends, and its thread is awaited, before the frame and the view go.
   // A view inside other work closes the frame itself once that is over.
-  if (!SendCloseAllDevices(view_)) {
+  if (!SendCloseAllDevices(view)) {
     e->ignore();
     return;
   }

@@ -24,8 +24,8 @@ class CMainFrame final : public QMainWindow {
   explicit CMainFrame(ToolContext& context, QWidget* parent = nullptr);
   ~CMainFrame() override;
 
-  CDerezaroriView* View() const { return view_; }
-  CDerezaroriDoc* Document() const { return document_; }
+  CDerezaroriView* View() const { return view; }
+  CDerezaroriDoc* Document() const { return document; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -35,9 +35,9 @@ class CMainFrame final : public QMainWindow {
   void CreateToolBar();
   void CreateStatusBar();
 
-  CDerezaroriDoc* document_ = nullptr;
-  CDerezaroriView* view_ = nullptr;
-  QToolBar* toolBar_ = nullptr;
+  CDerezaroriDoc* document = nullptr;
+  CDerezaroriView* view = nullptr;
+  QToolBar* toolBar = nullptr;
 };
 
 }  // namespace lr51::derezarori

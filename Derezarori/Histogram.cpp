@@ -22,54 +22,54 @@ std::int64_t TimeStampMs(std::chrono::system_clock::time_point now) {
 }
 
 Histogram::Histogram(const Clock& clock)
-    : clock_(clock), bins_(std::make_unique<HistogramBin[]>(kMaxHistogramBins)) {}
+    : clock(clock), bins(std::make_unique<HistogramBin[]>(kMaxHistogramBins)) {}
 
 void Histogram::AddReading(std::uint16_t reading) {
-  const std::int64_t stamp = TimeStampMs(clock_.Now());
-  const std::lock_guard<std::mutex> lock(mutex_);
-  HistogramBin& bin = bins_[reading];
-  std::uint64_t& word = present_[reading / kWordBits];
+  const std::int64_t stamp = TimeStampMs(clock.Now());
+  const std::lock_guard<std::mutex> lock(mutex);
+  HistogramBin& bin = bins[reading];
+  std::uint64_t& word = present[reading / kWordBits];
   const std::uint64_t bit = std::uint64_t{1} << (reading % kWordBits);
   if ((word & bit) != 0) {
     ++bin.hitCount;
   } else {
     word |= bit;
     bin.hitCount = 1;
-    ++binCount_;
+    ++binCount;
   }
   bin.lastSeenMs = stamp;
 }
 
 void Histogram::Clear() {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  present_.fill(0);
-  binCount_ = 0;
+  const std::lock_guard<std::mutex> lock(mutex);
+  present.fill(0);
+  binCount = 0;
 }
 
 void Histogram::Snapshot(std::vector<HistogramRow>& out) const {
   out.clear();
   out.reserve(kMaxHistogramBins);  // before the lock: the reading thread never waits on it
-  const std::lock_guard<std::mutex> lock(mutex_);
-  for (std::size_t w = 0; w < present_.size(); ++w) {
-    for (std::uint64_t word = present_[w]; word != 0; word &= word - 1) {
+  const std::lock_guard<std::mutex> lock(mutex);
+  for (std::size_t w = 0; w < present.size(); ++w) {
+    for (std::uint64_t word = present[w]; word != 0; word &= word - 1) {
       const auto value = static_cast<std::uint16_t>(
           w * kWordBits + static_cast<std::size_t>(std::countr_zero(word)));
-      out.push_back(HistogramRow{value, bins_[value]});
+      out.push_back(HistogramRow{value, bins[value]});
     }
   }
 }
 
 std::size_t Histogram::BinCount() const {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  return binCount_;
+  const std::lock_guard<std::mutex> lock(mutex);
+  return binCount;
 }
 
 std::optional<HistogramBin> Histogram::Bin(std::uint16_t value) const {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  if ((present_[value / kWordBits] & (std::uint64_t{1} << (value % kWordBits))) == 0) {
+  const std::lock_guard<std::mutex> lock(mutex);
+  if ((present[value / kWordBits] & (std::uint64_t{1} << (value % kWordBits))) == 0) {
     return std::nullopt;
   }
-  return bins_[value];
+  return bins[value];
 }
 
 double Percentage(std::uint64_t hitCount, std::uint64_t runCount) {

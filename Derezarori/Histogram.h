@@ -46,12 +46,12 @@ class Histogram {
 
  private:
   static constexpr std::size_t kWordBits = 64;
-  const Clock& clock_;
-  mutable std::mutex mutex_;
-  // Indexed by value; a bin exists exactly when its bit in present_ is set.
-  std::unique_ptr<HistogramBin[]> bins_;
-  std::array<std::uint64_t, kMaxHistogramBins / kWordBits> present_{};
-  std::size_t binCount_ = 0;
+  const Clock& clock;
+  mutable std::mutex mutex;
+  // Indexed by value; a bin exists exactly when its bit in present is set.
+  std::unique_ptr<HistogramBin[]> bins;
+  std::array<std::uint64_t, kMaxHistogramBins / kWordBits> present{};
+  std::size_t binCount = 0;
 };
 
 // The bin's share of the current run in percent: hitCount x 100.0 / runCount. Bins may

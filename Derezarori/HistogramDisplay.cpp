@@ -8,7 +8,7 @@
 namespace lr51 {
 
 ShownHistogram ShowHistogram(const Histogram& histogram, const std::atomic<std::uint64_t>& runCount,
-                             HistogramListModel& list, CGraph& chart,
+                             CHistogramListModel& list, CGraph& chart,
                              std::vector<HistogramRow>& scratch) {
   histogram.Snapshot(scratch);
   ShownHistogram shown;

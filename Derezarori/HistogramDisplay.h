@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Derezarori/CHistogramListModel.h"
 #include "Derezarori/Histogram.h"
-#include "Derezarori/HistogramListModel.h"
 
 namespace lr51 {
 
@@ -24,7 +24,7 @@ struct ShownHistogram {
 // the series is the one appending every bin would leave. `scratch` carries the memory
 // of the rows from one rebuild to the next. Window thread.
 ShownHistogram ShowHistogram(const Histogram& histogram, const std::atomic<std::uint64_t>& runCount,
-                             HistogramListModel& list, CGraph& chart,
+                             CHistogramListModel& list, CGraph& chart,
                              std::vector<HistogramRow>& scratch);
 
 }  // namespace lr51

@@ -58,7 +58,7 @@ const MessageRow& RowOf(SetMessage message) {
 }  // namespace
 
 CGainpickDlg::CGainpickDlg(ToolContext& context, QWidget* parent)
-    : QDialog(parent), context_(context) {
+    : QDialog(parent), context(context) {
   setWindowTitle(QStringLiteral("Lumenrider51K7-USB: Amp Selector"));
   const DialogUnits units = DialogUnits::Dialog();
   SizeDialog(this, units, 189, 60);
@@ -67,33 +67,33 @@ CGainpickDlg::CGainpickDlg(ToolContext& context, QWidget* parent)
   setMinimumSize(size());
   setSizeGripEnabled(true);
 
-  stageList_ = new QComboBox(this);
-  stageList_->setObjectName(QString::number(kIdcStage));
+  stageList = new QComboBox(this);
+  stageList->setObjectName(QString::number(kIdcStage));
   for (int stage = 0; stage <= kHighestStage; ++stage) {
-    stageList_->addItem(QStringLiteral("Amp %1").arg(stage));
+    stageList->addItem(QStringLiteral("Amp %1").arg(stage));
   }
   // The template's 30 units are the height with the list dropped; closed, the control
   // is as high as its font needs.
-  PlaceControl(stageList_, units, 23, 16, 86, 30);
-  stageList_->resize(stageList_->width(), stageList_->sizeHint().height());
+  PlaceControl(stageList, units, 23, 16, 86, 30);
+  stageList->resize(stageList->width(), stageList->sizeHint().height());
 
-  startupBox_ = new QCheckBox(QStringLiteral("Set as Startup"), this);
-  startupBox_->setObjectName(QString::number(kIdcSetAsStartup));
-  PlaceControl(startupBox_, units, 24, 34, 62, 10);
+  startupBox = new QCheckBox(QStringLiteral("Set as Startup"), this);
+  startupBox->setObjectName(QString::number(kIdcSetAsStartup));
+  PlaceControl(startupBox, units, 24, 34, 62, 10);
 
-  setButton_ = new QPushButton(QStringLiteral("Set"), this);
-  setButton_->setObjectName(QString::number(kIdcSet));
-  setButton_->setDefault(true);
-  PlaceControl(setButton_, units, 117, 16, 50, 26);
+  setButton = new QPushButton(QStringLiteral("Set"), this);
+  setButton->setObjectName(QString::number(kIdcSet));
+  setButton->setDefault(true);
+  PlaceControl(setButton, units, 117, 16, 50, 26);
 
   // Pick, tick, press: the order a user goes through the window.
-  setTabOrder(stageList_, startupBox_);
-  setTabOrder(startupBox_, setButton_);
-  stageList_->setFocus();
+  setTabOrder(stageList, startupBox);
+  setTabOrder(startupBox, setButton);
+  stageList->setFocus();
 
-  connect(setButton_, &QPushButton::clicked, this, &CGainpickDlg::Set);
+  connect(setButton, &QPushButton::clicked, this, &CGainpickDlg::Set);
 
-  systemMenu_ = new CSystemMenu(this, [this](int id) { OnSysCommand(id); });
+  systemMenu = new CSystemMenu(this, [this](int id) { OnSysCommand(id); });
   OnInitDialog();
 }
 
@@ -101,25 +101,25 @@ CGainpickDlg::~CGainpickDlg() = default;
 
 void CGainpickDlg::OnInitDialog() {
   setWindowIcon(ProgramIcon(ToolId::kGainpick));
-  AppendAboutEntry(*systemMenu_, QString::fromUtf8(kAboutEntryText));
-  stageList_->setCurrentIndex(0);
-  startupBox_->setChecked(false);
+  AppendAboutEntry(*systemMenu, QString::fromUtf8(kAboutEntryText));
+  stageList->setCurrentIndex(0);
+  startupBox->setChecked(false);
 }
 
 void CGainpickDlg::OnSysCommand(int id) { lr51::OnSysCommand(this, ToolId::kGainpick, id); }
 
 void CGainpickDlg::Set() {
   // No selection reads as 255, which no stage has.
-  const auto stage = static_cast<std::uint8_t>(stageList_->currentIndex());
+  const auto stage = static_cast<std::uint8_t>(stageList->currentIndex());
 
   const auto show = [this](SetMessage message) {
     const MessageRow& row = RowOf(message);
-    context_.messages.Show(this, QString::fromUtf8(row.text), QString::fromUtf8(row.caption),
-                           row.icon);
+    context.messages.Show(this, QString::fromUtf8(row.text), QString::fromUtf8(row.caption),
+                          row.icon);
   };
 
   DeviceTable table;
-  const int found = FindDevices(context_.hid, table);
+  const int found = FindDevices(context.hid, table);
   if (found == 0) {
     show(SetMessage::kNoInstrument);
   } else if (found > 1) {
@@ -133,7 +133,7 @@ void CGainpickDlg::Set() {
       if (stage > kHighestStage ||
           SetAmplification(table.entries[0].measurementHandle, stage) != kSetAmplificationLength) {
         show(SetMessage::kActualFailed);
-      } else if (startupBox_->isChecked()) {
+      } else if (startupBox->isChecked()) {
         // The stage set now stays in place even when storing it is refused.
         show(SetStartupAmplification(table, stage) ? SetMessage::kStartupSet
                                                    : SetMessage::kStartupFailed);

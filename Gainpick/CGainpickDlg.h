@@ -31,17 +31,17 @@ class CGainpickDlg : public QDialog {
   // now and, with the box ticked, as the start-up stage.
   void Set();
 
-  CSystemMenu& SystemMenu() { return *systemMenu_; }
+  CSystemMenu& SystemMenu() { return *systemMenu; }
 
  private:
   void OnInitDialog();
   void OnSysCommand(int id);
 
-  ToolContext& context_;
-  QPushButton* setButton_ = nullptr;
-  QComboBox* stageList_ = nullptr;
-  QCheckBox* startupBox_ = nullptr;
-  CSystemMenu* systemMenu_ = nullptr;
+  ToolContext& context;
+  QPushButton* setButton = nullptr;
+  QComboBox* stageList = nullptr;
+  QCheckBox* startupBox = nullptr;
+  CSystemMenu* systemMenu = nullptr;
 };
 
 }  // namespace lr51

@@ -22,12 +22,12 @@ CMainFrame::CMainFrame(ToolContext& context, QWidget* parent) : QMainWindow(pare
   setObjectName(QString::number(kIdrMainFrame));
   // String 57344, never followed by a document name.
   setWindowTitle(QString::fromUtf8(kTitle));
-  document_ = new CMonitorDoc(this);
-  view_ = new CMonitorView(context, this);
-  setCentralWidget(view_);
+  document = new CMonitorDoc(this);
+  view = new CMonitorView(context, this);
+  setCentralWidget(view);
   CreateMenus();
   CreateToolBar();
-  view_->OnInitialUpdate();
+  view->OnInitialUpdate();
 }
 
 CMainFrame::~CMainFrame() {
@@ -37,37 +37,37 @@ CMainFrame::~CMainFrame() {
 }
 
 void CMainFrame::CreateMenus() {
-  exitAction_ = new QAction(QStringLiteral("&Exit"), this);
-  exitAction_->setObjectName(QString::number(kExitCommand));
-  exitAction_->setData(kExitCommand);
-  exitAction_->setShortcuts(QKeySequence::Quit);
-  connect(exitAction_, &QAction::triggered, this, &QWidget::close);
+  exitAction = new QAction(QStringLiteral("&Exit"), this);
+  exitAction->setObjectName(QString::number(kExitCommand));
+  exitAction->setData(kExitCommand);
+  exitAction->setShortcuts(QKeySequence::Quit);
+  connect(exitAction, &QAction::triggered, this, &QWidget::close);
 
-  aboutAction_ = new QAction(CommandIcon(kAboutCommand), QStringLiteral("&About"), this);
-  aboutAction_->setObjectName(QString::number(kAboutCommand));
-  aboutAction_->setData(kAboutCommand);
+  aboutAction = new QAction(CommandIcon(kAboutCommand), QStringLiteral("&About"), this);
+  aboutAction->setObjectName(QString::number(kAboutCommand));
+  aboutAction->setData(kAboutCommand);
   // String 57664: no status line text, the tooltip after the first line feed.
-  aboutAction_->setToolTip(QString::fromUtf8(kAboutString).section(QLatin1Char('\n'), 1, 1));
-  connect(aboutAction_, &QAction::triggered, this, &CMainFrame::OnAppAbout);
+  aboutAction->setToolTip(QString::fromUtf8(kAboutString).section(QLatin1Char('\n'), 1, 1));
+  connect(aboutAction, &QAction::triggered, this, &CMainFrame::OnAppAbout);
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  file->addAction(exitAction_);
+  file->addAction(exitAction);
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-  help->addAction(aboutAction_);
+  help->addAction(aboutAction);
 }
 
 void CMainFrame::CreateToolBar() {
-  toolBar_ = new QToolBar(QString::fromUtf8(kToolbarTitle), this);
-  toolBar_->setObjectName(QString::number(kToolbarResource));
-  toolBar_->setIconSize(QSize(kToolbarButtonPixels, kToolbarButtonPixels));
-  toolBar_->setMovable(true);
-  toolBar_->setFloatable(true);
-  toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
+  toolBar = new QToolBar(QString::fromUtf8(kToolbarTitle), this);
+  toolBar->setObjectName(QString::number(kToolbarResource));
+  toolBar->setIconSize(QSize(kToolbarButtonPixels, kToolbarButtonPixels));
+  toolBar->setMovable(true);
+  toolBar->setFloatable(true);
+  toolBar->setAllowedAreas(Qt::AllToolBarAreas);
   for (int command : {kConnectCommand, kStartCommand, kStopCommand}) {
-    toolBar_->addAction(view_->CommandAction(command));
+    toolBar->addAction(view->CommandAction(command));
   }
-  toolBar_->addAction(aboutAction_);
-  addToolBar(Qt::TopToolBarArea, toolBar_);
+  toolBar->addAction(aboutAction);
+  addToolBar(Qt::TopToolBarArea, toolBar);
 }
 
 void CMainFrame::OnAppAbout() {
@@ -79,7 +79,7 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
   // The view ends a running measurement and closes the instrument's handles before the
   // frame, the view and the chart go. A view inside other work closes the frame itself
   // once that is over.
-  if (!SendCloseAllDevices(view_)) {
+  if (!SendCloseAllDevices(view)) {
     e->ignore();
     return;
   }

@@ -21,8 +21,8 @@ class CMainFrame final : public QMainWindow {
   explicit CMainFrame(ToolContext& context, QWidget* parent = nullptr);
   ~CMainFrame() override;
 
-  CMonitorView* View() const { return view_; }
-  CMonitorDoc* Document() const { return document_; }
+  CMonitorView* View() const { return view; }
+  CMonitorDoc* Document() const { return document; }
 
  public slots:
   void OnAppAbout();
@@ -34,11 +34,11 @@ class CMainFrame final : public QMainWindow {
   void CreateMenus();
   void CreateToolBar();
 
-  CMonitorDoc* document_ = nullptr;
-  CMonitorView* view_ = nullptr;
-  QAction* aboutAction_ = nullptr;
-  QAction* exitAction_ = nullptr;
-  QToolBar* toolBar_ = nullptr;
+  CMonitorDoc* document = nullptr;
+  CMonitorView* view = nullptr;
+  QAction* aboutAction = nullptr;
+  QAction* exitAction = nullptr;
+  QToolBar* toolBar = nullptr;
 };
 
 }  // namespace lr51

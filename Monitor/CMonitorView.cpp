@@ -18,8 +18,8 @@
 #include "shell/CloseAllDevices.h"
 #include "shell/DialogUnits.h"
 #include "shell/FormTemplate.h"
-#include "shell/MeasureThread.h"
 #include "shell/Report.h"
+#include "shell/StartMeasureThread.h"
 #include "shell/WaitLoop.h"
 
 namespace lr51 {
@@ -63,10 +63,10 @@ void SplitCommandString(QAction* action, const char* entry) {
 
 CMonitorView::CMonitorView(ToolContext& context, QWidget* parent)
     : QWidget(parent),
-      context_(context),
-      shared_{
-          .table = table_,
-          .appendPoint = [this](std::int32_t value) { chart_->AppendPoint(value); },
+      context(context),
+      shared{
+          .table = table,
+          .appendPoint = [this](std::int32_t value) { chart->AppendPoint(value); },
           .runFlags = runFlags,
           .resetRequested = resetRequested,
           .runEnd = runEnd,
@@ -84,15 +84,15 @@ CMonitorView::CMonitorView(ToolContext& context, QWidget* parent)
 CMonitorView::~CMonitorView() {
   // Normally close-all has ended the run already; a view destroyed some other way still
   // must not leave a worker behind that uses the table and the chart.
-  if (worker_.joinable()) EndRun();
+  if (worker.joinable()) EndRun();
 }
 
 void CMonitorView::CreateControls() {
   const DialogUnits du = DialogUnits::Dialog();
   SizeDialog(this, du, kFormWidth, kFormHeight);
-  formSize_ = size();
-  layout_ = new CDynamicLayout(this);
-  BuildForm<Kind>(kForm, du, *layout_, [this](const FormControl<Kind>& row) -> MadeControl {
+  formSize = size();
+  dynamicLayout = new CDynamicLayout(this);
+  BuildForm<Kind>(kForm, du, *dynamicLayout, [this](const FormControl<Kind>& row) -> MadeControl {
     const QString text = QString::fromUtf8(row.text);
     switch (row.kind) {
       case Kind::kDropDown:
@@ -108,25 +108,25 @@ void CMonitorView::CreateControls() {
         return {label};
       }
       case Kind::kChart:
-        return {chart_ = new CGraph(this)};
+        return {chart = new CGraph(this)};
       case Kind::kButton:
-        return {resetButton_ = new QPushButton(text, this)};
+        return {resetButton = new QPushButton(text, this)};
     }
     return {nullptr};
   });
 
-  amplificationBox_ = findChild<QComboBox*>(IdText(kAmplificationBox));
-  deviceBox_ = findChild<QComboBox*>(IdText(kDeviceBox));
-  actualText_ = findChild<QLabel*>(IdText(kActualText));
-  minText_ = findChild<QLabel*>(IdText(kMinText));
-  maxText_ = findChild<QLabel*>(IdText(kMaxText));
+  amplificationBox = findChild<QComboBox*>(IdText(kAmplificationBox));
+  deviceBox = findChild<QComboBox*>(IdText(kDeviceBox));
+  actualText = findChild<QLabel*>(IdText(kActualText));
+  minText = findChild<QLabel*>(IdText(kMinText));
+  maxText = findChild<QLabel*>(IdText(kMaxText));
 
-  for (const char* stage : kInitialStages) amplificationBox_->addItem(QString::fromUtf8(stage));
-  amplificationBox_->setEnabled(false);
+  for (const char* stage : kInitialStages) amplificationBox->addItem(QString::fromUtf8(stage));
+  amplificationBox->setEnabled(false);
   // The user's pick, not a selection made by Connect, switches the instrument.
-  connect(amplificationBox_, &QComboBox::activated, this, &CMonitorView::OnAmplificationChange);
-  connect(resetButton_, &QPushButton::clicked, this, &CMonitorView::OnReset);
-  layout_->Start();
+  connect(amplificationBox, &QComboBox::activated, this, &CMonitorView::OnAmplificationChange);
+  connect(resetButton, &QPushButton::clicked, this, &CMonitorView::OnReset);
+  dynamicLayout->Start();
 }
 
 void CMonitorView::CreateCommands() {
@@ -147,22 +147,22 @@ void CMonitorView::CreateCommands() {
     action->setData(row.id);
     SplitCommandString(action, row.entry);
     connect(action, &QAction::triggered, this, row.handler);
-    commands_[row.slot] = action;
+    commands[row.slot] = action;
   }
   UpdateCommands();
 }
 
 QAction* CMonitorView::CommandAction(int command) const {
-  for (QAction* action : commands_) {
+  for (QAction* action : commands) {
     if (action->data().toInt() == command) return action;
   }
   return nullptr;
 }
 
-QSize CMonitorView::sizeHint() const { return formSize_; }
+QSize CMonitorView::sizeHint() const { return formSize; }
 
 void CMonitorView::UpdateCommands() {
-  for (int i = 0; i < kCommandCount; ++i) commands_[i]->setEnabled(commandEnabled[i] == 1);
+  for (int i = 0; i < kCommandCount; ++i) commands[i]->setEnabled(commandEnabled[i] == 1);
 }
 
 void CMonitorView::ShowRunCommands(bool measuring) {
@@ -176,23 +176,23 @@ void CMonitorView::OnInitialUpdate() {
 
   commandEnabled = {1, 0, 0};
   UpdateCommands();
-  amplificationBox_->setCurrentIndex(0);
+  amplificationBox->setCurrentIndex(0);
 
-  chart_->valueMax = 4095;
-  chart_->UpdateScale();
-  chart_->lineColor = ParseColor(QStringLiteral("#D224DBFF"));
-  chart_->verticalGridCount = 10;
-  chart_->horizontalGridCount = 10;
-  chart_->verticalGridOn = true;
-  chart_->horizontalGridOn = true;
-  chart_->verticalGridColor = ParseColor(QStringLiteral("#aeaeae80"));
-  chart_->horizontalGridColor = ParseColor(QStringLiteral("#aeaeae80"));
-  chart_->SetAxisLabels(QStringLiteral("Frames"), QStringLiteral("Data"));
-  chart_->xLabelBackColor = ParseColor(QStringLiteral("#CCFF00FF"));
-  chart_->xLabelTextColor = ParseColor(QStringLiteral("#000000FF"));
-  chart_->yLabelBackColor = ParseColor(QStringLiteral("#E900FFFF"));
-  chart_->yLabelTextColor = ParseColor(QStringLiteral("#FFFFFFFF"));
-  chart_->update();
+  chart->valueMax = 4095;
+  chart->UpdateScale();
+  chart->lineColor = ParseColor(QStringLiteral("#D224DBFF"));
+  chart->verticalGridCount = 10;
+  chart->horizontalGridCount = 10;
+  chart->verticalGridOn = true;
+  chart->horizontalGridOn = true;
+  chart->verticalGridColor = ParseColor(QStringLiteral("#aeaeae80"));
+  chart->horizontalGridColor = ParseColor(QStringLiteral("#aeaeae80"));
+  chart->SetAxisLabels(QStringLiteral("Frames"), QStringLiteral("Data"));
+  chart->xLabelBackColor = ParseColor(QStringLiteral("#CCFF00FF"));
+  chart->xLabelTextColor = ParseColor(QStringLiteral("#000000FF"));
+  chart->yLabelBackColor = ParseColor(QStringLiteral("#E900FFFF"));
+  chart->yLabelTextColor = ParseColor(QStringLiteral("#FFFFFFFF"));
+  chart->update();
 
   resetRequested.store(false);
   initialised = true;
@@ -200,14 +200,14 @@ void CMonitorView::OnInitialUpdate() {
 }
 
 void CMonitorView::OnConnect() {
-  const BusyGuard::Scope busy = busy_.Enter();
+  const BusyGuard::Scope busy = busyGuard.Enter();
   if (!busy) return;  // Stop, Connect or close is at work, and decides what happens
 
   // The worker reads entry 0 of the table for every report, and FindDevices rewrites the
   // table: a run in progress is ended first and begun again afterwards, unless it found
   // the instrument gone meanwhile.
   bool resume = false;
-  if (worker_.joinable()) {
+  if (worker.joinable()) {
     // Neither Start nor Stop while the run is ended to be begun again: a Stop pressed
     // meanwhile could not act and would be lost.
     commandEnabled[kStart] = 0;
@@ -216,40 +216,40 @@ void CMonitorView::OnConnect() {
     resume = EndRun() == RunEnd::kStopped;
     // Closed meanwhile: the window is going, and neither reads the instrument again nor
     // begins a run that the close would only end.
-    if (busy_.CloseAsked()) return;
+    if (busyGuard.CloseAsked()) return;
   }
 
-  const int count = FindDevices(context_.hid, table_);
+  const int count = FindDevices(context.hid, table);
   char line[40];
   std::snprintf(line, sizeof line, "Devicenumber: %d\n", count);
-  context_.debug.Write(line);
+  context.debug.Write(line);
 
   if (count == 0) {
     ReportMessage(
-        context_, this,
+        context, this,
         QStringLiteral("No Lumenrider51-K7 found on USB. Please check the USB connection."),
         QStringLiteral("No device"), true);
   } else if (count == 1) {
-    ReadConfig(table_);  // a failed read leaves the record as it was
-    deviceBox_->clear();
-    deviceBox_->addItem(QString::fromStdString(SerialNumberText(table_.config.serialNumber)));
-    deviceBox_->model()->sort(0);
-    deviceBox_->setCurrentIndex(0);
+    ReadConfig(table);  // a failed read leaves the record as it was
+    deviceBox->clear();
+    deviceBox->addItem(QString::fromStdString(SerialNumberText(table.config.serialNumber)));
+    deviceBox->model()->sort(0);
+    deviceBox->setCurrentIndex(0);
 
-    amplificationBox_->clear();
-    for (std::uint16_t code : table_.config.stageCode) {
+    amplificationBox->clear();
+    for (std::uint16_t code : table.config.stageCode) {
       char item[16];
       std::snprintf(item, sizeof item, "10^%d", AmplificationExponent(code));
-      amplificationBox_->addItem(QString::fromLatin1(item));
+      amplificationBox->addItem(QString::fromLatin1(item));
     }
-    ReadMeasurement(table_);
-    const int index = AmplificationExponent(table_.lastAmplification) - 3;
-    amplificationBox_->setCurrentIndex(index >= 0 && index < kStageCount ? index : -1);
-    amplificationBox_->setEnabled(true);
+    ReadMeasurement(table);
+    const int index = AmplificationExponent(table.lastAmplification) - 3;
+    amplificationBox->setCurrentIndex(index >= 0 && index < kStageCount ? index : -1);
+    amplificationBox->setEnabled(true);
     commandEnabled[kStart] = 1;
     UpdateCommands();
   } else {
-    ReportMessage(context_, this,
+    ReportMessage(context, this,
                   QStringLiteral("Too many Lumenrider51K7-USB found. Please connect only one "
                                  "device at the same time."),
                   QStringLiteral("Too many devices"), true);
@@ -261,22 +261,22 @@ void CMonitorView::OnConnect() {
 }
 
 void CMonitorView::OnStart() {
-  const BusyGuard::Scope busy = busy_.Enter();
+  const BusyGuard::Scope busy = busyGuard.Enter();
   if (!busy) return;
   StartRun();
 }
 
 void CMonitorView::StartRun() {
   // A worker that was started but has not set its running bit yet is still this run.
-  if (HasMarks(runFlags, kRunning) || worker_.joinable()) return;
-  if (!StartMeasureThread(context_, this, worker_, [this] { MeasureThread(&shared_); })) return;
+  if (HasMarks(runFlags, kRunning) || worker.joinable()) return;
+  if (!StartMeasureThread(context, this, worker, [this] { MeasureThread(&shared); })) return;
   ShowRunCommands(true);
 }
 
 void CMonitorView::OnStop() {
-  const BusyGuard::Scope busy = busy_.Enter();
+  const BusyGuard::Scope busy = busyGuard.Enter();
   // Nothing runs, or its end is being awaited already.
-  if (!busy || !worker_.joinable()) return;
+  if (!busy || !worker.joinable()) return;
   EndRun();
 }
 
@@ -284,11 +284,11 @@ void CMonitorView::OnRunEnded() {
   // A new run may have begun since this word was sent; that one is not this call's to
   // end. A Stop, Connect or close at work ends the run itself (and Connect must then see
   // how it ended).
-  if (!worker_.joinable() || runEnd.load() == RunEnd::kStopped) return;
-  const BusyGuard::Scope busy = busy_.Enter();
+  if (!worker.joinable() || runEnd.load() == RunEnd::kStopped) return;
+  const BusyGuard::Scope busy = busyGuard.Enter();
   if (!busy) return;
   if (EndRun() == RunEnd::kGone) {
-    ReportMessage(context_, this, QStringLiteral("The Lumenrider51-K7 was disconnected."),
+    ReportMessage(context, this, QStringLiteral("The Lumenrider51-K7 was disconnected."),
                   QStringLiteral("No device"), true);
   }
 }
@@ -296,9 +296,9 @@ void CMonitorView::OnRunEnded() {
 RunEnd CMonitorView::EndRun() {
   SetMarks(runFlags, kStopRequested);
   // The worker may sit in a read for up to 1000 ms: the wait keeps dispatching, so the
-  // window stays alive meanwhile; busy_ keeps the other commands out of it.
+  // window stays alive meanwhile; busyGuard keeps the other commands out of it.
   WaitLoop([this] { return HasMarks(runFlags, kEnded); });
-  worker_.join();
+  worker.join();
   ClearMarks(runFlags, 0xFF);
   const RunEnd end = runEnd.exchange(RunEnd::kStopped);
   // The last iteration's publication is shown before Stop is over.
@@ -312,18 +312,18 @@ void CMonitorView::OnReset() { resetRequested.store(true); }
 void CMonitorView::OnAmplificationChange() {
   // The worker reads on the same handle meanwhile; the interface takes a write during a
   // read, and the table's handle is only read here.
-  const int selected = amplificationBox_->currentIndex();
+  const int selected = amplificationBox->currentIndex();
   if (selected >= 0 && selected < kStageCount) {
-    SetAmplification(table_.entries[0].measurementHandle, selected);
+    SetAmplification(table.entries[0].measurementHandle, selected);
   }
 }
 
 bool CMonitorView::event(QEvent* e) {
   if (e->type() == kCloseAllDevicesEvent) {
-    const std::uintptr_t wParam = static_cast<CloseAllDevicesEvent*>(e)->WParam();
+    const std::uintptr_t wParam = static_cast<CCloseAllDevicesEvent*>(e)->WParam();
     // Asked inside other work (a Stop waiting for the worker): the window closes once
     // that is over, and until then the frame stays as it is.
-    if (wParam == 2 && busy_.DeferClose(window())) return true;
+    if (wParam == 2 && busyGuard.DeferClose(window())) return true;
     OnCloseAllDevices(wParam);
     e->accept();
     return true;  // answers 0 in every case
@@ -333,20 +333,20 @@ bool CMonitorView::event(QEvent* e) {
 
 void CMonitorView::OnCloseAllDevices(std::uintptr_t wParam) {
   if (wParam != 2) return;
-  const BusyGuard::Scope busy = busy_.Enter();
+  const BusyGuard::Scope busy = busyGuard.Enter();
   // The worker may be inside a read on these handles or a publication into this view:
   // it ends first, as after Stop.
-  if (worker_.joinable()) EndRun();
-  context_.debug.Write("Close All\n");
-  CloseDevices(table_);
+  if (worker.joinable()) EndRun();
+  context.debug.Write("Close All\n");
+  CloseDevices(table);
 }
 
 void CMonitorView::resizeEvent(QResizeEvent* e) {
   // The dynamic layout has already moved the controls and resized the chart.
   QWidget::resizeEvent(e);
   if (initialised) {
-    chart_->UpdateScale();
-    chart_->update();
+    chart->UpdateScale();
+    chart->update();
   }
 }
 
@@ -355,12 +355,12 @@ void CMonitorView::ShowPublished() {
   if (!latest) return;
   char text[16];
   std::snprintf(text, sizeof text, "%d", latest->actual);
-  actualText_->setText(QString::fromLatin1(text));
+  actualText->setText(QString::fromLatin1(text));
   std::snprintf(text, sizeof text, "%d", latest->maximum);
-  maxText_->setText(QString::fromLatin1(text));
+  maxText->setText(QString::fromLatin1(text));
   std::snprintf(text, sizeof text, "%d", latest->minimum);
-  minText_->setText(QString::fromLatin1(text));
-  chart_->RequestRepaint();
+  minText->setText(QString::fromLatin1(text));
+  chart->RequestRepaint();
 }
 
 }  // namespace lr51

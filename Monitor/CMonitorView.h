@@ -74,27 +74,27 @@ class CMonitorView final : public QWidget {
   void StartRun();
   // Stop's protocol, and the one way a run ends: ask the worker to end, dispatch events
   // until it has, join it, show its last publication, Start on and Stop off. Returns how
-  // the worker's run ended. Called inside busy_.
+  // the worker's run ended. Called inside busyGuard.
   RunEnd EndRun();
 
-  ToolContext& context_;
-  DeviceTable table_;
-  CGraph* chart_ = nullptr;
-  QComboBox* amplificationBox_ = nullptr;
-  QComboBox* deviceBox_ = nullptr;
-  QLabel* actualText_ = nullptr;
-  QLabel* minText_ = nullptr;
-  QLabel* maxText_ = nullptr;
-  QPushButton* resetButton_ = nullptr;
-  CDynamicLayout* layout_ = nullptr;
-  QSize formSize_;
+  ToolContext& context;
+  DeviceTable table;
+  CGraph* chart = nullptr;
+  QComboBox* amplificationBox = nullptr;
+  QComboBox* deviceBox = nullptr;
+  QLabel* actualText = nullptr;
+  QLabel* minText = nullptr;
+  QLabel* maxText = nullptr;
+  QPushButton* resetButton = nullptr;
+  CDynamicLayout* dynamicLayout = nullptr;
+  QSize formSize;
 
   std::array<std::int32_t, kCommandCount> commandEnabled{1, 0, 0};
-  std::array<QAction*, kCommandCount> commands_{};
+  std::array<QAction*, kCommandCount> commands{};
   bool initialised = false;
   // Held by every handler that waits or shows a box: Stop's wait dispatches events, and
   // Connect, Start, Stop and close must not run inside each other.
-  BusyGuard busy_;
+  BusyGuard busyGuard;
 
   // Shared with MeasureThread.
   MarkByte runFlags{0};
@@ -103,10 +103,10 @@ class CMonitorView final : public QWidget {
   std::atomic<RunEnd> runEnd{RunEnd::kStopped};
   PublishedStatistics published;
   // All of the above that the worker uses, as it is handed to it.
-  MeasureShared shared_;
+  MeasureShared shared;
 
   // Declared last: the worker uses everything above and never outlives it.
-  std::thread worker_;
+  std::thread worker;
 };
 
 }  // namespace lr51

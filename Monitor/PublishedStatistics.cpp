@@ -3,18 +3,18 @@
 namespace lr51 {
 
 bool PublishedStatistics::Post(const Statistics& statistics) {
-  std::lock_guard lock(mutex_);
-  latest_ = statistics;
-  const bool tell = !waiting_;
-  waiting_ = true;
+  std::lock_guard lock(mutex);
+  latest = statistics;
+  const bool tell = !waiting;
+  waiting = true;
   return tell;
 }
 
 std::optional<Statistics> PublishedStatistics::Take() {
-  std::lock_guard lock(mutex_);
-  if (!waiting_) return std::nullopt;
-  waiting_ = false;
-  return latest_;
+  std::lock_guard lock(mutex);
+  if (!waiting) return std::nullopt;
+  waiting = false;
+  return latest;
 }
 
 }  // namespace lr51

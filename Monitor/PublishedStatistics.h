@@ -29,9 +29,9 @@ class PublishedStatistics {
   std::optional<Statistics> Take();
 
  private:
-  std::mutex mutex_;  // held only for the copy
-  Statistics latest_;
-  bool waiting_ = false;
+  std::mutex mutex;  // held only for the copy
+  Statistics latest;
+  bool waiting = false;
 };
 
 }  // namespace lr51

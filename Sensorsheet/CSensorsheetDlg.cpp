@@ -26,7 +26,7 @@ QTreeWidgetItem* AppendItem(QTreeWidgetItem* parent, const DeviceInfoItem& item)
 }  // namespace
 
 CSensorsheetDlg::CSensorsheetDlg(ToolContext& context, QWidget* parent)
-    : QDialog(parent), context_(context) {
+    : QDialog(parent), context(context) {
   setWindowTitle(QStringLiteral("Lumenrider51 Device Info"));
   const DialogUnits units = DialogUnits::Dialog();
   SizeDialog(this, units, 241, 254);
@@ -35,19 +35,19 @@ CSensorsheetDlg::CSensorsheetDlg(ToolContext& context, QWidget* parent)
   setMinimumSize(size());
   setSizeGripEnabled(true);
 
-  searchButton_ = new QPushButton(QStringLiteral("Search"), this);
-  searchButton_->setObjectName(QString::number(kIdcSearch));
-  searchButton_->setDefault(true);
-  PlaceControl(searchButton_, units, 183, 233, 50, 14);
+  searchButton = new QPushButton(QStringLiteral("Search"), this);
+  searchButton->setObjectName(QString::number(kIdcSearch));
+  searchButton->setDefault(true);
+  PlaceControl(searchButton, units, 183, 233, 50, 14);
 
-  tree_ = new QTreeWidget(this);
-  tree_->setObjectName(QString::number(kIdcDeviceTree));
-  tree_->setHeaderHidden(true);
-  tree_->setColumnCount(1);
-  tree_->setRootIsDecorated(true);
-  PlaceControl(tree_, units, 7, 7, 225, 222);
+  tree = new QTreeWidget(this);
+  tree->setObjectName(QString::number(kIdcDeviceTree));
+  tree->setHeaderHidden(true);
+  tree->setColumnCount(1);
+  tree->setRootIsDecorated(true);
+  PlaceControl(tree, units, 7, 7, 225, 222);
 
-  connect(searchButton_, &QPushButton::clicked, this, &CSensorsheetDlg::Search);
+  connect(searchButton, &QPushButton::clicked, this, &CSensorsheetDlg::Search);
 
   OnInitDialog();
 }
@@ -57,68 +57,68 @@ CSensorsheetDlg::~CSensorsheetDlg() = default;
 void CSensorsheetDlg::OnInitDialog() {
   setWindowIcon(ProgramIcon(ToolId::kSensorsheet));
 
-  arrivals_ = context_.hid.WatchArrivals();
-  if (!arrivals_) {
+  arrivals = context.hid.WatchArrivals();
+  if (!arrivals) {
     // Searches by button still work; only the refresh on arrival is lost.
-    context_.messages.Show(this, QStringLiteral("RegisterDeviceNotification fehlgeschlagen!"),
-                           QStringLiteral("Sensorsheet"), MessageIcon::kError);
+    context.messages.Show(this, QStringLiteral("RegisterDeviceNotification fehlgeschlagen!"),
+                          QStringLiteral("Sensorsheet"), MessageIcon::kError);
     return;
   }
-  arrivalNotifier_ = std::make_unique<QSocketNotifier>(arrivals_->PollFd(), QSocketNotifier::Read);
-  connect(arrivalNotifier_.get(), &QSocketNotifier::activated, this,
+  arrivalNotifier = std::make_unique<QSocketNotifier>(arrivals->PollFd(), QSocketNotifier::Read);
+  connect(arrivalNotifier.get(), &QSocketNotifier::activated, this,
           &CSensorsheetDlg::OnArrivalsReadable);
 }
 
 void CSensorsheetDlg::OnArrivalsReadable() {
-  arrivals_->Dispatch([this](const std::u16string& name) { OnArrival(name); });
+  arrivals->Dispatch([this](const std::u16string& name) { OnArrival(name); });
 }
 
 void CSensorsheetDlg::OnArrival(const std::u16string& interfaceName) {
   if (!IsInstrumentArrival(interfaceName)) return;
   // An instrument arrives as two interfaces, one after the other: the Search that the
   // first one scheduled serves both, so a second arrival during the wait changes nothing.
-  if (arrivalWaiting_) return;
-  arrivalWaiting_ = true;
+  if (arrivalWaiting) return;
+  arrivalWaiting = true;
   AwaitArrivalDelay();
 }
 
 void CSensorsheetDlg::AwaitArrivalDelay() {
   // Waiting in the event loop rather than in a sleep keeps the window painting meanwhile;
   // the clock decides when the delay is over.
-  context_.clock.CallAfter(this, kArrivalDelay, [this] { OnArrivalDelayOver(); });
+  context.clock.CallAfter(this, kArrivalDelay, [this] { OnArrivalDelayOver(); });
 }
 
 void CSensorsheetDlg::OnArrivalDelayOver() {
   // A message box of a running Search dispatches events; the arrival's Search waits
   // for it to end rather than running inside it.
-  if (busy_.Busy()) {
+  if (busyGuard.Busy()) {
     AwaitArrivalDelay();
     return;
   }
-  arrivalWaiting_ = false;
+  arrivalWaiting = false;
   Search();
 }
 
 void CSensorsheetDlg::Search() {
-  const BusyGuard::Scope busy = busy_.Enter();
+  const BusyGuard::Scope busy = busyGuard.Enter();
   if (!busy) return;
 
   DeviceTable table;
-  const int found = FindDevices(context_.hid, table);
+  const int found = FindDevices(context.hid, table);
   if (found == 0) {
-    context_.messages.Show(this, QStringLiteral("No Lumenrider51K7-USB found"),
-                           QStringLiteral("Info"), MessageIcon::kInformation);
+    context.messages.Show(this, QStringLiteral("No Lumenrider51K7-USB found"),
+                          QStringLiteral("Info"), MessageIcon::kInformation);
   } else if (found > 1) {
-    context_.messages.Show(
+    context.messages.Show(
         this, QStringLiteral("Please connect only one Lumenrider51K7-USB at the same time"),
         QStringLiteral("Info"), MessageIcon::kInformation);
   } else {
     table.config = ConfigRecord{};
     if (ReadConfig(table) != kConfigAnswerLength) {
       // The user sees nothing; the tree keeps the last instrument read.
-      context_.debug.Write("Error: ReadConfig() \n");
+      context.debug.Write("Error: ReadConfig() \n");
     } else {
-      tree_->clear();
+      tree->clear();
       const std::uint16_t firmware = FirmwareVersion(table.entries[0].parameterHandle);
       // A failed read leaves the code at 0, shown as 10^0.
       ReadMeasurement(table);
@@ -129,13 +129,13 @@ void CSensorsheetDlg::Search() {
 }
 
 void CSensorsheetDlg::ShowTree(const DeviceInfoItem& root) {
-  auto* rootItem = new QTreeWidgetItem(tree_, QStringList{QString::fromStdString(root.text)});
+  auto* rootItem = new QTreeWidgetItem(tree, QStringList{QString::fromStdString(root.text)});
   for (const DeviceInfoItem& group : root.children) AppendItem(rootItem, group);
 
   // Root, then Hardware, Amplification, Photodiode and Erase.
-  tree_->expandItem(rootItem);
+  tree->expandItem(rootItem);
   for (int group : {0, 3, 2, 1}) {
-    if (group < rootItem->childCount()) tree_->expandItem(rootItem->child(group));
+    if (group < rootItem->childCount()) tree->expandItem(rootItem->child(group));
   }
 }
 

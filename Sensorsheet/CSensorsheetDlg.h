@@ -41,16 +41,16 @@ class CSensorsheetDlg : public QDialog {
   void OnArrivalDelayOver();
   void ShowTree(const DeviceInfoItem& root);
 
-  ToolContext& context_;
-  QPushButton* searchButton_ = nullptr;
-  QTreeWidget* tree_ = nullptr;
-  std::unique_ptr<ArrivalSource> arrivals_;  // kept until the window goes
+  ToolContext& context;
+  QPushButton* searchButton = nullptr;
+  QTreeWidget* tree = nullptr;
+  std::unique_ptr<ArrivalSource> arrivals;  // kept until the window goes
   // Declared after the source so that it stops watching before the source closes.
-  std::unique_ptr<QSocketNotifier> arrivalNotifier_;
-  bool arrivalWaiting_ = false;  // an arrival's Search is due once the delay is over
+  std::unique_ptr<QSocketNotifier> arrivalNotifier;
+  bool arrivalWaiting = false;  // an arrival's Search is due once the delay is over
   // Held by Search: its message boxes dispatch events, and a Search must not run inside
   // another.
-  BusyGuard busy_;
+  BusyGuard busyGuard;
 };
 
 }  // namespace lr51

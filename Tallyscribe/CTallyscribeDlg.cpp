@@ -89,70 +89,70 @@ void CTallyscribeDlg::BuildControls() {
 
   // Created in the template's order, which is also the order of the Tab key.
   Label(this, units, 0, "Path", 7, 7, 26, 14);
-  folderEdit_ = Make<QLineEdit>(this, units, kIdcFolder, 50, 7, 372, 14);
-  openButton_ = Button(this, units, kIdcOpen, "Open", 428, 7, 50, 14);
+  folderEdit = Make<QLineEdit>(this, units, kIdcFolder, 50, 7, 372, 14);
+  openButton = Button(this, units, kIdcOpen, "Open", 428, 7, 50, 14);
   Label(this, units, 0, "Filename", 7, 24, 41, 14);
-  fileNameEdit_ = Make<QLineEdit>(this, units, kIdcFileName, 50, 24, 190, 14);
-  dateButton_ = Button(this, units, kIdcDateString, "DateString", 243, 25, 50, 14);
+  fileNameEdit = Make<QLineEdit>(this, units, kIdcFileName, 50, 24, 190, 14);
+  dateButton = Button(this, units, kIdcDateString, "DateString", 243, 25, 50, 14);
   Label(this, units, 0, "Runtime", 7, 42, 41, 14);
-  runtimeEdit_ = Make<QLineEdit>(this, units, kIdcRuntime, 50, 42, 40, 14);
-  runtimeEdit_->setValidator(
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), runtimeEdit_));
-  runtimeSpin_ = Make<CUpDownCtrl>(this, units, kIdcRuntimeSpin, 90, 42, 11, 14);
+  runtimeEdit = Make<QLineEdit>(this, units, kIdcRuntime, 50, 42, 40, 14);
+  runtimeEdit->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), runtimeEdit));
+  runtimeSpin = Make<CUpDownCtrl>(this, units, kIdcRuntimeSpin, 90, 42, 11, 14);
   Label(this, units, 0, "Seconds (0 for endless)", 104, 42, 84, 14);
   Label(this, units, 0, "Amplification", 7, 59, 41, 14);
   // The template's 30 units of height include the dropped list; closed, the box is as
   // high as the fields beside it.
-  amplificationBox_ = Make<QComboBox>(this, units, kIdcAmplification, 50, 60, 38, 14);
+  amplificationBox = Make<QComboBox>(this, units, kIdcAmplification, 50, 60, 38, 14);
   for (const char* item : {"0", "1", "2", "3", "4", "5"}) {
-    amplificationBox_->addItem(QString::fromLatin1(item));
+    amplificationBox->addItem(QString::fromLatin1(item));
   }
-  amplificationBox_->model()->sort(0);
-  amplificationBox_->setEditable(false);
-  runButton_ = Button(this, units, kIdcRun, "Run", 134, 62, 85, 35);
-  stopButton_ = Button(this, units, kIdcStop, "Stop", 220, 62, 85, 35);
-  stopButton_->setEnabled(false);
+  amplificationBox->model()->sort(0);
+  amplificationBox->setEditable(false);
+  runButton = Button(this, units, kIdcRun, "Run", 134, 62, 85, 35);
+  stopButton = Button(this, units, kIdcStop, "Stop", 220, 62, 85, 35);
+  stopButton->setEnabled(false);
   auto* group = Make<QGroupBox>(this, units, 0, 340, 35, 138, 68);
   group->lower();
   Label(this, units, 0, "Count", 345, 47, 41, 14);
-  countLabel_ = Label(this, units, kIdcCount, "0", 389, 47, 81, 14);
+  countLabel = Label(this, units, kIdcCount, "0", 389, 47, 81, 14);
   Label(this, units, 0, "Runtime", 345, 63, 41, 14)->hide();
-  runtimeLabel_ = Label(this, units, kIdcRuntimeShown, "0", 389, 63, 81, 14);
-  runtimeLabel_->hide();
-  progress_ = Make<QProgressBar>(this, units, kIdcProgress, 345, 80, 125, 14);
-  progress_->setTextVisible(false);
+  runtimeLabel = Label(this, units, kIdcRuntimeShown, "0", 389, 63, 81, 14);
+  runtimeLabel->hide();
+  progress = Make<QProgressBar>(this, units, kIdcProgress, 345, 80, 125, 14);
+  progress->setTextVisible(false);
 
-  openButton_->setToolTip(QStringLiteral("Select Path"));
-  dateButton_->setToolTip(QStringLiteral("Creates a date stamp as a file name"));
-  runtimeEdit_->setToolTip(QStringLiteral("Measurement runtime in seconds. 0 for endless"));
-  runButton_->setToolTip(QStringLiteral("Start measurement"));
-  stopButton_->setToolTip(QStringLiteral("Stop measurement"));
-  amplificationBox_->setToolTip(QStringLiteral("Amplification factor"));
+  openButton->setToolTip(QStringLiteral("Select Path"));
+  dateButton->setToolTip(QStringLiteral("Creates a date stamp as a file name"));
+  runtimeEdit->setToolTip(QStringLiteral("Measurement runtime in seconds. 0 for endless"));
+  runButton->setToolTip(QStringLiteral("Start measurement"));
+  stopButton->setToolTip(QStringLiteral("Stop measurement"));
+  amplificationBox->setToolTip(QStringLiteral("Amplification factor"));
 
-  connect(runButton_, &QPushButton::clicked, this, &CTallyscribeDlg::OnRun);
-  connect(stopButton_, &QPushButton::clicked, this, &CTallyscribeDlg::OnStop);
-  connect(openButton_, &QPushButton::clicked, this, &CTallyscribeDlg::OnOpen);
-  connect(dateButton_, &QPushButton::clicked, this, &CTallyscribeDlg::OnDateString);
-  connect(runtimeEdit_, &QLineEdit::textChanged, this, &CTallyscribeDlg::OnRuntimeChanged);
-  connect(runtimeSpin_, &CUpDownCtrl::DeltaPos, this, &CTallyscribeDlg::OnRuntimeDeltaPos);
+  connect(runButton, &QPushButton::clicked, this, &CTallyscribeDlg::OnRun);
+  connect(stopButton, &QPushButton::clicked, this, &CTallyscribeDlg::OnStop);
+  connect(openButton, &QPushButton::clicked, this, &CTallyscribeDlg::OnOpen);
+  connect(dateButton, &QPushButton::clicked, this, &CTallyscribeDlg::OnDateString);
+  connect(runtimeEdit, &QLineEdit::textChanged, this, &CTallyscribeDlg::OnRuntimeChanged);
+  connect(runtimeSpin, &CUpDownCtrl::DeltaPos, this, &CTallyscribeDlg::OnRuntimeDeltaPos);
 }
 
 void CTallyscribeDlg::OnInitDialog() {
-  systemMenu_ = new CSystemMenu(this, [this](int id) { OnSysCommand(id); });
-  AppendAboutEntry(*systemMenu_, QString::fromUtf8(kAboutEntryText));
-  progress_->setRange(0, 10);
-  progress_->setValue(0);
-  amplificationBox_->setCurrentIndex(0);
-  runtimeSpin_->SetRange(kRuntimeSpinMin, kRuntimeSpinMax);
+  systemMenu = new CSystemMenu(this, [this](int id) { OnSysCommand(id); });
+  AppendAboutEntry(*systemMenu, QString::fromUtf8(kAboutEntryText));
+  progress->setRange(0, 10);
+  progress->setValue(0);
+  amplificationBox->setCurrentIndex(0);
+  runtimeSpin->SetRange(kRuntimeSpinMin, kRuntimeSpinMax);
   runtimeSeconds.store(1, std::memory_order_relaxed);
-  runtimeEdit_->setText(QStringLiteral("1"));
-  folderEdit_->setFocus();
+  runtimeEdit->setText(QStringLiteral("1"));
+  folderEdit->setFocus();
 }
 
 void CTallyscribeDlg::OnSysCommand(int id) { lr51::OnSysCommand(this, ToolId::kTallyscribe, id); }
 
 int CTallyscribeDlg::AmplificationSelection() {
-  if (QThread::currentThread() == thread()) return amplificationBox_->currentIndex();
+  if (QThread::currentThread() == thread()) return amplificationBox->currentIndex();
   // Asked by DataThread: answered when the window's thread next handles its events. The
   // answer comes back through a promise rather than Qt's blocking call, so that the
   // hand-over is one the thread checker can see; a question the window drops unanswered
@@ -160,8 +160,8 @@ int CTallyscribeDlg::AmplificationSelection() {
   auto answer = std::make_shared<std::promise<int>>();
   std::future<int> selection = answer->get_future();
   {
-    const std::lock_guard lock(questionsMutex_);
-    pendingAnswers_.push_back(std::move(answer));
+    const std::lock_guard lock(questionsMutex);
+    pendingAnswers.push_back(std::move(answer));
   }
   QMetaObject::invokeMethod(this, "AnswerAmplificationQuestions", Qt::QueuedConnection);
   try {
@@ -174,26 +174,26 @@ int CTallyscribeDlg::AmplificationSelection() {
 void CTallyscribeDlg::AnswerAmplificationQuestions() {
   std::deque<std::shared_ptr<std::promise<int>>> answers;
   {
-    const std::lock_guard lock(questionsMutex_);
-    answers.swap(pendingAnswers_);
+    const std::lock_guard lock(questionsMutex);
+    answers.swap(pendingAnswers);
   }
-  for (const auto& answer : answers) answer->set_value(amplificationBox_->currentIndex());
+  for (const auto& answer : answers) answer->set_value(amplificationBox->currentIndex());
 }
 
 void CTallyscribeDlg::OnRun() {
-  const BusyGuard::Scope busy = busy_.Enter();
+  const BusyGuard::Scope busy = busyGuard.Enter();
   // No second run while a DataThread is alive: it would share the marks and the file.
-  if (!busy || state_ != RunState::kIdle || DataThreadAlive()) return;
+  if (!busy || state != RunState::kIdle || DataThreadAlive()) return;
 
-  const PrepareResult prepared = PrepareLogFile(logFile, folderEdit_->text(), fileNameEdit_->text(),
-                                                amplificationBox_->currentIndex());
+  const PrepareResult prepared = PrepareLogFile(logFile, folderEdit->text(), fileNameEdit->text(),
+                                                amplificationBox->currentIndex());
   if (!prepared.ok) {
     ReportMessage(context, this, prepared.text, prepared.caption, true);
     return;
   }
 
   readingCount.store(0, std::memory_order_relaxed);
-  refusalTold_ = false;
+  refusalTold = false;
   ClearMarks(dataFlags, 0xFF);
   ClearMarks(timeFlags, 0xFF);
   StartThread_Data(this);
@@ -204,15 +204,15 @@ void CTallyscribeDlg::OnRun() {
   // and log; it is watched like any other run, never left behind unwatched.
   if (HasMarks(dataFlags, kRunning) || DataThreadAlive()) {
     // Stop first: the focus leaving the disabled Run then lands on it.
-    stopButton_->setEnabled(true);
-    runButton_->setEnabled(false);
-    state_ = RunState::kRunning;
-    tickTimer_ = startTimer(kTickPeriod);
+    stopButton->setEnabled(true);
+    runButton->setEnabled(false);
+    state = RunState::kRunning;
+    tickTimer = startTimer(kTickPeriod);
   }
 }
 
 void CTallyscribeDlg::timerEvent(QTimerEvent* e) {
-  if (tickTimer_ != 0 && e->timerId() == tickTimer_) {
+  if (tickTimer != 0 && e->timerId() == tickTimer) {
     OnTick();
   } else {
     QDialog::timerEvent(e);
@@ -235,30 +235,30 @@ void CTallyscribeDlg::keyPressEvent(QKeyEvent* e) {
 
 void CTallyscribeDlg::OnTick() {
   // Inside Stop's wait (or a box of the run's end) the run is being ended already.
-  if (state_ != RunState::kRunning || busy_.Busy()) return;
+  if (state != RunState::kRunning || busyGuard.Busy()) return;
   ShowCount();
   // A Stop or a close waiting in the queue is handled now and ends the run itself.
   QCoreApplication::processEvents();
-  if (state_ != RunState::kRunning || busy_.Busy()) return;
+  if (state != RunState::kRunning || busyGuard.Busy()) return;
 
   // Both ended: the runtime is over, or the instrument went away during a timed run.
   // DataThread alone: it gave up on its own, and without its TimeThread no tick would
   // ever end the run.
   if (HasMarks(dataFlags, kEnded)) {
     const bool timeEnded = HasMarks(timeFlags, kEnded);
-    const BusyGuard::Scope busy = busy_.Enter();
-    killTimer(tickTimer_);
-    tickTimer_ = 0;
+    const BusyGuard::Scope busy = busyGuard.Enter();
+    killTimer(tickTimer);
+    tickTimer = 0;
     dataThread.join();
     TellRunEnd(timeEnded);
     FinishRun();
   } else {
     // Steps past the maximum start again from the minimum: a sign of life, not progress.
-    const int next = progress_->value() + 1;
-    progress_->setValue(next > progress_->maximum() ? progress_->minimum() : next);
+    const int next = progress->value() + 1;
+    progress->setValue(next > progress->maximum() ? progress->minimum() : next);
     // Last: the box waits for the user while the run goes on; the ticks resume after it.
-    if (!refusalTold_ && logFile.FailedLines() > 0) {
-      const BusyGuard::Scope busy = busy_.Enter();
+    if (!refusalTold && logFile.FailedLines() > 0) {
+      const BusyGuard::Scope busy = busyGuard.Enter();
       ReportFirstRefusal();
     }
   }
@@ -296,7 +296,7 @@ void CTallyscribeDlg::TellRunEnd(bool timeEnded) {
 void CTallyscribeDlg::ReportFirstRefusal() {
   // An unattended run on a full medium would otherwise lose hours of readings without a
   // word until Stop. Told once a run; the end of the run still says how many were lost.
-  refusalTold_ = true;
+  refusalTold = true;
   ReportMessage(context, this,
                 QStringLiteral("A reading could not be written to the log file; the disk may be "
                                "full. The measurement goes on, and the readings that cannot be "
@@ -319,31 +319,31 @@ void CTallyscribeDlg::WaitForThreads(bool withWaitWindow) {
 }
 
 void CTallyscribeDlg::OnStop() {
-  const BusyGuard::Scope busy = busy_.Enter();
-  if (!busy || state_ != RunState::kRunning) return;
+  const BusyGuard::Scope busy = busyGuard.Enter();
+  if (!busy || state != RunState::kRunning) return;
   RequestStop();
   WaitForThreads(true);
   FinishRun();
 }
 
 void CTallyscribeDlg::ShowCount() {
-  countLabel_->setText(CountText(readingCount.load(std::memory_order_relaxed)));
+  countLabel->setText(CountText(readingCount.load(std::memory_order_relaxed)));
 }
 
 void CTallyscribeDlg::FinishRun() {
-  if (state_ == RunState::kIdle) return;
-  state_ = RunState::kIdle;
-  if (tickTimer_ != 0) {
-    killTimer(tickTimer_);
-    tickTimer_ = 0;
+  if (state == RunState::kIdle) return;
+  state = RunState::kIdle;
+  if (tickTimer != 0) {
+    killTimer(tickTimer);
+    tickTimer = 0;
   }
   if (dataThread.joinable()) dataThread.join();
   // The count the file holds, not the one of the last tick.
   ShowCount();
-  runButton_->setEnabled(true);
-  const bool stopHadFocus = stopButton_->hasFocus();
-  stopButton_->setEnabled(false);
-  if (stopHadFocus) runButton_->setFocus();
+  runButton->setEnabled(true);
+  const bool stopHadFocus = stopButton->hasFocus();
+  stopButton->setEnabled(false);
+  if (stopHadFocus) runButton->setFocus();
 
   const std::uint64_t refused = logFile.FailedLines();
   const bool closed = logFile.Close();
@@ -363,12 +363,12 @@ void CTallyscribeDlg::FinishRun() {
 void CTallyscribeDlg::CloseSteps() {
   // Nothing else runs meanwhile: done() has put off a close asked inside other work, and
   // the destructor comes last.
-  const BusyGuard::Scope busy = busy_.Enter();
-  if (state_ != RunState::kIdle || DataThreadAlive()) {
+  const BusyGuard::Scope busy = busyGuard.Enter();
+  if (state != RunState::kIdle || DataThreadAlive()) {
     RequestStop();
-    if (tickTimer_ != 0) {
-      killTimer(tickTimer_);
-      tickTimer_ = 0;
+    if (tickTimer != 0) {
+      killTimer(tickTimer);
+      tickTimer = 0;
     }
     WaitForThreads(false);
     FinishRun();
@@ -380,7 +380,7 @@ void CTallyscribeDlg::CloseSteps() {
 void CTallyscribeDlg::done(int result) {
   // Asked inside other work (Stop waiting for the threads, a box at the end of a run):
   // the window closes once that is over.
-  if (busy_.DeferClose(this)) return;
+  if (busyGuard.DeferClose(this)) return;
   CloseSteps();
   QDialog::done(result);
 }
@@ -388,11 +388,11 @@ void CTallyscribeDlg::done(int result) {
 void CTallyscribeDlg::OnOpen() {
   const std::optional<QString> folder =
       context.files.BrowseFolder(nullptr, QStringLiteral("Select a folder"));
-  if (folder && !folder->isEmpty()) folderEdit_->setText(*folder);
+  if (folder && !folder->isEmpty()) folderEdit->setText(*folder);
 }
 
 void CTallyscribeDlg::OnDateString() {
-  fileNameEdit_->setText(MakeDateFileName(context.clock.Now()));
+  fileNameEdit->setText(MakeDateFileName(context.clock.Now()));
 }
 
 void CTallyscribeDlg::OnRuntimeChanged(const QString& text) {
@@ -402,7 +402,7 @@ void CTallyscribeDlg::OnRuntimeChanged(const QString& text) {
 void CTallyscribeDlg::OnRuntimeDeltaPos(int step) {
   const std::int32_t stepped = StepRuntime(runtimeSeconds.load(std::memory_order_relaxed), step);
   runtimeSeconds.store(stepped, std::memory_order_relaxed);
-  runtimeEdit_->setText(QString::number(stepped));
+  runtimeEdit->setText(QString::number(stepped));
 }
 
 }  // namespace lr51

@@ -46,7 +46,7 @@ class CTallyscribeDlg : public QDialog, public LoggerShared {
     kRunning,  // the tick watches the threads
   };
 
-  // Answers the questions DataThread left in pendingAnswers_ (window thread).
+  // Answers the questions DataThread left in pendingAnswers (window thread).
   Q_INVOKABLE void AnswerAmplificationQuestions();
 
   void BuildControls();
@@ -76,32 +76,32 @@ class CTallyscribeDlg : public QDialog, public LoggerShared {
   void FinishRun();
   void ShowCount();
 
-  QLineEdit* fileNameEdit_ = nullptr;
-  QLineEdit* folderEdit_ = nullptr;
-  QPushButton* runButton_ = nullptr;
-  QComboBox* amplificationBox_ = nullptr;
-  QPushButton* stopButton_ = nullptr;
-  QLabel* countLabel_ = nullptr;
-  QLabel* runtimeLabel_ = nullptr;
-  QProgressBar* progress_ = nullptr;
-  CUpDownCtrl* runtimeSpin_ = nullptr;
-  QLineEdit* runtimeEdit_ = nullptr;
-  QPushButton* openButton_ = nullptr;
-  QPushButton* dateButton_ = nullptr;
-  CSystemMenu* systemMenu_ = nullptr;
+  QLineEdit* fileNameEdit = nullptr;
+  QLineEdit* folderEdit = nullptr;
+  QPushButton* runButton = nullptr;
+  QComboBox* amplificationBox = nullptr;
+  QPushButton* stopButton = nullptr;
+  QLabel* countLabel = nullptr;
+  QLabel* runtimeLabel = nullptr;
+  QProgressBar* progress = nullptr;
+  CUpDownCtrl* runtimeSpin = nullptr;
+  QLineEdit* runtimeEdit = nullptr;
+  QPushButton* openButton = nullptr;
+  QPushButton* dateButton = nullptr;
+  CSystemMenu* systemMenu = nullptr;
 
-  RunState state_ = RunState::kIdle;
+  RunState state = RunState::kIdle;
   // Held by Run, Stop, the tick that ends a run and the closing steps while they wait or
   // show a box: the waits dispatch events, and none of these may run inside another.
-  BusyGuard busy_;
-  int tickTimer_ = 0;         // Qt's number for timer 101 while it runs
-  bool refusalTold_ = false;  // this run's first refused line has been told
+  BusyGuard busyGuard;
+  int tickTimer = 0;         // Qt's number for timer 101 while it runs
+  bool refusalTold = false;  // this run's first refused line has been told
 
   // DataThread's questions for the amplification box, waiting for the window thread. The
   // hand-over goes through this mutex and a call by name, so the thread checker sees it;
   // a question still here when the window goes is a broken promise: no selection.
-  std::mutex questionsMutex_;
-  std::deque<std::shared_ptr<std::promise<int>>> pendingAnswers_;
+  std::mutex questionsMutex;
+  std::deque<std::shared_ptr<std::promise<int>>> pendingAnswers;
 };
 
 }  // namespace lr51

@@ -18,15 +18,17 @@ QToolButton* MakeArrow(QWidget* parent, Qt::ArrowType arrow) {
 }  // namespace
 
 CUpDownCtrl::CUpDownCtrl(QWidget* parent)
-    : QWidget(parent), up_(MakeArrow(this, Qt::UpArrow)), down_(MakeArrow(this, Qt::DownArrow)) {
+    : QWidget(parent),
+      upButton(MakeArrow(this, Qt::UpArrow)),
+      downButton(MakeArrow(this, Qt::DownArrow)) {
   setFocusPolicy(Qt::StrongFocus);
-  connect(up_, &QToolButton::clicked, this, [this] { emit DeltaPos(+1); });
-  connect(down_, &QToolButton::clicked, this, [this] { emit DeltaPos(-1); });
+  connect(upButton, &QToolButton::clicked, this, [this] { emit DeltaPos(+1); });
+  connect(downButton, &QToolButton::clicked, this, [this] { emit DeltaPos(-1); });
 }
 
 void CUpDownCtrl::SetRange(int lower, int upper) {
-  lower_ = lower;
-  upper_ = upper;
+  lowest = lower;
+  highest = upper;
 }
 
 void CUpDownCtrl::keyPressEvent(QKeyEvent* e) {
@@ -42,8 +44,8 @@ void CUpDownCtrl::keyPressEvent(QKeyEvent* e) {
 void CUpDownCtrl::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   const int upper = height() / 2;
-  up_->setGeometry(0, 0, width(), upper);
-  down_->setGeometry(0, upper, width(), height() - upper);
+  upButton->setGeometry(0, 0, width(), upper);
+  downButton->setGeometry(0, upper, width(), height() - upper);
 }
 
 }  // namespace lr51

@@ -17,11 +17,11 @@ class CUpDownCtrl : public QWidget {
   // The range the control's own position moves in; the handler of DeltaPos decides
   // what a step does to the field it serves.
   void SetRange(int lower, int upper);
-  int Lower() const { return lower_; }
-  int Upper() const { return upper_; }
+  int Lower() const { return lowest; }
+  int Upper() const { return highest; }
 
-  QToolButton* UpButton() const { return up_; }
-  QToolButton* DownButton() const { return down_; }
+  QToolButton* UpButton() const { return upButton; }
+  QToolButton* DownButton() const { return downButton; }
 
  signals:
   // A step the user asked for: +1 (up) or -1 (down).
@@ -32,10 +32,10 @@ class CUpDownCtrl : public QWidget {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
-  QToolButton* up_;
-  QToolButton* down_;
-  int lower_ = 0;
-  int upper_ = 100;
+  QToolButton* upButton;
+  QToolButton* downButton;
+  int lowest = 0;
+  int highest = 100;
 };
 
 }  // namespace lr51

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <thread>
 
-#include "Tallyscribe/RunMarks.h"
 #include "devicelib/RunEnd.h"
 #include "shell/CLineFile.h"
+#include "shell/RunMarks.h"
 #include "shell/ToolContext.h"
 
 class QWidget;

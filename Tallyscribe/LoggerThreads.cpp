@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "Tallyscribe/LogFileNames.h"
+#include "Tallyscribe/LogLine.h"
 #include "devicelib/DeviceTable.h"
 #include "devicelib/MeasurementChannel.h"
 #include "devicelib/ReadingStep.h"

@@ -13,11 +13,11 @@
 #include <mutex>
 #include <vector>
 
+#include "Derezarori/CHistogramListModel.h"
 #include "Derezarori/COwnListCtrl.h"
 #include "Derezarori/DerezaroriIds.h"
 #include "Derezarori/Histogram.h"
 #include "Derezarori/HistogramDisplay.h"
-#include "Derezarori/HistogramListModel.h"
 #include "Derezarori/HistogramText.h"
 #include "chart/CGraph.h"
 #include "shell/SystemClock.h"
@@ -55,7 +55,7 @@ struct TickSetup {
 // included. Arg 1: the rows change on every tick (the list is rebuilt), 0: only texts.
 void BM_HistogramTick(benchmark::State& state) {
   TickSetup setup;
-  HistogramListModel model;
+  CHistogramListModel model;
   COwnListCtrl list;
   list.setModel(&model);
   list.resize(kListSize);
@@ -93,7 +93,7 @@ BENCHMARK(BM_HistogramSnapshot)->Unit(benchmark::kMicrosecond);
 // The same tick with the rows put into a QTableWidget item by item, every text formed.
 void BM_HistogramTickTableWidget(benchmark::State& state) {
   TickSetup setup;
-  QTableWidget table(0, HistogramListModel::kColumnCount);
+  QTableWidget table(0, CHistogramListModel::kColumnCount);
   table.resize(kListSize);
   table.show();
   table.setUpdatesEnabled(false);
@@ -110,7 +110,7 @@ void BM_HistogramTickTableWidget(benchmark::State& state) {
       const std::string texts[] = {UnsignedText(r.value), UnsignedText(r.bin.hitCount),
                                    TimestampText(r.bin.lastSeenMs),
                                    PercentText(r.bin.hitCount, runCount)};
-      for (int c = 0; c < HistogramListModel::kColumnCount; ++c) {
+      for (int c = 0; c < CHistogramListModel::kColumnCount; ++c) {
         table.setItem(at, c, new QTableWidgetItem(QString::fromStdString(texts[c])));
       }
     }

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Tallyscribe/LogFileNames.h"
+#include "Tallyscribe/LogLine.h"
 #include "shell/CLineFile.h"
 
 namespace {

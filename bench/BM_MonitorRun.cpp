@@ -34,6 +34,7 @@
 #include "Monitor/MonitorIds.h"
 #include "bench/RunLength.h"
 #include "chart/CGraph.h"
+#include "shell/testing/CPaintCounter.h"
 #include "shell/testing/TestContext.h"
 #include "sim/SimPlatform.h"
 
@@ -50,14 +51,7 @@ double ProcessCpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-class PaintCounter final : public QObject {
- public:
-  int paints = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
+using testing::CPaintCounter;
 
 // Runs the window's event loop until `done` holds or `limit` has passed.
 bool RunUntil(const std::function<bool()>& done, milliseconds limit) {
@@ -87,7 +81,7 @@ void BM_MonitorRun8000(benchmark::State& state) {
     frame.show();
     auto* view = frame.View();
     auto* chart = view->findChild<CGraph*>(QString::number(kChartControl));
-    PaintCounter paints;
+    CPaintCounter paints;
     chart->installEventFilter(&paints);
     const auto command = [&](int id) { view->CommandAction(id)->trigger(); };
 

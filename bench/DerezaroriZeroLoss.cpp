@@ -14,10 +14,10 @@
 #include <cstdlib>
 
 #include "Derezarori/CDerezaroriView.h"
+#include "Derezarori/CHistogramListModel.h"
 #include "Derezarori/CMainFrame.h"
 #include "Derezarori/COwnListCtrl.h"
 #include "Derezarori/DerezaroriIds.h"
-#include "Derezarori/HistogramListModel.h"
 #include "shell/testing/TestContext.h"
 #include "sim/SimPlatform.h"
 
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   command(kStopCommand);
 
   const SimCounters counters = instrument.Counters();
-  const auto* model = static_cast<const HistogramListModel*>(
+  const auto* model = static_cast<const CHistogramListModel*>(
       frame->View()->findChild<COwnListCtrl*>(QString::number(kListControl))->model());
   std::uint64_t sum = 0;
   for (const HistogramRow& row : model->Rows()) sum += row.bin.hitCount;

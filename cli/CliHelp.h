@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "cli/CliArgs.h"
+#include "cli/shared/CliCommand.h"
 
 namespace lr51::cli {
 

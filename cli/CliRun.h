@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliContext.h"
+#include "cli/shared/CliContext.h"
 
 namespace lr51::cli {
 

@@ -2,7 +2,7 @@
 // The commands of lr51; each returns the program's exit status.
 
 #include "cli/CliArgs.h"
-#include "cli/CliContext.h"
+#include "cli/shared/CliContext.h"
 
 namespace lr51::cli {
 

@@ -1,6 +1,6 @@
 #include "cli/Commands.h"
-#include "cli/InstrumentInfo.h"
-#include "cli/InstrumentSelect.h"
+#include "cli/shared/InstrumentInfo.h"
+#include "cli/shared/InstrumentSelect.h"
 
 namespace lr51::cli {
 

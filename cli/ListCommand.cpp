@@ -1,7 +1,7 @@
 #include "cli/Commands.h"
-#include "cli/InstrumentInfo.h"
-#include "cli/InstrumentListing.h"
-#include "cli/InstrumentSelect.h"
+#include "cli/shared/InstrumentInfo.h"
+#include "cli/shared/InstrumentListing.h"
+#include "cli/shared/InstrumentSelect.h"
 #include "devicelib/ShownForms.h"
 
 namespace lr51::cli {

@@ -1,6 +1,6 @@
 #include "cli/Commands.h"
-#include "cli/InstrumentSelect.h"
-#include "cli/StageSet.h"
+#include "cli/shared/InstrumentSelect.h"
+#include "cli/shared/StageSet.h"
 
 namespace lr51::cli {
 

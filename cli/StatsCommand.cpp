@@ -1,8 +1,8 @@
-#include "cli/Acquisition.h"
 #include "cli/Commands.h"
-#include "cli/RunMessages.h"
-#include "cli/RunSetup.h"
-#include "cli/StatsDocument.h"
+#include "cli/run/Acquisition.h"
+#include "cli/shared/RunMessages.h"
+#include "cli/shared/RunSetup.h"
+#include "cli/shared/StatsDocument.h"
 #include "shell/process/StopSignals.h"
 
 namespace lr51::cli {

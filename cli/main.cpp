@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cli/CliRun.h"
-#include "cli/PlotHelper.h"
-#include "cli/SystemAccess.h"
+#include "cli/plot/PlotHelper.h"
+#include "cli/system/SystemAccess.h"
 #include "shell/process/StopSignals.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/CsvConvert.h"
+#include "cli/convert/CsvConvert.h"
 
 namespace {
 

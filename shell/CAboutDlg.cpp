@@ -33,7 +33,7 @@ AboutTemplate TemplateOf(ToolId tool) {
 
 }  // namespace
 
-CAboutDlg::CAboutDlg(ToolId tool, QWidget* parent) : QDialog(parent), tool_(tool) {
+CAboutDlg::CAboutDlg(ToolId tool, QWidget* parent) : QDialog(parent), tool(tool) {
   setObjectName(QString::number(kIddAboutBox));
   const AboutTemplate t = TemplateOf(tool);
   setWindowTitle(QString::fromUtf8(t.caption));
@@ -50,9 +50,9 @@ CAboutDlg::CAboutDlg(ToolId tool, QWidget* parent) : QDialog(parent), tool_(tool
   auto* text = new QLabel(QString::fromUtf8(t.text), this);
   PlaceControl(text, du, 42, 14, 114, 8);
   if (tool == ToolId::kMonitor) {
-    versionLabel_ = new QLabel(QStringLiteral("Version: 0.0.0.0"), this);
-    versionLabel_->setObjectName(QString::number(kIdcVersionLabel));
-    PlaceControl(versionLabel_, du, 42, 26, 114, 8);
+    versionLabel = new QLabel(QStringLiteral("Version: 0.0.0.0"), this);
+    versionLabel->setObjectName(QString::number(kIdcVersionLabel));
+    PlaceControl(versionLabel, du, 42, 26, 114, 8);
   }
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
@@ -63,17 +63,17 @@ CAboutDlg::CAboutDlg(ToolId tool, QWidget* parent) : QDialog(parent), tool_(tool
 }
 
 void CAboutDlg::showEvent(QShowEvent* e) {
-  if (!initialised_) {
-    initialised_ = true;
+  if (!initialised) {
+    initialised = true;
     OnInitDialog();
   }
   QDialog::showEvent(e);
 }
 
 void CAboutDlg::OnInitDialog() {
-  if (versionLabel_) {
+  if (versionLabel) {
     const CVersionInfo version;
-    versionLabel_->setText(version.VersionText(QStringLiteral("Version: ")));
+    versionLabel->setText(version.VersionText(QStringLiteral("Version: ")));
   }
 }
 

@@ -21,16 +21,16 @@ class CAboutDlg : public QDialog {
   // own name.
   explicit CAboutDlg(ToolId tool, QWidget* parent = nullptr);
 
-  ToolId Tool() const { return tool_; }
+  ToolId Tool() const { return tool; }
 
  protected:
   void showEvent(QShowEvent* e) override;
 
  private:
   void OnInitDialog();
-  ToolId tool_;
-  QLabel* versionLabel_ = nullptr;
-  bool initialised_ = false;
+  ToolId tool;
+  QLabel* versionLabel = nullptr;
+  bool initialised = false;
 };
 
 }  // namespace lr51

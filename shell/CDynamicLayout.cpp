@@ -20,30 +20,30 @@ QRect DynamicRect(const QRect& initial, QSize delta, const DynamicSettings& s) {
                initial.height() + Share(delta.height(), s.growY));
 }
 
-CDynamicLayout::CDynamicLayout(QWidget* window) : QObject(window), window_(window) {}
+CDynamicLayout::CDynamicLayout(QWidget* window) : QObject(window), window(window) {}
 
 void CDynamicLayout::Add(QWidget* control, const DynamicSettings& settings) {
-  items_.push_back({control, settings, control->geometry()});
+  items.push_back({control, settings, control->geometry()});
 }
 
 void CDynamicLayout::Start() {
-  initialSize_ = window_->size();
-  for (Item& item : items_) {
+  initialSize = window->size();
+  for (Item& item : items) {
     if (item.control) item.initial = item.control->geometry();
   }
-  window_->setMinimumSize(initialSize_);
-  if (!started_) window_->installEventFilter(this);
-  started_ = true;
+  window->setMinimumSize(initialSize);
+  if (!started) window->installEventFilter(this);
+  started = true;
 }
 
 bool CDynamicLayout::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_ && event->type() == QEvent::Resize) Apply();
+  if (watched == window && event->type() == QEvent::Resize) Apply();
   return QObject::eventFilter(watched, event);
 }
 
 void CDynamicLayout::Apply() {
-  const QSize delta = window_->size() - initialSize_;
-  for (const Item& item : items_) {
+  const QSize delta = window->size() - initialSize;
+  for (const Item& item : items) {
     if (item.control) item.control->setGeometry(DynamicRect(item.initial, delta, item.settings));
   }
 }

@@ -45,10 +45,10 @@ class CDynamicLayout final : public QObject {
     QRect initial;
   };
   void Apply();
-  QWidget* window_;
-  QSize initialSize_;
-  bool started_ = false;
-  std::vector<Item> items_;
+  QWidget* window;
+  QSize initialSize;
+  bool started = false;
+  std::vector<Item> items;
 };
 
 }  // namespace lr51

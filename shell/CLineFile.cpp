@@ -50,15 +50,15 @@ QString SystemProblem(int error) {
 CLineFile::~CLineFile() { Close(); }
 
 int CLineFile::Open(LineFileOpen how) {
-  if (fileName.isEmpty()) return isOpen_;
+  if (fileName.isEmpty()) return isOpen;
   Close();
   const QByteArray path = QFile::encodeName(fileName);
   const auto refuse = [this](int error, QString problem, int fd) {
     if (fd >= 0) ::close(fd);
-    openError_ = error;
-    openProblem_ = std::move(problem);
-    isOpen_ = 0;
-    return isOpen_;
+    openError = error;
+    openProblem = std::move(problem);
+    isOpen = 0;
+    return isOpen;
   };
 
   int fd = -1;
@@ -101,15 +101,15 @@ int CLineFile::Open(LineFileOpen how) {
                                        : SystemProblem(error),
                   fd);
   }
-  writer_.Adopt(fd, sync_);
-  openError_ = 0;
-  openProblem_.clear();
-  isOpen_ = 1;
-  return isOpen_;
+  writer.Adopt(fd, sync);
+  openError = 0;
+  openProblem.clear();
+  isOpen = 1;
+  return isOpen;
 }
 
 bool CLineFile::WriteLine(QStringView text) {
-  if (isOpen_ != 1) return false;
+  if (isOpen != 1) return false;
   // UTF-16LE code units, whatever the byte order of this machine.
   const std::size_t units = static_cast<std::size_t>(text.size()) + 2;
   std::uint8_t small[512];
@@ -128,12 +128,12 @@ bool CLineFile::WriteLine(QStringView text) {
   put(u'\r');
   put(u'\n');
 
-  return writer_.Write(std::span<const std::uint8_t>(bytes, at)) == at;
+  return writer.Write(std::span<const std::uint8_t>(bytes, at)) == at;
 }
 
 bool CLineFile::Close() {
-  isOpen_ = 0;
-  return writer_.Close();
+  isOpen = 0;
+  return writer.Close();
 }
 
 }  // namespace lr51

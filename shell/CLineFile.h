@@ -42,9 +42,9 @@ class CLineFile {
   // Why the last Open failed: the system's error number (EEXIST: something is at the
   // name of a new file; ELOOP: the name is a link), or 0 for a file that was refused by
   // what it is or whose it is, and after a successful Open.
-  int OpenError() const { return openError_; }
+  int OpenError() const { return openError; }
   // The same as one English sentence for the user, empty after a successful Open.
-  const QString& OpenProblem() const { return openProblem_; }
+  const QString& OpenProblem() const { return openProblem; }
 
   // Appends `text` and CR LF at the end of the file in one write. False when the line is
   // not in the file: the file is not open (the line is dropped silently, not counted), or
@@ -58,23 +58,23 @@ class CLineFile {
   // lost). Nothing happens (true) when it is not open. IsOpen() is 0 afterwards.
   bool Close();
 
-  int IsOpen() const { return isOpen_; }
+  int IsOpen() const { return isOpen; }
 
   // How the lines are forced to the medium from the next Open on: the system's, unless a
   // test stands in a slow or failing one.
-  void SetSync(FileSync sync) { sync_ = std::move(sync); }
+  void SetSync(FileSync rule) { sync = std::move(rule); }
 
   // Lines refused by the system since the last successful Open; readable from any thread.
-  std::uint64_t FailedLines() const { return writer_.RefusedWrites(); }
+  std::uint64_t FailedLines() const { return writer.RefusedWrites(); }
   // Whether a sync to the medium failed since the last successful Open.
-  bool SyncFailed() const { return writer_.SyncFailed(); }
+  bool SyncFailed() const { return writer.SyncFailed(); }
 
  private:
-  LineWriter writer_{LineUnit::kUtf16Le};
-  FileSync sync_ = SystemSync;
-  int isOpen_ = 0;
-  int openError_ = 0;
-  QString openProblem_;
+  LineWriter writer{LineUnit::kUtf16Le};
+  FileSync sync = SystemSync;
+  int isOpen = 0;
+  int openError = 0;
+  QString openProblem;
 };
 
 }  // namespace lr51

@@ -12,14 +12,14 @@ bool IsAboutCommand(int id) { return (id & 0xFFF0) == kIdmAboutBox; }
 
 CSystemMenu::CSystemMenu(QWidget* window, Handler onSysCommand)
     : QObject(window),
-      window_(window),
-      menu_(new QMenu(window)),
-      onSysCommand_(std::move(onSysCommand)) {
-  menu_->setSeparatorsCollapsible(false);
-  window_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(window_, &QWidget::customContextMenuRequested, menu_,
-          [this](const QPoint& at) { menu_->popup(window_->mapToGlobal(at)); });
-  connect(menu_, &QMenu::triggered, this, [this](QAction* action) {
+      window(window),
+      menu(new QMenu(window)),
+      onSysCommand(std::move(onSysCommand)) {
+  menu->setSeparatorsCollapsible(false);
+  window->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(window, &QWidget::customContextMenuRequested, menu,
+          [this](const QPoint& at) { menu->popup(this->window->mapToGlobal(at)); });
+  connect(menu, &QMenu::triggered, this, [this](QAction* action) {
     // Queued: the about box opens after the menu has closed, not inside its handler.
     const int id = action->data().toInt();
     QMetaObject::invokeMethod(
@@ -27,17 +27,17 @@ CSystemMenu::CSystemMenu(QWidget* window, Handler onSysCommand)
   });
 }
 
-void CSystemMenu::AppendSeparator() { menu_->addSeparator(); }
+void CSystemMenu::AppendSeparator() { menu->addSeparator(); }
 
 QAction* CSystemMenu::AppendItem(int id, const QString& text) {
-  QAction* action = menu_->addAction(text);
+  QAction* action = menu->addAction(text);
   action->setData(id);
   action->setObjectName(QString::number(id));
   return action;
 }
 
 void CSystemMenu::SendCommand(int id) {
-  if (onSysCommand_) onSysCommand_(id);
+  if (onSysCommand) onSysCommand(id);
 }
 
 bool AppendAboutEntry(CSystemMenu& menu, const QString& text) {

@@ -40,12 +40,12 @@ class CSystemMenu final : public QObject {
   // A command as if chosen in the menu.
   void SendCommand(int id);
 
-  QMenu* Menu() const { return menu_; }
+  QMenu* Menu() const { return menu; }
 
  private:
-  QWidget* window_;
-  QMenu* menu_;
-  Handler onSysCommand_;
+  QWidget* window;
+  QMenu* menu;
+  Handler onSysCommand;
 };
 
 // The About entry of Tallyscribe and Gainpick: when `text` (their string 101, e.g.

@@ -33,19 +33,19 @@ QString RunningProgramPath() {
 
 CVersionInfo::CVersionInfo() { Load(QString()); }
 
-bool CVersionInfo::Load(const QString& path) {
-  const bool self = path.isEmpty();
-  path_ = self ? RunningProgramPath() : path;
-  data_.reset();
-  size_ = 0;
-  fixed_ = nullptr;
+bool CVersionInfo::Load(const QString& from) {
+  const bool self = from.isEmpty();
+  path = self ? RunningProgramPath() : from;
+  data.reset();
+  size = 0;
+  fixed = nullptr;
 
   // The running program is read through /proc, which finds it even when its file has
   // been replaced or removed since the start.
   // A device, FIFO or folder has no record to read, and is not even opened.
   std::string why;
   const std::optional<InputFile> file =
-      InputFile::Open((self ? QByteArray(kSelf) : QFile::encodeName(path_)).toStdString(),
+      InputFile::Open((self ? QByteArray(kSelf) : QFile::encodeName(path)).toStdString(),
                       LinkRule::kFollow, kAnySize, why);
   if (!file) return false;
   const auto readAt = [&file](std::uint64_t offset, std::span<std::uint8_t> out) {
@@ -62,18 +62,18 @@ bool CVersionInfo::Load(const QString& path) {
       recordSize > section->bytes.size()) {
     return false;
   }
-  size_ = static_cast<std::uint32_t>(section->bytes.size());
-  data_ = std::make_unique<std::uint8_t[]>(size_);
-  std::memcpy(data_.get(), record, size_);
-  bigEndian_ = section->bigEndian;
-  fixed_ = data_.get() + offsetof(VersionRecord, fileVersionMS);
+  size = static_cast<std::uint32_t>(section->bytes.size());
+  data = std::make_unique<std::uint8_t[]>(size);
+  std::memcpy(data.get(), record, size);
+  bigEndian = section->bigEndian;
+  fixed = data.get() + offsetof(VersionRecord, fileVersionMS);
   return true;
 }
 
 QString CVersionInfo::VersionText() const {
-  if (!data_ || !fixed_) return QStringLiteral("Unbekannt");
-  const std::uint32_t ms = Word(fixed_, bigEndian_);
-  const std::uint32_t ls = Word(fixed_ + 4, bigEndian_);
+  if (!data || !fixed) return QStringLiteral("Unbekannt");
+  const std::uint32_t ms = Word(fixed, bigEndian);
+  const std::uint32_t ls = Word(fixed + 4, bigEndian);
   char text[32];
   std::snprintf(text, sizeof text, "%d.%d.%d.%d", static_cast<int>(ms >> 16),
                 static_cast<int>(ms & 0xFFFF), static_cast<int>(ls >> 16),

@@ -44,7 +44,7 @@ void CWaitDlg::Create() {
 }
 
 void CWaitDlg::Finish() {
-  finishing_ = true;
+  finishing = true;
   hide();
   close();
 }
@@ -86,7 +86,7 @@ bool CWaitDlg::event(QEvent* e) {
 
 void CWaitDlg::closeEvent(QCloseEvent* e) {
   // Only the end of the wait closes this window; the user waits with it.
-  if (!finishing_) {
+  if (!finishing) {
     e->ignore();
     return;
   }

@@ -33,7 +33,7 @@ class CWaitDlg : public QDialog {
 
  private:
   void CenterOverOwner();
-  bool finishing_ = false;
+  bool finishing = false;
 };
 
 }  // namespace lr51

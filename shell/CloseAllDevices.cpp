@@ -9,8 +9,8 @@ namespace {
 const int kRegistered = QEvent::registerEventType(WM_CLOSE_ALL_DEVICES);
 }  // namespace
 
-CloseAllDevicesEvent::CloseAllDevicesEvent(std::uintptr_t wParam, std::intptr_t lParam)
-    : QEvent(kCloseAllDevicesEvent), wParam_(wParam), lParam_(lParam) {
+CCloseAllDevicesEvent::CCloseAllDevicesEvent(std::uintptr_t wParam, std::intptr_t lParam)
+    : QEvent(kCloseAllDevicesEvent), wParam(wParam), lParam(lParam) {
   // Ignored until a view accepts it: QObject::event answers true for every custom event,
   // so that answer cannot tell whether anyone handled it.
   ignore();
@@ -19,7 +19,7 @@ CloseAllDevicesEvent::CloseAllDevicesEvent(std::uintptr_t wParam, std::intptr_t 
 bool SendCloseAllDevices(QWidget* view) {
   static_cast<void>(kRegistered);
   if (!view) return false;
-  CloseAllDevicesEvent event(2, 0);
+  CCloseAllDevicesEvent event(2, 0);
   QCoreApplication::sendEvent(view, &event);
   return event.isAccepted();
 }

@@ -12,15 +12,15 @@ namespace lr51 {
 inline constexpr int WM_CLOSE_ALL_DEVICES = 0x8000 + 100;  // WM_APP + 100 = 32868
 inline constexpr auto kCloseAllDevicesEvent = static_cast<QEvent::Type>(WM_CLOSE_ALL_DEVICES);
 
-class CloseAllDevicesEvent final : public QEvent {
+class CCloseAllDevicesEvent final : public QEvent {
  public:
-  CloseAllDevicesEvent(std::uintptr_t wParam, std::intptr_t lParam);
-  std::uintptr_t WParam() const { return wParam_; }
-  std::intptr_t LParam() const { return lParam_; }
+  CCloseAllDevicesEvent(std::uintptr_t wParam, std::intptr_t lParam);
+  std::uintptr_t WParam() const { return wParam; }
+  std::intptr_t LParam() const { return lParam; }
 
  private:
-  std::uintptr_t wParam_;
-  std::intptr_t lParam_;
+  std::uintptr_t wParam;
+  std::intptr_t lParam;
 };
 
 // Sends the message to `view` synchronously with the parameters 2 and 0 and returns

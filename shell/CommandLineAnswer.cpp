@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "cmdline/CCommandLine.h"
+#include "cmdline/CommandLine.h"
 #include "shell/CVersionInfo.h"
 
 namespace lr51 {
@@ -130,14 +130,14 @@ std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string
     }
   }
 
-  CCommandLine line;
-  CLI::Option* help = CCommandLine::AddSwitch(line.Top(), "-h,--help");
-  CLI::Option* version = CCommandLine::AddSwitch(line.Top(), "-V,--version");
+  CommandLine line;
+  CLI::Option* help = CommandLine::AddSwitch(line.Top(), "-h,--help");
+  CLI::Option* version = CommandLine::AddSwitch(line.Top(), "-V,--version");
   std::string error;
   if (!line.Parse(ours, error)) return Refusal(program, error);
   // As lr51 has it: the help wins, then the version, then the first word not understood.
-  if (CCommandLine::Given(help)) return CommandLineAnswer{Help(program, tool), 0};
-  if (CCommandLine::Given(version)) {
+  if (CommandLine::Given(help)) return CommandLineAnswer{Help(program, tool), 0};
+  if (CommandLine::Given(version)) {
     return CommandLineAnswer{program + " " + CVersionInfo().VersionText().toStdString() + "\n", 0};
   }
   if (const auto unknown = line.Unknown(); !unknown.empty()) {

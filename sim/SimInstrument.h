@@ -2,7 +2,7 @@
 // A simulated instrument: the two interfaces of one photometer, the light it sees, the
 // reports it sends and the faults it shows on request.
 //
-// Reports and pacing. An instrument produces measurement reports in one of three ways:
+// Reports and pacing. An instrument produces measurement reports in one of four ways:
 //   kOnDemand    (the default, for unit tests): nothing is produced unless the test asks,
 //                with Emit(n), EmitValues(...) or EmitRaw(...). No wall clock, no thread:
 //                values, noise and drift depend only on how many reports were produced.
@@ -10,7 +10,7 @@
 //                report on the spot, so reports come exactly as fast as they are read.
 //                A read that does not wait (a wait of 0) only takes what is queued: it
 //                asks what has arrived, and nothing arrives without a read that waits.
-//   kPaced       (for demos and tool tests): a producer thread sends reports at a chosen
+//   kPaced       (for tool tests and benchmarks): a producer thread sends reports at a chosen
 //                rate, as the real instrument does at its own pace.
 //   kDriven      (for the bus service): as kPaced, but made by whoever calls ProduceDue()
 //                (the service's delivery thread) instead of by a thread of its own, and

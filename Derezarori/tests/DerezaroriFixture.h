@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "Derezarori/CDerezaroriView.h"
+#include "Derezarori/CHistogramListModel.h"
 #include "Derezarori/CMainFrame.h"
 #include "Derezarori/COwnListCtrl.h"
 #include "Derezarori/DerezaroriIds.h"
-#include "Derezarori/HistogramListModel.h"
 #include "chart/CGraph.h"
 #include "shell/testing/TestContext.h"
 #include "shell/testing/WaitUntil.h"
@@ -49,7 +49,7 @@ class DerezaroriFixture : public ::testing::Test {
   CGraph* Chart() const { return Control<CGraph>(kChartControl); }
   QComboBox* Amplification() const { return Control<QComboBox>(kAmplificationBox); }
   COwnListCtrl* List() const { return Control<COwnListCtrl>(kListControl); }
-  HistogramListModel* Model() const { return static_cast<HistogramListModel*>(List()->model()); }
+  CHistogramListModel* Model() const { return static_cast<CHistogramListModel*>(List()->model()); }
   QAction* Command(int id) const { return frame->findChild<QAction*>(QString::number(id)); }
   void Trigger(int id) { Command(id)->trigger(); }
   bool Enabled(int id) const { return Command(id)->isEnabled(); }

@@ -110,9 +110,9 @@ TEST_F(RunTest, StopShowsEveryReadingEvenThoseAfterTheLastTickAndDrawsTheList) {
 
   const QString count = Text(kDataCountText);
   ASSERT_EQ(Model()->rowCount(), 1);
-  EXPECT_EQ(Model()->CellText(0, HistogramListModel::kValue), QStringLiteral("0"));
-  EXPECT_EQ(Model()->CellText(0, HistogramListModel::kCount), count);
-  EXPECT_EQ(Model()->CellText(0, HistogramListModel::kPercent), QStringLiteral("100.000"));
+  EXPECT_EQ(Model()->CellText(0, CHistogramListModel::kValue), QStringLiteral("0"));
+  EXPECT_EQ(Model()->CellText(0, CHistogramListModel::kCount), count);
+  EXPECT_EQ(Model()->CellText(0, CHistogramListModel::kPercent), QStringLiteral("100.000"));
   EXPECT_EQ(Chart()->Points(), (std::vector<std::int32_t>{count.toInt()}));
   EXPECT_TRUE(List()->updatesEnabled());
   // The largest count is above 4095: the chart's top follows it.

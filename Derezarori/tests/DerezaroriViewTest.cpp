@@ -13,6 +13,7 @@
 #include "chart/ArgbColor.h"
 #include "shell/CDynamicLayout.h"
 #include "shell/DialogUnits.h"
+#include "shell/testing/CPaintCounter.h"
 #include "shell/testing/TextFit.h"
 
 namespace lr51::derezarori {
@@ -342,18 +343,11 @@ TEST_F(ViewTest, SaveBeforeAnyRunReportsNoData) {
 }
 
 // Counts the paints of the list's rows.
-class PaintCounter final : public QObject {
- public:
-  int paints = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
+using testing::CPaintCounter;
 
 TEST_F(ViewTest, ListIsRepaintedOnEveryEleventhTickOnly) {
   OpenWindow();
-  PaintCounter counter;
+  CPaintCounter counter;
   List()->viewport()->installEventFilter(&counter);
   ASSERT_TRUE(DispatchPosted());  // the repaints of the opening are over
   std::vector<int> repainted;

@@ -8,8 +8,8 @@
 #include <csignal>
 #include <vector>
 
+#include "Derezarori/CHistogramListModel.h"
 #include "Derezarori/HistogramExport.h"
-#include "Derezarori/HistogramListModel.h"
 #include "shell/testing/FileSizeLimit.h"
 
 namespace lr51 {
@@ -55,7 +55,7 @@ class ExportTest : public ::testing::Test {
   QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
   QTemporaryDir dir;
-  HistogramListModel model;
+  CHistogramListModel model;
   const QString header = QStringLiteral("\"Value\",\"Count\",\"Timestamp\",\"%\"\r\n");
 };
 
@@ -140,7 +140,7 @@ TEST_F(ExportTest, FullMediumLeavesWholeLinesOfTheTableStart) {
 }
 
 TEST(ExportFailureTest, RefusedOrUnopenedFileIsNotComplete) {
-  HistogramListModel model;
+  CHistogramListModel model;
   std::vector<HistogramRow> rows{{1, {1, 0}}};
   model.Refresh(rows, 1);
   QTemporaryDir dir;

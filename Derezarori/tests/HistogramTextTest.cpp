@@ -21,17 +21,17 @@ constexpr std::int64_t kBerlinMorningMs = 1709618889012;
 class TimeZone {
  public:
   explicit TimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
+    if (const char* old = std::getenv("TZ")) oldZone = old;
     setenv("TZ", zone, 1);
     tzset();
   }
   ~TimeZone() {
-    setenv("TZ", old_.c_str(), 1);
+    setenv("TZ", oldZone.c_str(), 1);
     tzset();
   }
 
  private:
-  std::string old_ = "Europe/Berlin";
+  std::string oldZone = "Europe/Berlin";
 };
 
 // The C library's locale as the environment names it, as QApplication sets it in the

@@ -15,6 +15,7 @@
 #include "Monitor/CMonitorView.h"
 #include "Monitor/MonitorIds.h"
 #include "chart/CGraph.h"
+#include "shell/testing/CPaintCounter.h"
 #include "shell/testing/TestContext.h"
 #include "shell/testing/WaitUntil.h"
 #include "sim/SimPlatform.h"
@@ -22,14 +23,7 @@
 namespace lr51::monitor {
 
 // Counts the chart's paints: the worker's redraw requests become paints.
-class PaintCounter final : public QObject {
- public:
-  int paints = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
+using testing::CPaintCounter;
 
 class MonitorFixture : public ::testing::Test {
  protected:
@@ -90,7 +84,7 @@ class MonitorFixture : public ::testing::Test {
   SimInstrument& instrument;
   TestContext context;
   std::unique_ptr<CMainFrame> frame;
-  PaintCounter paints;
+  CPaintCounter paints;
 };
 
 }  // namespace lr51::monitor

@@ -362,7 +362,7 @@ TEST_F(ViewTest, CloseAllWithAnotherParameterKeepsTheHandles) {
   OpenWindow();
   ConnectOnDemand();
   const int open = instrument.OpenInterfaces();
-  CloseAllDevicesEvent other(1, 0);
+  CCloseAllDevicesEvent other(1, 0);
   EXPECT_TRUE(QCoreApplication::sendEvent(View(), &other));
   EXPECT_EQ(instrument.OpenInterfaces(), open);
   EXPECT_FALSE(context.debug.Contains("Close All\n"));

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "Tallyscribe/LogFileNames.h"
+#include "Tallyscribe/LogLine.h"
 #include "Tallyscribe/PrepareLogFile.h"
 #include "Tallyscribe/tests/TestFiles.h"
 
@@ -92,7 +93,7 @@ class PrepareLogFileTest : public ::testing::Test {
 TEST_F(PrepareLogFileTest, RefusesInOrderAndCreatesNothing) {
   testing::WriteBytes(folder.File("taken.csv"), {'k', 'e', 'e', 'p'});
   testing::WriteBytes(folder.File("plainfile"), {});
-  const QString here = folder.QPath();
+  const QString here = QPath(folder);
   const QString missing = here + QStringLiteral("/missing");
   struct Row {
     QString folder;
@@ -129,30 +130,30 @@ TEST_F(PrepareLogFileTest, RefusesInOrderAndCreatesNothing) {
 }
 
 TEST_F(PrepareLogFileTest, NewFileHoldsTheStageAsItsFirstLine) {
-  const PrepareResult result = PrepareLogFile(logFile, folder.QPath(), QStringLiteral("run1"), 5);
+  const PrepareResult result = PrepareLogFile(logFile, QPath(folder), QStringLiteral("run1"), 5);
   ASSERT_TRUE(result.ok);
   EXPECT_EQ(logFile.IsOpen(), 1);
-  EXPECT_EQ(logFile.fileName, folder.QPath() + QStringLiteral("/run1.csv"));
+  EXPECT_EQ(logFile.fileName, QPath(folder) + QStringLiteral("/run1.csv"));
   logFile.Close();
   EXPECT_EQ(ReadBytes(folder.File("run1.csv")),
             (std::vector<std::uint8_t>{0x35, 0x00, 0x0D, 0x00, 0x0A, 0x00}));
 }
 
 TEST_F(PrepareLogFileTest, FileStillOpenIsClosedAndNeverWrittenAgain) {
-  ASSERT_TRUE(PrepareLogFile(logFile, folder.QPath(), QStringLiteral("first"), 1).ok);
-  ASSERT_TRUE(PrepareLogFile(logFile, folder.QPath(), QStringLiteral("second"), 2).ok);
+  ASSERT_TRUE(PrepareLogFile(logFile, QPath(folder), QStringLiteral("first"), 1).ok);
+  ASSERT_TRUE(PrepareLogFile(logFile, QPath(folder), QStringLiteral("second"), 2).ok);
   logFile.WriteLine(u"14:05:09.000;7");
   logFile.Close();
   EXPECT_EQ(ReadBytes(folder.File("first.csv")), Utf16Lines({"1"}));
   EXPECT_EQ(ReadBytes(folder.File("second.csv")), Utf16Lines({"2", "14:05:09.000;7"}));
   // The first file's lock went with it: another writer may open it now.
   CLineFile other;
-  other.fileName = folder.QPath() + QStringLiteral("/first.csv");
+  other.fileName = QPath(folder) + QStringLiteral("/first.csv");
   EXPECT_EQ(other.Open(), 1);
 }
 
 TEST_F(PrepareLogFileTest, FolderEndingInSeparatorWorksLikeOneWithout) {
-  ASSERT_TRUE(PrepareLogFile(logFile, folder.QPath() + u'/', QStringLiteral("x"), 0).ok);
+  ASSERT_TRUE(PrepareLogFile(logFile, QPath(folder) + u'/', QStringLiteral("x"), 0).ok);
   logFile.Close();
   EXPECT_EQ(ReadBytes(folder.File("x.csv")), Utf16Lines({"0"}));
 }

@@ -71,7 +71,7 @@ class LoggerThreadsTest : public ::testing::Test {
   }
 
   void OpenLog(int stage) {
-    ASSERT_TRUE(PrepareLogFile(dlg.logFile, folder.QPath(), QStringLiteral("log"), stage).ok);
+    ASSERT_TRUE(PrepareLogFile(dlg.logFile, QPath(folder), QStringLiteral("log"), stage).ok);
     dlg.stage = stage;
   }
   std::string LogPath() const { return folder.File("log.csv"); }
@@ -148,7 +148,7 @@ TEST_F(LoggerThreadsTest, NoInstrumentEndsAtOnceWithoutLines) {
   SimPlatform empty;
   TestContext emptyTest{empty, TestContext::ClockKind::kManual};
   FakeDialog lonely{emptyTest.Context()};
-  ASSERT_TRUE(PrepareLogFile(lonely.logFile, folder.QPath(), QStringLiteral("log"), 3).ok);
+  ASSERT_TRUE(PrepareLogFile(lonely.logFile, QPath(folder), QStringLiteral("log"), 3).ok);
   lonely.runtimeSeconds = 1;
   StartThread_Data(&lonely);
   ASSERT_TRUE(WaitUntil([&] { return HasMarks(lonely.dataFlags, kEnded); }));
@@ -252,7 +252,7 @@ TEST_F(LoggerThreadsTest, StopOrAGoneInstrumentEndsTheSettlingReads) {
     SCOPED_TRACE(unplug ? "unplugged" : "stopped");
     TempFolder runFolder;
     FakeDialog run{test.Context()};
-    ASSERT_TRUE(PrepareLogFile(run.logFile, runFolder.QPath(), QStringLiteral("log"), 0).ok);
+    ASSERT_TRUE(PrepareLogFile(run.logFile, QPath(runFolder), QStringLiteral("log"), 0).ok);
     run.runtimeSeconds = 1;
     // Nothing is emitted: every read waits its whole bound for a report.
     StartThread_Data(&run);

@@ -78,7 +78,7 @@ class TallyscribeDlgTest : public ::testing::Test {
   }
   void Click(int id) { QTest::mouseClick(Control<QPushButton>(id), Qt::LeftButton); }
   void ChooseLog(const char* name) {
-    Type(kIdcFolder, folder.QPath());
+    Type(kIdcFolder, QPath(folder));
     Type(kIdcFileName, QString::fromLatin1(name));
   }
   std::uint64_t Count() { return Text(kIdcCount).toULongLong(); }
@@ -374,7 +374,7 @@ TEST_F(TallyscribeDlgTest, NoInstrumentEndsTheRunWithADeviceError) {
   TestContext emptyTest(empty, TestContext::ClockKind::kManual);
   CTallyscribeDlg lonely(emptyTest.Context());
   lonely.show();
-  lonely.findChild<QLineEdit*>(QString::number(kIdcFolder))->setText(folder.QPath());
+  lonely.findChild<QLineEdit*>(QString::number(kIdcFolder))->setText(QPath(folder));
   lonely.findChild<QLineEdit*>(QString::number(kIdcFileName))->setText(QStringLiteral("none"));
   lonely.findChild<QComboBox*>(QString::number(kIdcAmplification))->setCurrentIndex(5);
   auto* run = lonely.findChild<QPushButton*>(QString::number(kIdcRun));
@@ -610,8 +610,8 @@ TEST_F(TallyscribeDlgTest, RefusedChecksChangeNothing) {
   };
   const Row rows[] = {
       {{}, "x", "Input error", "No storage location was specified."},
-      {folder.QPath(), "", "Input error", "No file name was specified."},
-      {folder.QPath(), "taken", "File error",
+      {QPath(folder), "", "Input error", "No file name was specified."},
+      {QPath(folder), "taken", "File error",
        "The specified file already exists. Please change the file name."},
   };
   for (const Row& row : rows) {

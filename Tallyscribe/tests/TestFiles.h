@@ -1,34 +1,18 @@
 #pragma once
-// Small file helpers of Tallyscribe's tests: a temporary folder, the bytes of a file and
-// its UTF-16LE lines.
+// Small file helpers of Tallyscribe's tests: a log file's UTF-16LE lines, beside the
+// folder and the bytes of shell/files/testing.
 
 #include <QString>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "shell/files/testing/TempFolder.h"
+
 namespace lr51::testing {
 
-// A fresh folder under the system's temporary folder, removed with all it holds.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& Path() const { return path_; }
-  QString QPath() const { return QString::fromStdString(path_); }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  // Names of the entries, sorted.
-  std::vector<std::string> Entries() const;
-
- private:
-  std::string path_;
-};
-
-std::vector<std::uint8_t> ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// The path of a test's folder (TempFolder, shell/files/testing) as Qt takes it.
+inline QString QPath(const TempFolder& folder) { return QString::fromStdString(folder.Path()); }
 
 // The file read as UTF-16LE and split after every CR LF; a rest without CR LF at the
 // end becomes a last line of its own, prefixed "<unterminated>", so a half line shows.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chart/CGraph.h"
+#include "shell/testing/CPaintCounter.h"
 
 namespace lr51 {
 namespace {
@@ -114,14 +115,7 @@ TEST(CGraphSeries, ANarrowChartNeverDrops) {
 namespace lr51 {
 namespace {
 
-class PaintCounter final : public QObject {
- public:
-  int paints = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
+using testing::CPaintCounter;
 
 // Requests faster than a screen shows frames are painted at most once a frame period, and
 // the last one is never lost.
@@ -130,7 +124,7 @@ TEST(CGraphRepaint, RequestsWithinAFramePeriodBecomeOnePaint) {
   chart.resize(120, 90);
   chart.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
-  PaintCounter counter;
+  CPaintCounter counter;
   chart.installEventFilter(&counter);
   QTest::qWait(2 * CGraph::kFramePeriod.count());
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <mutex>
 
-#include "cli/OutputFile.h"
-#include "cli/plot/CPlotPicture.h"
+#include "cli/plot/PlotPicture.h"
 #include "cli/plot/PlotSource.h"
+#include "cli/shared/OutputFile.h"
 
 namespace lr51::plot {
 namespace {
@@ -65,7 +65,7 @@ void OnPaintingPool(Work&& work) {
 }
 
 QByteArray Paint(const PlotData& data, cli::PictureFormat format, QSize size) {
-  const CPlotPicture picture(data);
+  const PlotPicture picture(data);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "cli/PlotRequest.h"
+#include "cli/plot/PlotRequest.h"
 
 namespace lr51::plot {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/CsvConvert.h"
+#include "cli/convert/CsvConvert.h"
 #include "shell/files/InputFile.h"
 
 namespace lr51::plot {

@@ -93,125 +93,149 @@ std::string LineError(std::uint64_t line, const std::string& what) {
   return "line " + std::to_string(line) + ": " + what;
 }
 
-bool ReadLog(LineReader& reader, const LogColumns& columns, const SourceRequest& request,
-             PlotData& data, std::string& error) {
-  TimeBuckets buckets;
-  Histogram histogram;
-  std::string line;
-  std::uint64_t number = 1;
-  std::uint64_t saturated = 0;
-  unsigned stages = 0;
-  std::string firstUtc;
-  std::string previousStage;
-  std::uint64_t rowReadings = 0;  // a row per reading: all of them, also those not drawn
-  while (reader.Next(line)) {
-    ++number;
-    if (line.empty()) continue;
-    const auto f = Fields(line);
-    if (firstUtc.empty()) firstUtc = Field(f, columns.utc);
+// What the rows of an lr51 log add up to, a row at a time: a reading each, or an
+// interval's figures (log --every).
+class LogRows {
+ public:
+  LogRows(const LogColumns& columns, const SourceRequest& request)
+      : columns_(columns), request_(request) {}
+
+  // One row of the log; the reason it is not one, or empty.
+  std::string Add(const std::vector<std::string>& f) {
+    if (firstUtc_.empty()) firstUtc_ = Field(f, columns_.utc);
     double t = 0;
-    if (!Number(Field(f, columns.elapsed), t)) {
-      error = LineError(number, "no elapsed_s");
-      return false;
-    }
+    if (!Number(Field(f, columns_.elapsed), t)) return "no elapsed_s";
     std::uint64_t stage = 0;
-    const std::string stageText = Field(f, columns.stage);
-    if (Whole(stageText, stage) && stage < kStageCount) stages |= 1u << stage;
+    const std::string stageText = Field(f, columns_.stage);
+    if (Whole(stageText, stage) && stage < kStageCount) stages_ |= 1u << stage;
     // Between readings of two stages the run dropped the reports that settle.
-    const bool switched = !previousStage.empty() && stageText != previousStage;
-    previousStage = stageText;
+    const bool switched = !previousStage_.empty() && stageText != previousStage_;
+    previousStage_ = stageText;
     double gap = 0;
-    if (Number(Field(f, columns.gap), gap)) buckets.MarkGap(t, gap);
+    if (Number(Field(f, columns_.gap), gap)) buckets_.MarkGap(t, gap);
     std::uint64_t saturatedHere = 0;
-    if (Whole(Field(f, columns.saturated), saturatedHere)) saturated += saturatedHere;
-    if (columns.intervals) {
-      double count = 0, low = 0, high = 0, mean = 0;
-      if (!Number(Field(f, columns.count), count) || !Number(Field(f, columns.minimum), low) ||
-          !Number(Field(f, columns.maximum), high) || !Number(Field(f, columns.mean), mean) ||
-          count < 0 || low > high) {
-        error = LineError(number, "not a row of an interval (count, min up to max, mean)");
-        return false;
-      }
-      data.readings += static_cast<std::uint64_t>(count);
-      double level = 0;
-      if (columns.level >= 0 && Number(Field(f, columns.level), level) && mean != 0) {
-        // The level of the band by the row's own factor.
-        const double factor = mean / level;
-        if (!(factor > 0) || !std::isfinite(factor)) {
-          error = LineError(number, "a level that is not the mean by a stage's factor");
-          return false;
-        }
-        low /= factor;
-        high /= factor;
-        mean = level;
-      } else if (columns.level >= 0) {
-        continue;  // no stage, no level
-      }
-      buckets.Add(t, mean, low, high, switched);
-      continue;
-    }
-    double value = 0;
-    std::uint64_t raw = 0;
-    if (!Whole(Field(f, columns.value), raw) || raw > 65535) {
-      error = LineError(number, "no raw value from 0 to 65535");
+    if (Whole(Field(f, columns_.saturated), saturatedHere)) saturated_ += saturatedHere;
+    return columns_.intervals ? AddInterval(f, t, switched) : AddReading(f, t, switched);
+  }
+
+  // The picture's data of every row added; false, with the reason, where they give none.
+  bool Into(PlotData& data, std::string& error) {
+    if (columns_.intervals && request_.histogram) {
+      error = "a log of intervals (--every) holds no single readings for a histogram";
       return false;
     }
-    if (request.histogram) {
-      ++histogram.counts[static_cast<std::uint32_t>(raw)];
-      continue;
+    if (request_.histogram) {
+      histogram_.Into(data);
+    } else {
+      buckets_.Finish(data);
+      // Rows per interval: the readings they count, not the rows.
+      data.readings = columns_.intervals ? intervalReadings_ : rowReadings_;
+      data.xLabel = "time since the first reading";
+      data.logarithmic = columns_.level >= 0;
+      data.yLabel =
+          data.logarithmic ? "level (reading / stage factor, relative)" : "reading (counts)";
+      data.band = columns_.intervals;
     }
-    ++rowReadings;
-    value = static_cast<double>(raw);
-    if (columns.level >= 0) {
+    if (data.readings == 0 && data.buckets.empty() && data.bins.empty()) {
+      error = "the log holds no readings";
+      return false;
+    }
+    data.subtitle = Subtitle(data);
+    return true;
+  }
+
+ private:
+  std::string AddInterval(const std::vector<std::string>& f, double t, bool switched) {
+    double count = 0, low = 0, high = 0, mean = 0;
+    if (!Number(Field(f, columns_.count), count) || !Number(Field(f, columns_.minimum), low) ||
+        !Number(Field(f, columns_.maximum), high) || !Number(Field(f, columns_.mean), mean) ||
+        count < 0 || low > high) {
+      return "not a row of an interval (count, min up to max, mean)";
+    }
+    intervalReadings_ += static_cast<std::uint64_t>(count);
+    double level = 0;
+    if (columns_.level >= 0 && Number(Field(f, columns_.level), level) && mean != 0) {
+      // The level of the band by the row's own factor.
+      const double factor = mean / level;
+      if (!(factor > 0) || !std::isfinite(factor)) {
+        return "a level that is not the mean by a stage's factor";
+      }
+      low /= factor;
+      high /= factor;
+      mean = level;
+    } else if (columns_.level >= 0) {
+      return {};  // no stage, no level
+    }
+    buckets_.Add(t, mean, low, high, switched);
+    return {};
+  }
+
+  std::string AddReading(const std::vector<std::string>& f, double t, bool switched) {
+    std::uint64_t raw = 0;
+    if (!Whole(Field(f, columns_.value), raw) || raw > 65535) return "no raw value from 0 to 65535";
+    if (request_.histogram) {
+      ++histogram_.counts[static_cast<std::uint32_t>(raw)];
+      return {};
+    }
+    ++rowReadings_;
+    double value = static_cast<double>(raw);
+    if (columns_.level >= 0) {
       // A level of nothing (a reading of 0 at a stage too low for the light) has no place
       // on a logarithmic axis.
-      if (!Number(Field(f, columns.level), value) || value <= 0) continue;
+      if (!Number(Field(f, columns_.level), value) || value <= 0) return {};
     }
-    buckets.Add(t, value, value, value, switched);
+    buckets_.Add(t, value, value, value, switched);
+    return {};
+  }
+
+  // The date of the first reading, the readings, the stages, the saturated ones, the gaps.
+  std::string Subtitle(const PlotData& data) const {
+    std::string subtitle = firstUtc_.size() >= 19
+                               ? firstUtc_.substr(0, 10) + " " + firstUtc_.substr(11, 8) + " UTC"
+                               : "no date";
+    subtitle += ", " + Plural(data.readings, "reading", "readings");
+    if (columns_.intervals) subtitle += " in rows per interval";
+    std::string stageText;
+    for (int s = 0; s < kStageCount; ++s) {
+      if (stages_ & (1u << s)) stageText += (stageText.empty() ? "" : ", ") + std::to_string(s);
+    }
+    if (!stageText.empty()) {
+      subtitle += std::string(stageText.size() > 1 ? ", stages " : ", stage ") + stageText;
+    }
+    if (saturated_ > 0) subtitle += ", " + Grouped(saturated_) + " saturated";
+    if (!data.gaps.empty()) subtitle += ", " + Plural(data.gaps.size(), "gap", "gaps");
+    return subtitle;
+  }
+
+  const LogColumns& columns_;
+  const SourceRequest& request_;
+  TimeBuckets buckets_;
+  Histogram histogram_;
+  std::uint64_t saturated_ = 0;
+  unsigned stages_ = 0;  // a bit for each stage the rows name
+  std::string firstUtc_;
+  std::string previousStage_;
+  std::uint64_t rowReadings_ = 0;       // a row per reading: all of them, also those not drawn
+  std::uint64_t intervalReadings_ = 0;  // rows per interval: the readings they count
+};
+
+bool ReadLog(LineReader& reader, const LogColumns& columns, const SourceRequest& request,
+             PlotData& data, std::string& error) {
+  LogRows rows(columns, request);
+  std::string line;
+  // Line 1 is the header.
+  for (std::uint64_t number = 2; reader.Next(line); ++number) {
+    if (line.empty()) continue;
+    if (const std::string why = rows.Add(Fields(line)); !why.empty()) {
+      error = LineError(number, why);
+      return false;
+    }
   }
   if (!reader.Error().empty()) {
     error = reader.Error();
     return false;
   }
-  std::string stageText;
-  for (int s = 0; s < kStageCount; ++s) {
-    if (stages & (1u << s)) stageText += (stageText.empty() ? "" : ", ") + std::to_string(s);
-  }
-  std::string date = firstUtc.size() >= 19
-                         ? firstUtc.substr(0, 10) + " " + firstUtc.substr(11, 8) + " UTC"
-                         : "no date";
-  if (columns.intervals && request.histogram) {
-    error = "a log of intervals (--every) holds no single readings for a histogram";
-    return false;
-  }
-  std::uint64_t readings = data.readings;
-  if (request.histogram) {
-    histogram.Into(data);
-    readings = data.readings;
-  } else {
-    const std::uint64_t intervalReadings = data.readings;
-    buckets.Finish(data);
-    // Rows per interval: the readings they count, not the rows.
-    data.readings = columns.intervals ? intervalReadings : rowReadings;
-    readings = data.readings;
-    data.xLabel = "time since the first reading";
-    data.logarithmic = columns.level >= 0;
-    data.yLabel =
-        data.logarithmic ? "level (reading / stage factor, relative)" : "reading (counts)";
-    data.band = columns.intervals;
-  }
-  if (readings == 0 && data.buckets.empty() && data.bins.empty()) {
-    error = "the log holds no readings";
-    return false;
-  }
-  data.subtitle = date + ", " + Plural(readings, "reading", "readings");
-  if (columns.intervals) data.subtitle += " in rows per interval";
-  if (!stageText.empty()) {
-    data.subtitle += std::string(stageText.size() > 1 ? ", stages " : ", stage ") + stageText;
-  }
-  if (saturated > 0) data.subtitle += ", " + Grouped(saturated) + " saturated";
-  if (!data.gaps.empty()) data.subtitle += ", " + Plural(data.gaps.size(), "gap", "gaps");
-  return true;
+  return rows.Into(data, error);
 }
 
 bool ReadTallyscribe(LineReader& reader, const std::string& stage, const SourceRequest& request,

@@ -4,8 +4,8 @@
 #include <QByteArray>
 #include <QSize>
 
-#include "cli/PlotRequest.h"
 #include "cli/plot/PlotData.h"
+#include "cli/plot/PlotRequest.h"
 
 namespace lr51::plot {
 

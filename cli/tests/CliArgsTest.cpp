@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "cli/CliArgs.h"
+#include "cli/OptionValues.h"
+#include "cli/plot/PlotRequest.h"
 
 namespace lr51::cli {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <chrono>
 
-#include "cli/JsonText.h"
-#include "cli/tests/CliHarness.h"
+#include "cli/shared/JsonText.h"
+#include "cli/testing/CliHarness.h"
 
 namespace lr51::cli {
 namespace {

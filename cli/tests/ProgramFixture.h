@@ -16,7 +16,7 @@
 #include <regex>
 #include <thread>
 
-#include "cli/tests/CliHarness.h"
+#include "cli/testing/CliHarness.h"
 #include "devicelib/SettlingReads.h"
 
 extern char** environ;
@@ -115,7 +115,7 @@ struct Reads {
 // read) at the end.
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override { setenv("XDG_RUNTIME_DIR", folder_.path.c_str(), 1); }
+  void SetUp() override { setenv("XDG_RUNTIME_DIR", folder_.Path().c_str(), 1); }
   void TearDown() override {
     if (sim_.pid > 0) {
       kill(sim_.pid, SIGINT);

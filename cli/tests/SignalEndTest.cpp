@@ -9,6 +9,7 @@
 #include <sys/prctl.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "cli/tests/ProgramFixture.h"
@@ -199,7 +200,7 @@ TEST_F(SignalEndTest, EveryPhaseEndsOnEachSignalWithItsStatusAndNoTemporaryFile)
       EXPECT_EQ(*status, 128 + signal);
       const std::string err = ReadFile(p.errPath);
       EXPECT_TRUE(std::regex_match(err, std::regex(phase.err))) << err;
-      EXPECT_EQ(TemporaryFilesIn(folder_.path), std::vector<std::string>{});
+      EXPECT_EQ(TemporaryFilesIn(folder_.Path()), std::vector<std::string>{});
       if (!phase.gone.empty()) {
         EXPECT_FALSE(std::filesystem::exists(phase.gone));
       }
@@ -241,7 +242,7 @@ TEST_F(SignalEndTest, ThePlotHelperEndsWithLr51) {
   ASSERT_TRUE(status) << "lr51-plot lives on";
   EXPECT_EQ(*status, 128 + SIGTERM);
   EXPECT_FALSE(std::filesystem::exists(picture));
-  EXPECT_EQ(TemporaryFilesIn(folder_.path), std::vector<std::string>{});
+  EXPECT_EQ(TemporaryFilesIn(folder_.Path()), std::vector<std::string>{});
 }
 
 // Under a file-size limit every command that writes a file is refused the write (EFBIG),
@@ -298,7 +299,7 @@ TEST_F(SignalEndTest, AFileSizeLimitIsARefusedWriteToldForEveryCommand) {
     const std::string err = ReadFile(p.errPath);
     std::smatch said;
     EXPECT_TRUE(std::regex_match(err, said, std::regex(row.err))) << err;
-    EXPECT_EQ(TemporaryFilesIn(folder_.path), std::vector<std::string>{});
+    EXPECT_EQ(TemporaryFilesIn(folder_.Path()), std::vector<std::string>{});
     if (!row.gone.empty()) {
       EXPECT_FALSE(std::filesystem::exists(row.gone));
     }

@@ -1,10 +1,10 @@
 #include "python/binding/InstrumentSession.h"
 
-#include "cli/CliArgs.h"
-#include "cli/InstrumentInfo.h"
-#include "cli/InstrumentListing.h"
-#include "cli/InstrumentSelect.h"
-#include "cli/StageSet.h"
+#include "cli/shared/CliCommand.h"
+#include "cli/shared/InstrumentInfo.h"
+#include "cli/shared/InstrumentListing.h"
+#include "cli/shared/InstrumentSelect.h"
+#include "cli/shared/StageSet.h"
 #include "devicelib/MeasurementChannel.h"
 #include "devicelib/ShownForms.h"
 

@@ -15,11 +15,11 @@
 #include <optional>
 #include <string>
 
-#include "cli/Acquisition.h"
-#include "cli/CliContext.h"
-#include "cli/LogFormat.h"
-#include "cli/RunSetup.h"
-#include "cli/SystemAccess.h"
+#include "cli/log/LogFormat.h"
+#include "cli/run/Acquisition.h"
+#include "cli/shared/CliContext.h"
+#include "cli/shared/RunSetup.h"
+#include "cli/system/SystemAccess.h"
 #include "python/binding/Problem.h"
 
 namespace lr51::script {

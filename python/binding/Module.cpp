@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/StatsDocument.h"
+#include "cli/shared/StatsDocument.h"
 #include "cmdline/HexNumber.h"
 #include "devicelib/ShownForms.h"
 #include "python/binding/InstrumentSession.h"

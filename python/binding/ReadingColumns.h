@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "cli/Acquisition.h"
-#include "cli/LogFormat.h"
+#include "cli/log/LogFormat.h"
+#include "cli/run/Acquisition.h"
 #include "python/binding/MappedColumn.h"
 
 namespace lr51::script {

@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "cli/StatsDocument.h"
+#include "cli/shared/StatsDocument.h"
 
 namespace lr51::script {
 namespace {

@@ -15,7 +15,7 @@
 #include <optional>
 #include <thread>
 
-#include "cli/StageStats.h"
+#include "cli/shared/StageStats.h"
 #include "python/binding/InstrumentSession.h"
 #include "python/binding/ReadingColumns.h"
 

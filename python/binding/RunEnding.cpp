@@ -1,7 +1,7 @@
 #include "python/binding/RunEnding.h"
 
-#include "cli/CliArgs.h"
-#include "cli/RunMessages.h"
+#include "cli/shared/CliCommand.h"
+#include "cli/shared/RunMessages.h"
 
 namespace lr51::script {
 namespace {

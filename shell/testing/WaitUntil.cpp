@@ -14,7 +14,7 @@ constexpr std::chrono::milliseconds kPollPeriod{1};
 const QEvent::Type kBarrierEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 // Receives the one event that DispatchPosted posts last.
-class Barrier final : public QObject {
+class CBarrier final : public QObject {
  public:
   bool reached = false;
 
@@ -56,7 +56,7 @@ std::string Describe(const std::vector<QString>& texts) {
 }
 
 bool DispatchPosted(std::chrono::milliseconds timeout) {
-  Barrier barrier;
+  CBarrier barrier;
   // The lowest priority: events of every priority posted before it are delivered first.
   QCoreApplication::postEvent(&barrier, new QEvent(kBarrierEvent), INT_MIN);
   return WaitUntil([&barrier] { return barrier.reached; }, timeout);

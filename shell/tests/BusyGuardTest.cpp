@@ -13,7 +13,7 @@
 namespace lr51 {
 namespace {
 
-class CountedWindow final : public QWidget {
+class CCountedWindow final : public QWidget {
  public:
   int closes = 0;
 
@@ -42,7 +42,7 @@ TEST(BusyGuardTest, AHandlerInsideAnotherIsTurnedAwayUntilTheFirstIsOver) {
 
 TEST(BusyGuardTest, CloseAskedWhileBusyHappensOnceWhenTheWorkIsOver) {
   BusyGuard guard;
-  CountedWindow window;
+  CCountedWindow window;
   window.show();
   EXPECT_FALSE(guard.DeferClose(&window));  // not busy: the caller closes now
   {
@@ -71,7 +71,7 @@ TEST(BusyGuardTest, CloseAskedWhileBusyHappensOnceWhenTheWorkIsOver) {
 
 TEST(BusyGuardTest, WindowGoneBeforeTheWorkEndsIsNotClosed) {
   BusyGuard guard;
-  auto window = std::make_unique<CountedWindow>();
+  auto window = std::make_unique<CCountedWindow>();
   {
     const BusyGuard::Scope work = guard.Enter();
     EXPECT_TRUE(guard.DeferClose(window.get()));

@@ -7,11 +7,11 @@
 namespace lr51 {
 namespace {
 
-class RecordingView : public QWidget {
+class CRecordingView : public QWidget {
  public:
   bool event(QEvent* e) override {
     if (e->type() == kCloseAllDevicesEvent) {
-      const auto* close = static_cast<CloseAllDevicesEvent*>(e);
+      const auto* close = static_cast<CCloseAllDevicesEvent*>(e);
       ++received;
       wParam = close->WParam();
       lParam = close->LParam();
@@ -27,7 +27,7 @@ class RecordingView : public QWidget {
 
 TEST(CloseAllDevicesTest, SentSynchronouslyWithParameters2And0) {
   EXPECT_EQ(WM_CLOSE_ALL_DEVICES, 32868);
-  RecordingView view;
+  CRecordingView view;
   EXPECT_TRUE(SendCloseAllDevices(&view));
   EXPECT_EQ(view.received, 1) << "handled before the send returned";
   EXPECT_EQ(view.wParam, 2u);

@@ -98,6 +98,68 @@ int StatusOf(int status) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// A control request of a second invocation (--unplug, --plug, --set-light,
+// --arrive-foreign), carried out on the emulated bus.
+bool CarryOut(lr51::hidraw::HidrawBus& bus, const lr51::vbus::BusMessage& m) {
+  using lr51::vbus::ControlOp;
+  switch (m.op) {
+    case ControlOp::kUnplug:
+      return bus.Unplug(m.instrument);
+    case ControlOp::kPlug:
+      return bus.Plug(m.instrument);
+    case ControlOp::kLightLevel:
+      return bus.SetLight(m.instrument, m.value / 1000.0);
+    case ControlOp::kForeignArrival:
+      return bus.ForeignDeviceArrives(static_cast<std::uint16_t>(m.value >> 16),
+                                      static_cast<std::uint16_t>(m.value & 0xFFFF));
+  }
+  return false;
+}
+
+// The two lines that tell how programs find the emulated nodes, and that it serves.
+void SayReady(const lr51::vbus::SimOptions& o, const lr51::hidraw::HidrawBus& bus,
+              const std::string& socketPath) {
+  std::string nodes;
+  for (const std::string& n : bus.Nodes()) nodes += (nodes.empty() ? "" : " ") + n;
+  const long instruments = o.instruments;
+  std::printf("%s: programs find it with LD_PRELOAD=%s UMOCKDEV_DIR=%s\n", kProgram, kPreload,
+              bus.RootDir().c_str());
+  std::printf(
+      "%s: ready, serving %ld instrument%s (serial %s) at %g reports/s on %s in "
+      "UMOCKDEV_DIR=%s (control socket %s)%s\n",
+      kProgram, instruments, instruments == 1 ? "" : "s", bus.Serials().c_str(), o.rate,
+      nodes.c_str(), bus.RootDir().c_str(), socketPath.c_str(), o.unplugged ? " (unplugged)" : "");
+  std::fflush(stdout);
+}
+
+// Starts the command given after "--" and a thread that waits for its end, leaves its
+// status in `status` and wakes the main loop.
+std::thread RunCommand(const std::vector<std::string>& command, int& status) {
+  gChild = StartCommand(command);
+  // Ctrl-C reaches the command itself; the emulation goes on until it has ended.
+  signal(SIGINT, SIG_IGN);
+  return std::thread([&status] {
+    int s = 0;
+    while (waitpid(gChild, &s, 0) < 0 && errno == EINTR) {
+    }
+    status = StatusOf(s);
+    const char c = kStopRequest;
+    [[maybe_unused]] ssize_t n = write(gWakeFd, &c, 1);
+  });
+}
+
+// Until a stop request: prints the counts at each request for them (SIGUSR1).
+void AnswerUntilStopped(int wakeFd, lr51::hidraw::HidrawBus& bus) {
+  for (;;) {
+    char c = kStopRequest;
+    if (read(wakeFd, &c, 1) < 0 && errno == EINTR) continue;
+    if (c != kCountRequest) return;
+    PrintFigures(bus);
+    std::printf("%s: counted\n", kProgram);
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,21 +192,7 @@ int main(int argc, char** argv) {
   lr51::hidraw::HidrawBus bus(o, parsed->access);
   if (!bus.Start(error)) Fail(error);
   lr51::hidraw::ControlServer control;
-  const auto handle = [&bus](const lr51::vbus::BusMessage& m) {
-    using lr51::vbus::ControlOp;
-    switch (m.op) {
-      case ControlOp::kUnplug:
-        return bus.Unplug(m.instrument);
-      case ControlOp::kPlug:
-        return bus.Plug(m.instrument);
-      case ControlOp::kLightLevel:
-        return bus.SetLight(m.instrument, m.value / 1000.0);
-      case ControlOp::kForeignArrival:
-        return bus.ForeignDeviceArrives(static_cast<std::uint16_t>(m.value >> 16),
-                                        static_cast<std::uint16_t>(m.value & 0xFFFF));
-    }
-    return false;
-  };
+  const auto handle = [&bus](const lr51::vbus::BusMessage& m) { return CarryOut(bus, m); };
   if (!control.Start(socketPath, handle, error)) Fail(error);
 
   int wake[2];
@@ -153,41 +201,12 @@ int main(int argc, char** argv) {
   lr51::vbus::CatchServerSignals(OnSignal);
 
   std::thread pump([&bus] { bus.Run(); });
-  std::string nodes;
-  for (const std::string& n : bus.Nodes()) nodes += (nodes.empty() ? "" : " ") + n;
-  const long instruments = o.instruments;
-  std::printf("%s: programs find it with LD_PRELOAD=%s UMOCKDEV_DIR=%s\n", kProgram, kPreload,
-              bus.RootDir().c_str());
-  std::printf(
-      "%s: ready, serving %ld instrument%s (serial %s) at %g reports/s on %s in "
-      "UMOCKDEV_DIR=%s (control socket %s)%s\n",
-      kProgram, instruments, instruments == 1 ? "" : "s", bus.Serials().c_str(), o.rate,
-      nodes.c_str(), bus.RootDir().c_str(), socketPath.c_str(), o.unplugged ? " (unplugged)" : "");
-  std::fflush(stdout);
+  SayReady(o, bus, socketPath);
 
   int status = 0;
   std::thread waiter;
-  if (!parsed->command.empty()) {
-    gChild = StartCommand(parsed->command);
-    // Ctrl-C reaches the command itself; the emulation goes on until it has ended.
-    signal(SIGINT, SIG_IGN);
-    waiter = std::thread([&status] {
-      int s = 0;
-      while (waitpid(gChild, &s, 0) < 0 && errno == EINTR) {
-      }
-      status = StatusOf(s);
-      const char c = kStopRequest;
-      [[maybe_unused]] ssize_t n = write(gWakeFd, &c, 1);
-    });
-  }
-  for (;;) {
-    char c = kStopRequest;
-    if (read(wake[0], &c, 1) < 0 && errno == EINTR) continue;
-    if (c != kCountRequest) break;
-    PrintFigures(bus);
-    std::printf("%s: counted\n", kProgram);
-    std::fflush(stdout);
-  }
+  if (!parsed->command.empty()) waiter = RunCommand(parsed->command, status);
+  AnswerUntilStopped(wake[0], bus);
   if (waiter.joinable()) waiter.join();
   bus.Stop();
   pump.join();

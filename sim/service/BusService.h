@@ -50,7 +50,6 @@ class BusService {
   // Connections served at once; by default as many as the descriptor limit leaves room for.
   void SetMaxConnections(std::size_t n) { maxConnections_ = n; }
   std::size_t MaxConnections() const { return maxConnections_; }
-  const std::string& SocketPath() const { return socketPath_; }
 
  private:
   void Accept();

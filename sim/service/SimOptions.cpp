@@ -3,8 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
-#include "cmdline/CCommandLine.h"
+#include "cmdline/CommandLine.h"
 #include "cmdline/HexNumber.h"
 #include "sim/SimConfigFields.h"
 
@@ -151,131 +152,168 @@ std::optional<double> RealOf(const std::string& text, double low, double high) {
   return v;
 }
 
+// Every option lr51-sim knows, declared on its command line.
+struct Declared {
+  std::vector<CLI::Option*> switches;  // those of kSwitches, in their order
+  std::vector<CLI::Option*> wholes;    // kWholes
+  std::vector<CLI::Option*> reals;     // kReals
+  CLI::Option* serial = nullptr;
+  CLI::Option* socket = nullptr;
+  CLI::Option* refuse = nullptr;
+  CLI::Option* unanswered = nullptr;
+  CLI::Option* configBytes = nullptr;
+  CLI::Option* config = nullptr;
+  CLI::Option* foreign = nullptr;
+};
+
+Declared Declare(CommandLine& line) {
+  CLI::App& top = line.Top();
+  Declared d;
+  for (const Switch& s : kSwitches) d.switches.push_back(CommandLine::AddSwitch(top, s.names));
+  for (const Whole& w : kWholes) d.wholes.push_back(CommandLine::AddValue(top, w.name));
+  for (const Real& r : kReals) d.reals.push_back(CommandLine::AddValue(top, r.name));
+  d.serial = CommandLine::AddValue(top, "--serial");
+  d.socket = CommandLine::AddValue(top, "--socket");
+  d.refuse = CommandLine::AddValue(top, "--refuse");
+  d.unanswered = CommandLine::AddValue(top, "--unanswered");
+  d.configBytes = CommandLine::AddValue(top, "--config-bytes");
+  d.config = CommandLine::AddValue(top, "--config");
+  d.foreign = CommandLine::AddValue(top, "--arrive-foreign");
+  return d;
+}
+
+std::string ReadSwitches(const Declared& d, SimOptions& options) {
+  for (std::size_t i = 0; i < d.switches.size(); ++i) {
+    if (CommandLine::ValueGiven(d.switches[i])) {
+      return d.switches[i]->get_name() + " takes no value" + kSeeHelp;
+    }
+    options.*kSwitches[i].field = CommandLine::Given(d.switches[i]);
+  }
+  return {};
+}
+
+// What CLI11 leaves to the program: an option without its value, an option or a word
+// lr51-sim does not take.
+std::string CheckShapes(const CommandLine& line, const Declared& d) {
+  std::vector<CLI::Option*> values = d.wholes;
+  values.insert(values.end(), d.reals.begin(), d.reals.end());
+  values.insert(values.end(),
+                {d.serial, d.socket, d.refuse, d.unanswered, d.configBytes, d.config, d.foreign});
+  for (const CLI::Option* v : values) {
+    if (CommandLine::ValueMissing(v)) return v->get_name() + " needs a value" + kSeeHelp;
+  }
+  if (const auto unknown = line.Unknown(); !unknown.empty()) {
+    return "unknown option " + Quoted(unknown.front()) + kSeeHelp;
+  }
+  if (const auto stray = line.Operands(&line.Top()); !stray.empty()) {
+    return "unexpected argument " + Quoted(stray.front()) + kSeeHelp;
+  }
+  return {};
+}
+
+std::string ReadNumbers(const Declared& d, SimOptions& options) {
+  for (std::size_t i = 0; i < d.wholes.size(); ++i) {
+    if (!CommandLine::Given(d.wholes[i])) continue;
+    const Whole& w = kWholes[i];
+    const std::string text = CommandLine::LastValue(d.wholes[i]);
+    const auto value = WholeOf(text, w.low, w.high);
+    if (!value) {
+      return std::string(w.name) + " takes a whole number from " + std::to_string(w.low) + " to " +
+             std::to_string(w.high) + ", not " + Quoted(text);
+    }
+    options.*w.field = *value;
+  }
+  for (std::size_t i = 0; i < d.reals.size(); ++i) {
+    if (!CommandLine::Given(d.reals[i])) continue;
+    const Real& r = kReals[i];
+    const std::string text = CommandLine::LastValue(d.reals[i]);
+    const auto value = RealOf(text, r.low, r.high);
+    if (!value) {
+      return std::string(r.name) + " takes a number from " + Shown(r.low) + " to " + Shown(r.high) +
+             ", not " + Quoted(text);
+    }
+    options.*r.field = *value;
+  }
+  return {};
+}
+
+std::string ReadInstrument(const Declared& d, SimOptions& options) {
+  if (CommandLine::Given(d.serial)) {
+    const std::string text = CommandLine::LastValue(d.serial);
+    const auto value = SerialNumberOption(text);
+    if (!value) return "--serial takes up to 8 hexadecimal digits, not " + Quoted(text);
+    options.serial = *value;
+  }
+  options.socketPath = CommandLine::LastValue(d.socket);
+  return {};
+}
+
+// --refuse and --unanswered, each a list or given again.
+std::string ReadFaults(const Declared& d, SimOptions& options) {
+  for (auto [option, fault] : {std::pair{d.refuse, SimCommandFault::kRefused},
+                               std::pair{d.unanswered, SimCommandFault::kUnanswered}}) {
+    for (const std::string& words : option->results()) {
+      std::string unknown;
+      const auto faults = FaultsOf(words, fault, unknown);
+      if (!faults) return option->get_name() + " knows no " + Quoted(unknown) + kSeeHelp;
+      options.faults.insert(options.faults.end(), faults->begin(), faults->end());
+    }
+  }
+  return {};
+}
+
+// The configuration answer: its bytes, then the fields set over it.
+std::string ReadConfigAnswer(const Declared& d, SimOptions& options) {
+  if (CommandLine::Given(d.configBytes)) {
+    options.configBytes = ConfigAnswerFromHex(CommandLine::LastValue(d.configBytes));
+    if (!options.configBytes) {
+      return "--config-bytes takes the 65 bytes of an answer, 130 hexadecimal digits";
+    }
+  }
+  for (const std::string& text : d.config->results()) {
+    std::string why;
+    const auto fields = ConfigFieldsOf(text, why);
+    if (!fields) return "--config: " + why + kSeeHelp;
+    options.configFields.insert(options.configFields.end(), fields->begin(), fields->end());
+  }
+  return {};
+}
+
+std::string ReadForeign(const Declared& d, SimOptions& options) {
+  if (!CommandLine::Given(d.foreign)) return {};
+  options.controlForeign = DeviceIdsOf(CommandLine::LastValue(d.foreign));
+  if (options.controlForeign) return {};
+  return "--arrive-foreign takes VVVV:PPPP, vendor and product id in hexadecimal, not " +
+         Quoted(CommandLine::LastValue(d.foreign));
+}
+
 }  // namespace
 
 std::string SimUsage() { return kUsage; }
 
 SimParseOutcome ParseSimCommandLine(const std::vector<std::string>& args) {
   SimParseOutcome outcome;
-  CCommandLine line;
-  CLI::App& top = line.Top();
-  std::vector<CLI::Option*> switches;
-  for (const Switch& s : kSwitches) switches.push_back(CCommandLine::AddSwitch(top, s.names));
-  std::vector<CLI::Option*> wholes;
-  for (const Whole& w : kWholes) wholes.push_back(CCommandLine::AddValue(top, w.name));
-  std::vector<CLI::Option*> reals;
-  for (const Real& r : kReals) reals.push_back(CCommandLine::AddValue(top, r.name));
-  CLI::Option* serial = CCommandLine::AddValue(top, "--serial");
-  CLI::Option* socket = CCommandLine::AddValue(top, "--socket");
-  CLI::Option* refuse = CCommandLine::AddValue(top, "--refuse");
-  CLI::Option* unanswered = CCommandLine::AddValue(top, "--unanswered");
-  CLI::Option* configBytes = CCommandLine::AddValue(top, "--config-bytes");
-  CLI::Option* config = CCommandLine::AddValue(top, "--config");
-  CLI::Option* foreign = CCommandLine::AddValue(top, "--arrive-foreign");
-
+  CommandLine line;
+  const Declared d = Declare(line);
   std::string& error = outcome.error;
   if (!line.Parse(args, error)) {
     error += kSeeHelp;
     return outcome;
   }
   SimOptions options;
-  for (std::size_t i = 0; i < switches.size(); ++i) {
-    if (CCommandLine::ValueGiven(switches[i])) {
-      error = switches[i]->get_name() + " takes no value" + kSeeHelp;
-      return outcome;
-    }
-    options.*kSwitches[i].field = CCommandLine::Given(switches[i]);
-  }
+  error = ReadSwitches(d, options);
+  if (!error.empty()) return outcome;
+  // Help and version are answered whatever else the line holds.
   if (options.help || options.version) {
     outcome.options = options;
     return outcome;
   }
-  std::vector<CLI::Option*> values = wholes;
-  values.insert(values.end(), reals.begin(), reals.end());
-  values.insert(values.end(), {serial, socket, refuse, unanswered, configBytes, config, foreign});
-  for (const CLI::Option* v : values) {
-    if (CCommandLine::ValueMissing(v)) {
-      error = v->get_name() + " needs a value" + kSeeHelp;
-      return outcome;
-    }
-  }
-  if (const auto unknown = line.Unknown(); !unknown.empty()) {
-    error = "unknown option " + Quoted(unknown.front()) + kSeeHelp;
-    return outcome;
-  }
-  if (const auto stray = line.Operands(&top); !stray.empty()) {
-    error = "unexpected argument " + Quoted(stray.front()) + kSeeHelp;
-    return outcome;
-  }
-  for (std::size_t i = 0; i < wholes.size(); ++i) {
-    if (!CCommandLine::Given(wholes[i])) continue;
-    const Whole& w = kWholes[i];
-    const std::string text = CCommandLine::LastValue(wholes[i]);
-    const auto value = WholeOf(text, w.low, w.high);
-    if (!value) {
-      error = std::string(w.name) + " takes a whole number from " + std::to_string(w.low) + " to " +
-              std::to_string(w.high) + ", not " + Quoted(text);
-      return outcome;
-    }
-    options.*w.field = *value;
-  }
-  for (std::size_t i = 0; i < reals.size(); ++i) {
-    if (!CCommandLine::Given(reals[i])) continue;
-    const Real& r = kReals[i];
-    const std::string text = CCommandLine::LastValue(reals[i]);
-    const auto value = RealOf(text, r.low, r.high);
-    if (!value) {
-      error = std::string(r.name) + " takes a number from " + Shown(r.low) + " to " +
-              Shown(r.high) + ", not " + Quoted(text);
-      return outcome;
-    }
-    options.*r.field = *value;
-  }
-  if (CCommandLine::Given(serial)) {
-    const std::string text = CCommandLine::LastValue(serial);
-    const auto value = SerialNumberOption(text);
-    if (!value) {
-      error = "--serial takes up to 8 hexadecimal digits, not " + Quoted(text);
-      return outcome;
-    }
-    options.serial = *value;
-  }
-  options.socketPath = CCommandLine::LastValue(socket);
-  for (auto [option, fault] : {std::pair{refuse, SimCommandFault::kRefused},
-                               std::pair{unanswered, SimCommandFault::kUnanswered}}) {
-    for (const std::string& words : option->results()) {
-      std::string unknown;
-      const auto faults = FaultsOf(words, fault, unknown);
-      if (!faults) {
-        error = option->get_name() + " knows no " + Quoted(unknown) + kSeeHelp;
-        return outcome;
-      }
-      options.faults.insert(options.faults.end(), faults->begin(), faults->end());
-    }
-  }
-  if (CCommandLine::Given(configBytes)) {
-    options.configBytes = ConfigAnswerFromHex(CCommandLine::LastValue(configBytes));
-    if (!options.configBytes) {
-      error = "--config-bytes takes the 65 bytes of an answer, 130 hexadecimal digits";
-      return outcome;
-    }
-  }
-  for (const std::string& text : config->results()) {
-    std::string why;
-    const auto fields = ConfigFieldsOf(text, why);
-    if (!fields) {
-      error = "--config: " + why + kSeeHelp;
-      return outcome;
-    }
-    options.configFields.insert(options.configFields.end(), fields->begin(), fields->end());
-  }
-  if (CCommandLine::Given(foreign)) {
-    options.controlForeign = DeviceIdsOf(CCommandLine::LastValue(foreign));
-    if (!options.controlForeign) {
-      error = "--arrive-foreign takes VVVV:PPPP, vendor and product id in hexadecimal, not " +
-              Quoted(CCommandLine::LastValue(foreign));
-      return outcome;
-    }
+  error = CheckShapes(line, d);
+  if (!error.empty()) return outcome;
+  using Step = std::string (*)(const Declared&, SimOptions&);
+  for (const Step step : {ReadNumbers, ReadInstrument, ReadFaults, ReadConfigAnswer, ReadForeign}) {
+    error = step(d, options);
+    if (!error.empty()) return outcome;
   }
   outcome.options = options;
   return outcome;

@@ -3,24 +3,16 @@
 // written as the programs write them.
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "shell/files/testing/TempFolder.h"
 
 namespace lr51::plot {
 
-struct PlotFolder {
-  std::filesystem::path path;
-  PlotFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lr51-plot-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~PlotFolder() { std::filesystem::remove_all(path); }
-  std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
-
+// A test's folder and its files (shell/files/testing).
+using PlotFolder = lr51::testing::TempFolder;
 inline void Write(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  lr51::testing::WriteFile(path, bytes);
 }
 
 // The tools' files: UTF-16LE, CR LF.

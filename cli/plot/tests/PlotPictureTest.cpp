@@ -6,13 +6,16 @@
 
 #include <sys/resource.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
 
 #include "cli/plot/AxisTicks.h"
-#include "cli/plot/CPlotPicture.h"
 #include "cli/plot/DrawPlot.h"
+#include "cli/plot/PlotPicture.h"
 #include "cli/plot/PlotSource.h"
 #include "cli/plot/RenderPicture.h"
 #include "cli/plot/tests/PlotFiles.h"
@@ -25,7 +28,7 @@ bool Blue(QRgb p) { return qBlue(p) > qRed(p) + 60; }
 
 // How many pixels of the column at `x`, inside the plot area, are as asked.
 int Column(const QImage& image, int x, bool (*is)(QRgb)) {
-  const QRectF area = CPlotPicture::PlotArea(image.size());
+  const QRectF area = PlotPicture::PlotArea(image.size());
   int n = 0;
   for (int y = static_cast<int>(area.top()) + 2; y < static_cast<int>(area.bottom()) - 2; ++y) {
     if (is(image.pixel(x, y))) ++n;
@@ -53,7 +56,7 @@ struct LogPicture : ::testing::Test {
     ASSERT_TRUE(png.loadFromData(RenderPicture(data, cli::PictureFormat::kPng), "PNG"));
   }
   int X(double seconds) const {
-    const QRectF area = CPlotPicture::PlotArea(png.size());
+    const QRectF area = PlotPicture::PlotArea(png.size());
     return static_cast<int>(area.left() + seconds / 3.0 * area.width());
   }
 };
@@ -110,7 +113,7 @@ TEST(HistogramPicture, ABarOverEachValueAndNoneBetween) {
   const PlotData data = Data(folder / "h.csv");
   QImage png;
   ASSERT_TRUE(png.loadFromData(RenderPicture(data, cli::PictureFormat::kPng), "PNG"));
-  const QRectF area = CPlotPicture::PlotArea(png.size());
+  const QRectF area = PlotPicture::PlotArea(png.size());
   // The axis takes in half a value on either side: 9 to 20.
   const Axis axis = LinearAxis(9.5, 19.5, 11);
   ASSERT_EQ(axis.low, 9);

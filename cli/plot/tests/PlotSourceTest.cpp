@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "cli/plot/PlotSource.h"
 #include "cli/plot/TimeBuckets.h"
 #include "cli/plot/tests/PlotFiles.h"

@@ -10,27 +10,16 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "shell/files/FileKind.h"
 #include "shell/files/InputFile.h"
+#include "shell/files/testing/TempFolder.h"
 
 namespace lr51 {
 namespace {
 
-struct Folder {
-  std::filesystem::path path;
-  Folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lr51-input-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~Folder() { std::filesystem::remove_all(path); }
-  std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
-
-void Write(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using Folder = testing::TempFolder;
+using testing::WriteFile;
 
 // A socket bound under `path`, as a program could leave one in a folder.
 int BoundSocket(const std::string& path) {
@@ -44,9 +33,9 @@ int BoundSocket(const std::string& path) {
 
 TEST(InputFile, ReadsARegularFileWithinItsBoundAndNothingElse) {
   Folder folder;
-  Write(folder / "record.json", "{\"a\": 1}");
-  Write(folder / "full.json", std::string(16, 'x'));
-  Write(folder / "large.json", std::string(17, 'x'));
+  WriteFile(folder / "record.json", "{\"a\": 1}");
+  WriteFile(folder / "full.json", std::string(16, 'x'));
+  WriteFile(folder / "large.json", std::string(17, 'x'));
   ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
   std::filesystem::create_directory(folder / "folder");
   std::filesystem::create_symlink("/dev/zero", folder / "zero");
@@ -85,7 +74,7 @@ TEST(InputFile, ReadsARegularFileWithinItsBoundAndNothingElse) {
   close(socket);
   // Without a bound a file is read to its end, however long, in reads of any size.
   const std::string long_(1 << 20, 'y');
-  Write(folder / "long.csv", long_);
+  WriteFile(folder / "long.csv", long_);
   std::string error;
   EXPECT_EQ(InputFile::ReadWhole(folder / "long.csv", LinkRule::kFollow, kAnySize, error), long_);
   auto file = InputFile::Open(folder / "long.csv", LinkRule::kFollow, kAnySize, error);
@@ -98,13 +87,13 @@ TEST(InputFile, ReadsARegularFileWithinItsBoundAndNothingElse) {
 
 TEST(FileKind, NamesWhatIsUnderANameWithoutFollowingIt) {
   Folder folder;
-  Write(folder / "file", "");
+  WriteFile(folder / "file", "");
   ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
   std::filesystem::create_symlink("/dev/null", folder / "link");
   EXPECT_EQ(FileKindAt(folder / "file"), "a file");
   EXPECT_EQ(FileKindAt(folder / "fifo"), "a FIFO (named pipe)");
   EXPECT_EQ(FileKindAt(folder / "link"), "a symbolic link");
-  EXPECT_EQ(FileKindAt(folder.path.string()), "a folder");
+  EXPECT_EQ(FileKindAt(folder.Path()), "a folder");
   EXPECT_EQ(FileKindAt("/dev/null"), "a device");
   EXPECT_EQ(FileKindAt(folder / "missing"), "");
 }

@@ -8,13 +8,12 @@
 
 #include <cerrno>
 #include <condition_variable>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "shell/files/testing/TempFolder.h"
 #include "shell/lines/LineWriter.h"
 #include "shell/lines/testing/ManualMonotonicClock.h"
 #include "shell/testing/FileSizeLimit.h"
@@ -26,20 +25,8 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 using std::chrono::steady_clock;
 
-struct TempFolder {
-  std::filesystem::path path;
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lr51-lines-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() { std::filesystem::remove_all(path); }
-  std::string File(const char* name) const { return (path / name).string(); }
-};
-
-Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testing::ReadBytes;
+using testing::TempFolder;
 
 // The text in the writer's encoding: 8-bit, or UTF-16LE (one unit per character here).
 Bytes Encode(LineUnit unit, const std::string& text) {

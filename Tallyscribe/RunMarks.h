@@ -1,3 +1,0 @@
-#pragma once
-// The run marks are the shell's, shared with Monitor.
-#include "shell/RunMarks.h"
