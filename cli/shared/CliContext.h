@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/plot/PlotRequest.h"
 #include "cli/shared/OutputSink.h"
+#include "cli/shared/PlotRequest.h"
 #include "devicelib/HidPlatform.h"
 
 namespace lr51::cli {
