@@ -139,9 +139,6 @@ def check_log_run(s, sim, limit, readings):
     got = rows(path)
     e.check(len(got) == readings, "%s: %d rows, not %d" % (what, len(got), readings))
     e.check(all(CSV_ROW.match(r) for r in got), "%s: a row is not a reading at stage 0" % what)
-    elapsed = float(got[-1].split(",")[1])
-    e.check(elapsed < (readings + 8) / RATE, "%s took %.3f s for %d readings at %d/s" %
-            (what, elapsed, readings, RATE))
     files_after = figures(sim)[node]
     after = reading_file({node: files_after}, node)
     # A file the emulation kept after its close() took a copy of every report and kept the
@@ -154,6 +151,7 @@ def check_log_run(s, sim, limit, readings):
             (what, after["dropped"] - during["dropped"]))
     e.check(readings <= after["read"] <= readings + MOST_DROPPED_BEFORE_RUN,
             "%s: lr51 read %d reports for %d rows" % (what, after["read"], readings))
+    return got
 
 
 def test_runs(s):
@@ -162,7 +160,11 @@ def test_runs(s):
     reading file read less what the run dropped first (and the reports that settle)."""
     sim = s.start_sim("--stats", "--rate", RATE, "--light-level", "20")
     node = sim.interface(0, 0)
-    check_log_run(s, sim, ("--samples", 3 * RATE), 3 * RATE)
+    samples = 3 * RATE
+    got = check_log_run(s, sim, ("--samples", samples), samples)
+    elapsed = float(got[-1].split(",")[1])
+    e.check(elapsed < (samples + 8) / RATE, "the run took %.3f s for %d readings at %d/s" %
+            (elapsed, samples, RATE))
 
     # dark: six stages of 200 settling reports and N readings each.
     env = dict(s.instrument_env, XDG_CONFIG_HOME=os.path.join(s.artifacts, "config"))
@@ -187,7 +189,8 @@ def test_timed(s):
     """lr51 log --time 2s holds the readings the instrument made in 2 s: the run counts
     them by their report period (the lower edge of their arrival times), and the
     emulation makes them by the same steady clock, so 2 x RATE exactly when none is
-    dropped."""
+    dropped. (The elapsed_s column is when each reading arrived: on a loaded machine the
+    last one may come some milliseconds after the run's 2 s, and still counts.)"""
     sim = s.start_sim("--stats", "--rate", RATE, "--light-level", "20")
     check_log_run(s, sim, ("--time", "2s"), 2 * RATE)
     stop(sim)
