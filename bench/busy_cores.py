@@ -33,7 +33,7 @@ import lr51e2e as e  # noqa: E402
 
 RATE = 8000
 SIM_NICE = -15
-GAP_S = 0.006
+GAP_US = 6000
 SETTLING_READS = 200
 PR_CAPBSET_DROP = 24
 CAP_SYS_NICE = 23
@@ -48,9 +48,11 @@ def renice_all_threads(pid, value):
         e.check(os.getpriority(os.PRIO_PROCESS, int(tid)) == value, "thread %s kept its nice" % tid)
 
 
-def gaps_over(stamps, limit):
-    steps = [(b - a) % 86400 for a, b in zip(stamps, stamps[1:])]
-    return sum(1 for s in steps if s > limit), max(steps, default=0.0)
+def gaps_over(stamps, limit, day=86400 * 10**6):
+    """How many steps between consecutive time stamps (whole microseconds) exceed `limit`,
+    and the longest."""
+    steps = [(b - a) % day for a, b in zip(stamps, stamps[1:])]
+    return sum(1 for s in steps if s > limit), max(steps, default=0)
 
 
 def reader_figures(sim, start):
@@ -93,7 +95,7 @@ def run_tallyscribe(s, sim, folder, seconds):
     stamps = []
     for line in lines:
         h, mi, sec, ms = (int(g) for g in STAMP.match(line).groups())
-        stamps.append(h * 3600 + mi * 60 + sec + ms / 1000)
+        stamps.append(((h * 60 + mi) * 60 + sec) * 10**6 + ms * 1000)  # to the millisecond
     priority = re.findall(r"Priority: (.*)", open(t.log_path).read())
     return began, len(lines), stamps, priority[-1] if priority else "?", SETTLING_READS
 
@@ -106,7 +108,7 @@ def run_lr51(s, sim, folder, seconds):
     began = figures_once_logging(sim, path, 200)
     err = run.communicate()[1]
     rows = open(path).read().splitlines()[1:]
-    stamps = [float(row.split(",")[1]) for row in rows]  # when each reading arrived
+    stamps = [round(float(row.split(",")[1]) * 1e6) for row in rows]  # when each arrived
     # lr51 drops what waited in its queue when the run began: no settling count to match.
     return began, len(rows), stamps, "status %d %s" % (run.returncode, err.strip()), None
 
@@ -131,12 +133,12 @@ def one_run(build_dir, reader, mode, medium, seconds):
         mark = sim.mark()
         sim.stop()
         made, delivered, dropped, read = reader_figures(sim, mark)
-        gaps, longest = gaps_over(stamps, GAP_S)
+        gaps, longest = gaps_over(stamps, GAP_US)
         print(json.dumps({"mode": mode, "medium": medium, "lines": lines, "made": made,
                           "lost": dropped - began[2], "dropped_before": began[2],
                           "read": read,
                           "unlogged": None if settling is None else read - settling - lines,
-                          "gaps": gaps, "longest_ms": round(1000 * longest, 1),
+                          "gaps": gaps, "longest_ms": longest / 1000,
                           "priority": said}), flush=True)
 
 
