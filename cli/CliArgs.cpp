@@ -5,8 +5,8 @@
 
 #include "cli/CliOptions.h"
 #include "cli/OptionValues.h"
-#include "cli/plot/PlotRequest.h"
-#include "cli/serve/ListenAddress.h"
+#include "cli/shared/ListenAddress.h"
+#include "cli/shared/PlotRequest.h"
 #include "cmdline/CommandLine.h"
 
 namespace lr51::cli {

@@ -44,7 +44,9 @@ Exit status: 0 on success, also when the reader of standard output went away; 1 
 instrument, the run or a file failed (also a run that lost reports on their way to lr51);
 2 for a command line that cannot be carried out;
 3 when a run of log or stats went as asked but holds saturated readings (65535, the top
-of the range); 130 when Ctrl-C cut a run with a limit short. 1 and 130 win over 3.
+of the range); 130 when Ctrl-C (SIGINT) cut a run with a limit or any other step short,
+143 for SIGTERM, 129 for SIGHUP; a continuous run that a signal ends ends with 0 (3).
+1 and the signal's status win over 3.
 Messages go to standard error as one line each, beginning with "lr51: ".
 )";
 

@@ -1,7 +1,9 @@
 #pragma once
-// The commands of lr51; each returns the program's exit status.
+// The commands of lr51; each returns the program's exit status. RunServe is serve/'s
+// (ServeCommand.h).
 
 #include "cli/CliArgs.h"
+#include "cli/serve/ServeCommand.h"
 #include "cli/shared/CliContext.h"
 
 namespace lr51::cli {
@@ -14,6 +16,5 @@ int RunStats(const CliCommand& command, CliContext& context);
 int RunConvert(const CliCommand& command, CliContext& context);
 int RunDark(const CliCommand& command, CliContext& context);
 int RunPlot(const CliCommand& command, CliContext& context);
-int RunServe(const CliCommand& command, CliContext& context);
 
 }  // namespace lr51::cli

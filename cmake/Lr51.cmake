@@ -1,7 +1,7 @@
 # Helpers shared by every folder.
 
 # lr51_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [GUI] [GERMAN filter] [FONTS filter]
-#               [TIMEOUT seconds])
+#               [TIMEOUT seconds] [SERIAL prefix])
 # One GoogleTest program per call; its cases are registered with CTest one by one.
 # Every test runs with TZ and the locale pinned so that no result depends on the
 # machine it runs on. GUI tests get a main() that makes the QApplication and run on
@@ -19,6 +19,9 @@
 # cases need more: a case that hangs fails within that, instead of holding a run of the
 # suite for minutes. The figures they rest on (the longest cases under the sanitizers on
 # two loaded cores) are in docs/figures.md.
+# SERIAL names the cases (the beginning of their names) that measure when
+# readings arrive: they run alone, since beside the other tests on two cores the reader is
+# held off its core and what it reads comes back to back, whatever the bus does.
 set(LR51_TEST_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/run-with-own-runtime")
 set(LR51_TEST_TIMEOUT 60 CACHE STRING "Seconds a test case may take unless its program names its own")
 # The fonts of the setup, for FONTS: a fontconfig configuration whose only fonts are links
@@ -69,7 +72,7 @@ endfunction()
 lr51_setup_fonts()
 
 function(lr51_add_test)
-  cmake_parse_arguments(T "GUI" "NAME;GERMAN;FONTS;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME;GERMAN;FONTS;TIMEOUT;SERIAL" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT ${LR51_TEST_TIMEOUT})
   endif()
@@ -95,6 +98,10 @@ function(lr51_add_test)
   file(CONFIGURE OUTPUT "${props}" @ONLY CONTENT [[
 foreach(test IN LISTS @T_NAME@_TESTS)
   set_tests_properties("${test}" PROPERTIES ENVIRONMENT "@env@" LABELS "@T_LABELS@")
+  string(FIND "${test}" "@T_SERIAL@" at)
+  if(NOT "@T_SERIAL@" STREQUAL "" AND at EQUAL 0)
+    set_tests_properties("${test}" PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endforeach()
 ]])
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${props}")

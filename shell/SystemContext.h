@@ -2,8 +2,8 @@
 // What main() hands to a tool's window: the real message boxes, file dialogs, debugger
 // output and clock, with the HID platform the program uses.
 
-#include "shell/QtFileChooser.h"
-#include "shell/QtMessagePresenter.h"
+#include "shell/CFileChooser.h"
+#include "shell/CMessagePresenter.h"
 #include "shell/StderrDebugSink.h"
 #include "shell/SystemClock.h"
 #include "shell/ToolContext.h"
@@ -21,8 +21,8 @@ class SystemContext {
   ToolContext& Context() { return context_; }
 
  private:
-  QtMessagePresenter messages_;
-  QtFileChooser files_;
+  CMessagePresenter messages_;
+  CFileChooser files_;
   StderrDebugSink debug_;
   SystemClock clock_;
   ToolContext context_;

@@ -24,7 +24,7 @@
 
 #include "Derezarori/tests/DerezaroriFixture.h"
 #include "shell/CWaitDlg.h"
-#include "shell/testing/FileSizeLimit.h"
+#include "shell/lines/testing/FileSizeLimit.h"
 
 namespace lr51::derezarori {
 namespace {

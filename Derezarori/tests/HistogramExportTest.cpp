@@ -10,7 +10,7 @@
 
 #include "Derezarori/CHistogramListModel.h"
 #include "Derezarori/HistogramExport.h"
-#include "shell/testing/FileSizeLimit.h"
+#include "shell/lines/testing/FileSizeLimit.h"
 
 namespace lr51 {
 namespace {

@@ -11,7 +11,7 @@
 #include "Tallyscribe/LoggerThreads.h"
 #include "Tallyscribe/PrepareLogFile.h"
 #include "Tallyscribe/tests/TestFiles.h"
-#include "shell/testing/FileSizeLimit.h"
+#include "shell/lines/testing/FileSizeLimit.h"
 #include "shell/testing/TestContext.h"
 #include "shell/testing/WaitUntil.h"
 #include "sim/SimPlatform.h"

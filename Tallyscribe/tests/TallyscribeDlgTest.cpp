@@ -30,7 +30,7 @@
 #include "shell/CSystemMenu.h"
 #include "shell/CWaitDlg.h"
 #include "shell/DialogUnits.h"
-#include "shell/testing/FileSizeLimit.h"
+#include "shell/lines/testing/FileSizeLimit.h"
 #include "shell/testing/TestContext.h"
 #include "shell/testing/TextFit.h"
 #include "shell/testing/WaitUntil.h"

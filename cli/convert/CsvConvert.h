@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/shared/LineEnd.h"
+#include "cli/text/LineEnd.h"
 
 namespace lr51::cli {
 

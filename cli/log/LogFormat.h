@@ -6,7 +6,7 @@
 
 #include "cli/dark/DarkRecord.h"
 #include "cli/run/AutoRange.h"
-#include "cli/shared/LineEnd.h"
+#include "cli/text/LineEnd.h"
 
 namespace lr51::cli {
 

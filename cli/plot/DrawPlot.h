@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "cli/plot/PlotRequest.h"
+#include "cli/shared/PlotRequest.h"
 
 namespace lr51::plot {
 

@@ -5,7 +5,7 @@
 #include <QSize>
 
 #include "cli/plot/PlotData.h"
-#include "cli/plot/PlotRequest.h"
+#include "cli/shared/PlotRequest.h"
 
 namespace lr51::plot {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "cli/serve/ListenAddress.h"
+#include "cli/shared/ListenAddress.h"
 
 namespace prometheus {
 class Collectable;

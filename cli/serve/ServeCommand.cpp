@@ -1,9 +1,9 @@
 #include <memory>
 #include <string>
 
-#include "cli/Commands.h"
 #include "cli/run/Acquisition.h"
 #include "cli/serve/MetricsServer.h"
+#include "cli/serve/ServeCommand.h"
 #include "cli/serve/ServeMetrics.h"
 #include "cli/shared/RunMessages.h"
 #include "cli/shared/RunSetup.h"

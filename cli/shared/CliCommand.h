@@ -8,8 +8,8 @@
 #include <string>
 
 #include "cli/run/RunLimit.h"
-#include "cli/serve/ListenAddress.h"
-#include "cli/shared/LineEnd.h"
+#include "cli/shared/ListenAddress.h"
+#include "cli/text/LineEnd.h"
 
 namespace lr51::cli {
 

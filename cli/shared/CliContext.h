@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "cli/plot/PlotRequest.h"
 #include "cli/shared/OutputSink.h"
+#include "cli/shared/PlotRequest.h"
 #include "devicelib/HidPlatform.h"
 
 namespace lr51::cli {
 
 // Exit statuses: 0 success, 1 a failure of the instrument, the run or a file, 2 a command
 // line that cannot be carried out, 3 a run that went as asked but holds saturated
-// readings, 130 a limited run ended early by Ctrl-C. 1 and 130 say more than 3 and win.
+// readings, 130 a limited run (or any other step) cut short by Ctrl-C. 1 and 130 say more
+// than 3 and win.
 // A command returns kExitInterrupted for whatever a stop request cut short; lr51 exits
 // with the status of the signal that asked for it (stopStatus: 130 for SIGINT, 143 for
 // SIGTERM, 129 for SIGHUP).

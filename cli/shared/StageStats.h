@@ -10,7 +10,7 @@
 #include <string>
 
 #include "cli/shared/JsonText.h"
-#include "cli/shared/LineEnd.h"
+#include "cli/text/LineEnd.h"
 #include "devicelib/MeasurementChannel.h"
 
 namespace lr51::cli {

@@ -5,7 +5,7 @@
 
 #include "cli/CliArgs.h"
 #include "cli/OptionValues.h"
-#include "cli/plot/PlotRequest.h"
+#include "cli/shared/PlotRequest.h"
 
 namespace lr51::cli {
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "shell/CLineFile.h"
-#include "shell/testing/FileSizeLimit.h"
+#include "shell/lines/testing/FileSizeLimit.h"
 
 namespace lr51 {
 namespace {

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-#include "shell/QtMessagePresenter.h"
+#include "shell/CMessagePresenter.h"
 #include "shell/WaitLoop.h"
 
 namespace lr51 {
@@ -24,10 +24,10 @@ QMessageBox* ShownBox() {
 // A worker's box is shown by the window thread, owned by the window, and the worker
 // stays in Show() until the user has closed it. The box runs modally inside the wait
 // loop's dispatching, so the "user" is a timer of the window thread.
-TEST(QtMessagePresenterTest, WorkerBoxHopsToTheWindowThreadAndBlocksTheWorker) {
+TEST(CMessagePresenterTest, WorkerBoxHopsToTheWindowThreadAndBlocksTheWorker) {
   QWidget owner;
   owner.show();
-  QtMessagePresenter presenter;
+  CMessagePresenter presenter;
   std::atomic<bool> returned{false};
 
   struct Seen {
@@ -72,8 +72,8 @@ TEST(QtMessagePresenterTest, WorkerBoxHopsToTheWindowThreadAndBlocksTheWorker) {
   EXPECT_TRUE(seen.workerWaited);
 }
 
-TEST(QtMessagePresenterTest, WindowThreadBoxIsModalThere) {
-  QtMessagePresenter presenter;
+TEST(CMessagePresenterTest, WindowThreadBoxIsModalThere) {
+  CMessagePresenter presenter;
   QMessageBox::Icon seen = QMessageBox::NoIcon;
   QString caption;
   QTimer closer;

@@ -15,8 +15,8 @@
 
 #include "shell/files/testing/TempFolder.h"
 #include "shell/lines/LineWriter.h"
+#include "shell/lines/testing/FileSizeLimit.h"
 #include "shell/lines/testing/ManualMonotonicClock.h"
-#include "shell/testing/FileSizeLimit.h"
 
 namespace lr51 {
 namespace {

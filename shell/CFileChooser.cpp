@@ -1,10 +1,10 @@
-#include "shell/QtFileChooser.h"
+#include "shell/CFileChooser.h"
 
 #include <QFileDialog>
 
 namespace lr51 {
 
-std::optional<QString> QtFileChooser::SaveFileName(QWidget* owner, const SaveFileRequest& request) {
+std::optional<QString> CFileChooser::SaveFileName(QWidget* owner, const SaveFileRequest& request) {
   QFileDialog dialog(owner, QString(), QString(), request.filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -17,7 +17,7 @@ std::optional<QString> QtFileChooser::SaveFileName(QWidget* owner, const SaveFil
   return chosen.front();
 }
 
-std::optional<QString> QtFileChooser::BrowseFolder(QWidget* owner, const QString& title) {
+std::optional<QString> CFileChooser::BrowseFolder(QWidget* owner, const QString& title) {
   const QString folder = QFileDialog::getExistingDirectory(owner, title);
   if (folder.isEmpty()) return std::nullopt;
   return folder;

@@ -5,7 +5,7 @@
 
 namespace lr51 {
 
-class QtFileChooser final : public FileChooser {
+class CFileChooser final : public FileChooser {
  public:
   // The save dialog: asks before overwriting (unless the request says not to), appends
   // the default extension when the typed name has none.

@@ -1,4 +1,4 @@
-#include "shell/QtMessagePresenter.h"
+#include "shell/CMessagePresenter.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -6,7 +6,7 @@
 
 namespace lr51 {
 
-QtMessagePresenter::QtMessagePresenter() = default;
+CMessagePresenter::CMessagePresenter() = default;
 
 void ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon) {
   QMessageBox box(icon == MessageIcon::kError ? QMessageBox::Critical : QMessageBox::Information,
@@ -14,8 +14,8 @@ void ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
   box.exec();
 }
 
-void QtMessagePresenter::Show(QWidget* owner, const QString& text, const QString& caption,
-                              MessageIcon icon) {
+void CMessagePresenter::Show(QWidget* owner, const QString& text, const QString& caption,
+                             MessageIcon icon) {
   if (QThread::currentThread() == thread()) {
     ShowMessageBox(owner, text, caption, icon);
     return;
@@ -24,19 +24,19 @@ void QtMessagePresenter::Show(QWidget* owner, const QString& text, const QString
   // The owner may go while the call is queued (only when a window forgot to await its
   // worker); QPointer turns that into an unowned box instead of a dangling parent.
   {
-    const std::lock_guard lock(mutex_);
-    queued_.push_back(Request{QPointer<QWidget>(owner), text, caption, icon});
+    const std::lock_guard lock(mutex);
+    queued.push_back(Request{QPointer<QWidget>(owner), text, caption, icon});
   }
   QMetaObject::invokeMethod(this, "ShowQueued", Qt::BlockingQueuedConnection);
 }
 
-void QtMessagePresenter::ShowQueued() {
+void CMessagePresenter::ShowQueued() {
   Request request;
   {
-    const std::lock_guard lock(mutex_);
-    if (queued_.empty()) return;
-    request = std::move(queued_.front());
-    queued_.pop_front();
+    const std::lock_guard lock(mutex);
+    if (queued.empty()) return;
+    request = std::move(queued.front());
+    queued.pop_front();
   }
   ShowMessageBox(request.owner.data(), request.text, request.caption, request.icon);
 }

@@ -15,10 +15,10 @@ namespace lr51 {
 // that thread runs the box modally there; called on a worker, it hands the box to the
 // window thread with a blocking queued call and returns when the user has closed it.
 // The window thread must keep dispatching events meanwhile (the wait loop does).
-class QtMessagePresenter final : public QObject, public MessagePresenter {
+class CMessagePresenter final : public QObject, public MessagePresenter {
   Q_OBJECT
  public:
-  QtMessagePresenter();
+  CMessagePresenter();
   void Show(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon) override;
 
  private:
@@ -33,8 +33,8 @@ class QtMessagePresenter final : public QObject, public MessagePresenter {
   };
   Q_INVOKABLE void ShowQueued();
 
-  std::mutex mutex_;
-  std::deque<Request> queued_;
+  std::mutex mutex;
+  std::deque<Request> queued;
 };
 
 // The box itself; must run on the window thread.

@@ -1,4 +1,4 @@
-#include "cli/plot/PlotRequest.h"
+#include "cli/shared/PlotRequest.h"
 
 namespace lr51::cli {
 

@@ -1,7 +1,8 @@
 #pragma once
-// What lr51 plot is asked to draw. The drawing is a library of its own (plot/, Qt's
-// painting without a display) that the program wires in, so that the rest of lr51 and
-// its tests need no Qt.
+// What lr51 plot is asked to draw, between lr51 and the program that draws it. The
+// drawing is a program of its own (lr51-plot, Qt's painting without a display), which
+// lr51's main() runs through the context's drawer (CliContext::drawPlot), so that the
+// rest of lr51 and its tests need no Qt.
 
 #include <functional>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "cli/serve/ListenAddress.h"
+#include "cli/shared/ListenAddress.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
