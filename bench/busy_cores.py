@@ -130,6 +130,9 @@ def one_run(build_dir, reader, mode, medium, seconds):
             began, lines, stamps, said, settling = run(s, sim, folder, seconds)
         finally:
             shutil.rmtree(folder, ignore_errors=True)
+        if reader == "tallyscribe":
+            e.check(("normal priority" in said) == (mode == "without"),
+                    "a run %s the priority got: %s" % (mode, said))
         mark = sim.mark()
         sim.stop()
         made, delivered, dropped, read = reader_figures(sim, mark)
