@@ -3,8 +3,8 @@
 by lr51-hidraw-emu (no lr51-sim runs). Every reading of a run is checked against what the
 emulation counts for the file lr51 read it from.
 
-test_lr51_hidraw.py BUILD_DIR CASE, CASE one of: commands, runs, reconnect, two_programs,
-access."""
+test_lr51_hidraw.py BUILD_DIR CASE, CASE one of: commands, runs, timed, reconnect,
+two_programs, access."""
 
 import json
 import os
@@ -122,39 +122,49 @@ def test_commands(s):
     stop(sim)
 
 
+def check_log_run(s, sim, limit, readings):
+    """`lr51 log LIMIT -o FILE` gives `readings` rows, each a reading at stage 0, and no
+    report is dropped by the emulation while lr51 reads: the rows are what the reading file
+    read less what the run dropped first. Every other file lr51 opened is closed before the
+    run and takes no report."""
+    node = sim.interface(0, 0)
+    path = os.path.join(s.artifacts, "run-%s.csv" % limit[0].lstrip("-"))
+    run = start_lr51(s, "log", *limit, "-o", path)
+    e.wait_until(lambda: len(rows(path)) > RATE // 2, 30, "the run to get under way")
+    files_during = figures(sim)[node]
+    during = reading_file({node: files_during}, node)
+    out, err = run.communicate(timeout=60)
+    what = "lr51 log " + " ".join(map(str, limit))
+    e.check(run.returncode == 0, "%s: status %d: %s" % (what, run.returncode, err))
+    got = rows(path)
+    e.check(len(got) == readings, "%s: %d rows, not %d" % (what, len(got), readings))
+    e.check(all(CSV_ROW.match(r) for r in got), "%s: a row is not a reading at stage 0" % what)
+    files_after = figures(sim)[node]
+    after = reading_file({node: files_after}, node)
+    # A file the emulation kept after its close() took a copy of every report and kept the
+    # node's wake-up byte in for good.
+    closed = [(b, a) for b, a in zip(files_during, files_after) if b is not during]
+    e.check(closed and all(a["made"] == b["made"] for b, a in closed),
+            "%s: a file lr51 closed took reports: %s, then %s" % (what, files_during, files_after))
+    e.check(after["dropped"] == during["dropped"],
+            "%s: the emulation dropped %d reports of lr51's file while it read" %
+            (what, after["dropped"] - during["dropped"]))
+    e.check(readings <= after["read"] <= readings + MOST_DROPPED_BEFORE_RUN,
+            "%s: lr51 read %d reports for %d rows" % (what, after["read"], readings))
+    return got
+
+
 def test_runs(s):
     """lr51 log and lr51 dark keep every report they read after the drop at the start of
     the run: none is dropped by the emulation while they read, and the rows are what the
     reading file read less what the run dropped first (and the reports that settle)."""
     sim = s.start_sim("--stats", "--rate", RATE, "--light-level", "20")
     node = sim.interface(0, 0)
-    path = os.path.join(s.artifacts, "run.csv")
     samples = 3 * RATE
-    run = start_lr51(s, "log", "--samples", samples, "-o", path)
-    e.wait_until(lambda: len(rows(path)) > RATE // 2, 30, "the run to get under way")
-    files_during = figures(sim)[node]
-    during = reading_file({node: files_during}, node)
-    out, err = run.communicate(timeout=60)
-    e.check(run.returncode == 0, "lr51 log: status %d: %s" % (run.returncode, err))
-    got = rows(path)
-    e.check(len(got) == samples, "%d rows, not %d" % (len(got), samples))
-    e.check(all(CSV_ROW.match(r) for r in got), "a row is not a reading at stage 0")
+    got = check_log_run(s, sim, ("--samples", samples), samples)
     elapsed = float(got[-1].split(",")[1])
     e.check(elapsed < (samples + 8) / RATE, "the run took %.3f s for %d readings at %d/s" %
             (elapsed, samples, RATE))
-    files_after = figures(sim)[node]
-    after = reading_file({node: files_after}, node)
-    # Every other file lr51 opened on the node (its probe) was closed before the run, so it
-    # takes no report: a file the emulation kept after its close() took a copy of every
-    # report and kept the node's wake-up byte in for good.
-    closed = [(b, a) for b, a in zip(files_during, files_after) if b is not during]
-    e.check(closed and all(a["made"] == b["made"] for b, a in closed),
-            "a file lr51 closed took reports: %s, then %s" % (files_during, files_after))
-    e.check(after["dropped"] == during["dropped"],
-            "the emulation dropped %d reports of lr51's file while it read" %
-            (after["dropped"] - during["dropped"]))
-    e.check(samples <= after["read"] <= samples + MOST_DROPPED_BEFORE_RUN,
-            "lr51 read %d reports for %d rows" % (after["read"], samples))
 
     # dark: six stages of 200 settling reports and N readings each.
     env = dict(s.instrument_env, XDG_CONFIG_HOME=os.path.join(s.artifacts, "config"))
@@ -172,6 +182,17 @@ def test_runs(s):
     # Before each stage lr51 drops what waits and the reports still of the stage before.
     e.check(6 * (200 + 500) <= dark["read"] <= 6 * (200 + 500 + MOST_DROPPED_BEFORE_RUN),
             "dark read %d reports for 6 stages of 200 + 500" % dark["read"])
+    stop(sim)
+
+
+def test_timed(s):
+    """lr51 log --time 2s holds the readings the instrument made in 2 s: the run counts
+    them by their report period (the lower edge of their arrival times), and the
+    emulation makes them by the same steady clock, so 2 x RATE exactly when none is
+    dropped. (The elapsed_s column is when each reading arrived: on a loaded machine the
+    last one may come some milliseconds after the run's 2 s, and still counts.)"""
+    sim = s.start_sim("--stats", "--rate", RATE, "--light-level", "20")
+    check_log_run(s, sim, ("--time", "2s"), 2 * RATE)
     stop(sim)
 
 
@@ -313,7 +334,8 @@ def test_access(s):
     stop(sim)
 
 
-CASES = {"commands": test_commands, "runs": test_runs, "reconnect": test_reconnect,
+CASES = {"commands": test_commands, "runs": test_runs, "timed": test_timed,
+         "reconnect": test_reconnect,
          "two_programs": test_two_programs, "access": test_access}
 
 
